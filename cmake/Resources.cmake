@@ -1,0 +1,42 @@
+# sx_embed_resources(<target> NAME <res> TYPE <type> FILE <path> [NAME ...])
+# Compiles the given files into a source of <target> that registers each one, by name
+# and type, with the window system's resource table at start-up.  Form resources are
+# given as text and turned into the binary component stream by sxres at build time.
+function(sx_embed_resources target)
+  set(entries "")
+  set(depends "")
+  set(args ${ARGN})
+  list(LENGTH args n)
+  set(i 0)
+  while(i LESS n)
+    list(GET args ${i} kw0)
+    math(EXPR i1 "${i}+1")
+    math(EXPR i3 "${i}+3")
+    math(EXPR i5 "${i}+5")
+    list(GET args ${i1} res_name)
+    list(GET args ${i3} res_type)
+    list(GET args ${i5} res_file)
+    if(res_type STREQUAL "RCDATA_FORM")
+      get_filename_component(base ${res_file} NAME_WE)
+      set(bin ${CMAKE_CURRENT_BINARY_DIR}/${base}.res.bin)
+      add_custom_command(OUTPUT ${bin}
+        COMMAND sxres text2bin ${res_file} ${bin}
+        DEPENDS sxres ${res_file}
+        COMMENT "Compiling form resource ${res_name}")
+      list(APPEND entries "${res_name}|RCDATA|${bin}")
+      list(APPEND depends ${bin})
+    else()
+      list(APPEND entries "${res_name}|${res_type}|${res_file}")
+      list(APPEND depends ${res_file})
+    endif()
+    math(EXPR i "${i}+6")
+  endwhile()
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  string(REPLACE ";" "\\;" entries_arg "${entries}")
+  add_custom_command(OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DENTRIES=${entries_arg}"
+            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    COMMENT "Embedding resources of ${target}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

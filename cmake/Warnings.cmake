@@ -1,0 +1,15 @@
+# Every target of ours goes through sx_target_defaults so that warnings stay errors
+# and the sanitizer build covers all of it.
+add_library(sx_defaults INTERFACE)
+target_compile_options(sx_defaults INTERFACE
+  -Wall -Wextra -Wpedantic -Werror -Wshadow=local -Wnon-virtual-dtor -Wno-missing-field-initializers)
+target_include_directories(sx_defaults INTERFACE ${PROJECT_SOURCE_DIR})
+if(SX_SANITIZE)
+  target_compile_options(sx_defaults INTERFACE
+    -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(sx_defaults INTERFACE -fsanitize=address,undefined)
+endif()
+
+function(sx_target_defaults target)
+  target_link_libraries(${target} PUBLIC sx_defaults)
+endfunction()

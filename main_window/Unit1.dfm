@@ -1,0 +1,55 @@
+object Form1: TForm1
+  Left = 421
+  Top = 219
+  HorzScrollBar.Visible = False
+  VertScrollBar.Visible = False
+  BorderIcons = [biSystemMenu]
+  Caption = 'Form1'
+  ClientHeight = 259
+  ClientWidth = 203
+  Color = clBtnFace
+  Font.Charset = DEFAULT_CHARSET
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'Tahoma'
+  Font.Style = []
+  KeyPreview = True
+  OldCreateOrder = False
+  Position = poMainFormCenter
+  Scaled = False
+  OnCreate = FormCreate
+  PixelsPerInch = 96
+  TextHeight = 13
+  object Panel1: TPanel
+    Left = 0
+    Top = 0
+    Width = 203
+    Height = 32
+    Align = alTop
+    TabOrder = 0
+    object Button1: TButton
+      Left = 10
+      Top = 3
+      Width = 75
+      Height = 25
+      Caption = 'Button1'
+      TabOrder = 0
+      OnClick = Button1Click
+    end
+  end
+  object TreeView1: TTreeView
+    Left = 0
+    Top = 32
+    Width = 203
+    Height = 227
+    Align = alClient
+    Font.Charset = ANSI_CHARSET
+    Font.Color = clWindowText
+    Font.Height = -13
+    Font.Name = 'Arial'
+    Font.Style = []
+    Indent = 19
+    ParentFont = False
+    TabOrder = 1
+  end
+end

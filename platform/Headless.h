@@ -1,0 +1,61 @@
+#pragma once
+// The headless presenter: the whole window system in memory, for tests.  Input is
+// injected as a person would give it, time is a virtual clock, frames are read back.
+
+#include <functional>
+#include <string>
+
+#include "platform/Presenter.h"
+#include "platform/WinTypes.h"
+
+namespace platform::headless {
+
+struct Options {
+  int screenWidth = 1280;
+  int screenHeight = 1024;
+  FrameExtents frame;   // what a desktop window manager would add; none by default
+};
+
+// Installs a fresh headless presenter.  Destroys every window left from before, so each
+// test starts from an empty desktop.
+void Use(const Options& options = {});
+
+// Input, in client coordinates of the top-level window `top`.
+void MouseMove(HWND top, int x, int y);
+void MouseDown(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
+void MouseUp(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
+void Click(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
+void DoubleClick(HWND top, int x, int y);
+void Wheel(HWND top, int x, int y, int notches);   // positive: away from the user
+void KeyDown(HWND top, UINT vk, unsigned modifiers = 0, const std::string& text = {});
+void KeyUp(HWND top, UINT vk, unsigned modifiers = 0);
+void Key(HWND top, UINT vk, unsigned modifiers = 0);   // down and up, with the text a US keyboard gives
+void Type(HWND top, const std::string& utf8);          // one key press per character
+void ResizeSurface(HWND top, int clientWidth, int clientHeight);   // as a drag of the frame
+void RequestClose(HWND top);                           // the desktop's close button
+void SetSurfaceFocus(HWND top, bool focused);
+
+// Processes posted messages, due timers and pending paints until nothing is left.
+void Pump();
+// Advances the virtual clock by ms, firing due timers on the way, then pumps.
+void Advance(int ms);
+DWORD Now();
+
+// Called whenever a modal loop (a message box) has nothing left to do, with the modal
+// window; the callback gives input (for example Key(box, VK_RETURN)).  Without one, a
+// modal loop under the headless presenter closes its window with IDOK at once.
+void SetModalHook(std::function<void(HWND modal)> hook);
+
+// The last frame presented for `top`, as 0x00RRGGBB; 0xFF000000 bit set if nothing there.
+std::uint32_t Pixel(HWND top, int x, int y);
+COLORREF PixelColor(HWND top, int x, int y);   // as COLORREF (RGB macro order)
+bool WritePng(HWND top, const std::string& path);
+int FramesPresented(HWND top);
+
+// The window tree under `hwnd` (every window if null), one line a window:
+// indent, class, text, window rect relative to parent client, client size, style bits.
+std::string DumpWindowTree(HWND hwnd = nullptr);
+// Number of live windows in the handle table.
+int LiveWindowCount();
+
+}  // namespace platform::headless

@@ -1,0 +1,118 @@
+#pragma once
+// Where finished frames go and where input comes from.  The window manager talks to
+// exactly one presenter: the X11 one for the program, the headless one for tests.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+struct SurfaceInfo {
+  std::string title;          // UTF-8
+  RECT outer;                 // screen coordinates, the frame included
+  RECT client;                // screen coordinates of the area we draw
+  bool resizable = true;
+  bool minimizeBox = false;
+  bool maximizeBox = false;
+  bool decorated = true;      // false: a tooltip or other borderless popup
+  bool modal = false;         // a message box
+  HWND owner = nullptr;       // the transient-for window
+};
+
+// Sizes the desktop's window manager adds around our client area.
+struct FrameExtents {
+  int left = 0;
+  int top = 0;
+  int right = 0;
+  int bottom = 0;
+};
+
+// A finished frame of a top-level window's client area: premultiplied ARGB32, as cairo
+// keeps it.
+struct PixelBuffer {
+  const std::uint8_t* data = nullptr;
+  int width = 0;
+  int height = 0;
+  int stride = 0;  // bytes
+};
+
+struct IconImage {
+  int width = 0;
+  int height = 0;
+  const std::uint32_t* argb = nullptr;  // non-premultiplied, row-major
+};
+
+enum class MouseAction { Move, Down, Up, Wheel, HWheel, Leave };
+enum class MouseButton { None, Left, Right, Middle };
+
+struct MouseEvent {
+  MouseAction action = MouseAction::Move;
+  MouseButton button = MouseButton::None;
+  int x = 0;   // surface (client) coordinates of the top-level window
+  int y = 0;
+  int wheelDelta = 0;   // multiples of WHEEL_DELTA, positive away from the user
+  unsigned modifiers = 0;   // MK_SHIFT, MK_CONTROL; alt as kModAlt
+  DWORD time = 0;
+};
+
+inline constexpr unsigned kModAlt = 0x1000;
+
+struct KeyEvent {
+  bool down = true;
+  UINT vk = 0;              // virtual-key code
+  unsigned modifiers = 0;   // MK_SHIFT, MK_CONTROL, kModAlt
+  bool repeat = false;
+  std::string text;         // UTF-8 the key produced (through the input method), if any
+  DWORD time = 0;
+};
+
+// What the presenter reports; the window manager implements it.
+class EventSink {
+ public:
+  virtual void OnMouse(HWND top, const MouseEvent& event) = 0;
+  virtual void OnKey(HWND top, const KeyEvent& event) = 0;
+  // The desktop moved or resized the surface (client area in screen coordinates).
+  virtual void OnSurfaceConfigured(HWND top, const RECT& client) = 0;
+  virtual void OnCloseRequest(HWND top) = 0;
+  virtual void OnFocusChange(HWND top, bool focused) = 0;
+  virtual void OnExpose(HWND top, const RECT& area) = 0;
+
+ protected:
+  ~EventSink() = default;
+};
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+
+  virtual RECT PrimaryMonitorRect() = 0;    // full area, screen coordinates
+  virtual RECT VirtualScreenRect() = 0;
+  virtual FrameExtents GetFrameExtents(HWND top) = 0;
+
+  virtual void CreateSurface(HWND top, const SurfaceInfo& info) = 0;
+  virtual void DestroySurface(HWND top) = 0;
+  virtual void SetTitle(HWND top, const std::string& title) = 0;
+  virtual void SetIcon(HWND top, const IconImage& icon) = 0;
+  virtual void ShowSurface(HWND top, bool show, bool activate) = 0;
+  virtual void MoveSurface(HWND top, const RECT& client) = 0;   // client area, screen coordinates
+  virtual void FocusSurface(HWND top) = 0;
+  virtual void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) = 0;
+
+  // Delivers every pending event to `sink`, waiting up to timeoutMs for the first
+  // (-1: no limit, 0: do not wait).  Returns false once the display is gone for good.
+  virtual bool DispatchEvents(EventSink& sink, int timeoutMs) = 0;
+  // Milliseconds of the clock that timers and message times use.
+  virtual DWORD Now() = 0;
+};
+
+// Installs the presenter.  Until one is installed, the first window created installs
+// the X11 presenter, which ends the program with one line on stderr if it cannot reach
+// a display.
+void SetPresenter(std::unique_ptr<Presenter> presenter);
+Presenter& CurrentPresenter();
+std::unique_ptr<Presenter> MakeX11Presenter();   // throws std::runtime_error without a display
+
+}  // namespace platform

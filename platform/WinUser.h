@@ -1,0 +1,142 @@
+#pragma once
+// The window manager's functions.  Every call taking a window handle fails the way the
+// original does (returns 0 / FALSE / nullptr) when the handle is stale or unknown.
+
+#include "platform/WinTypes.h"
+
+// Window classes
+ATOM RegisterClassW(const WNDCLASSW* wc);
+BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
+BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wc);
+int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount);
+HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
+
+// Windows
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                     int width, int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param);
+BOOL DestroyWindow(HWND hwnd);
+BOOL IsWindow(HWND hwnd);
+BOOL IsWindowVisible(HWND hwnd);
+BOOL IsWindowEnabled(HWND hwnd);
+BOOL EnableWindow(HWND hwnd, BOOL enable);
+BOOL ShowWindow(HWND hwnd, int cmdShow);
+BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+BOOL GetWindowRect(HWND hwnd, RECT* rect);    // screen coordinates
+BOOL GetClientRect(HWND hwnd, RECT* rect);    // client coordinates: left = top = 0
+BOOL ClientToScreen(HWND hwnd, POINT* point);
+BOOL ScreenToClient(HWND hwnd, POINT* point);
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
+HWND GetParent(HWND hwnd);
+HWND SetParent(HWND child, HWND newParent);
+HWND GetAncestor(HWND hwnd, UINT flags);
+HWND GetWindow(HWND hwnd, UINT cmd);
+HWND GetTopWindow(HWND hwnd);
+BOOL IsChild(HWND parent, HWND hwnd);
+HWND WindowFromPoint(POINT screenPoint);
+HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
+BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
+int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount);
+int GetWindowTextLengthW(HWND hwnd);
+BOOL IsIconic(HWND hwnd);
+BOOL IsZoomed(HWND hwnd);
+
+LONG GetWindowLongW(HWND hwnd, int index);
+LONG SetWindowLongW(HWND hwnd, int index, LONG value);
+LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
+BOOL SetPropW(HWND hwnd, LPCWSTR name, void* data);
+void* GetPropW(HWND hwnd, LPCWSTR name);
+void* RemovePropW(HWND hwnd, LPCWSTR name);
+
+// Messages
+LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+BOOL PostMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void PostQuitMessage(int exitCode);
+BOOL GetMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax);
+inline constexpr UINT PM_NOREMOVE = 0x0000;
+inline constexpr UINT PM_REMOVE = 0x0001;
+BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
+BOOL WaitMessage();
+BOOL TranslateMessage(const MSG* msg);
+LRESULT DispatchMessageW(const MSG* msg);
+BOOL IsDialogMessageW(HWND dialog, MSG* msg);
+LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+DWORD GetMessageTime();
+DWORD GetTickCount();
+BOOL InSendMessage();
+
+// Painting
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
+BOOL ValidateRect(HWND hwnd, const RECT* rect);
+BOOL UpdateWindow(HWND hwnd);
+BOOL RedrawWindow(HWND hwnd, const RECT* rect, void* region, UINT flags);
+inline constexpr UINT RDW_INVALIDATE = 0x0001;
+inline constexpr UINT RDW_ERASE = 0x0004;
+inline constexpr UINT RDW_FRAME = 0x0400;
+inline constexpr UINT RDW_ALLCHILDREN = 0x0080;
+inline constexpr UINT RDW_UPDATENOW = 0x0100;
+BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
+BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
+HDC GetDC(HWND hwnd);          // client area; for measuring or immediate drawing
+HDC GetWindowDC(HWND hwnd);    // whole window, non-client included
+int ReleaseDC(HWND hwnd, HDC dc);
+BOOL ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, void* updateRegion,
+                    RECT* update, UINT flags);
+inline constexpr UINT SW_INVALIDATE = 0x0002;
+inline constexpr UINT SW_ERASE = 0x0004;
+
+// Focus, activation, capture, input state
+HWND SetFocus(HWND hwnd);
+HWND GetFocus();
+HWND SetActiveWindow(HWND hwnd);
+HWND GetActiveWindow();
+BOOL SetForegroundWindow(HWND hwnd);
+HWND GetForegroundWindow();
+HWND SetCapture(HWND hwnd);
+HWND GetCapture();
+BOOL ReleaseCapture();
+short GetKeyState(int virtualKey);
+short GetAsyncKeyState(int virtualKey);
+BOOL GetCursorPos(POINT* point);
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
+UINT GetDoubleClickTime();
+HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
+
+// Timers
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+// Scroll bars of a window (SB_HORZ / SB_VERT)
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
+int GetScrollPos(HWND hwnd, int bar);
+BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
+inline constexpr UINT ESB_ENABLE_BOTH = 0x0000;
+inline constexpr UINT ESB_DISABLE_BOTH = 0x0003;
+
+// System information
+int GetSystemMetrics(int index);
+COLORREF GetSysColor(int index);
+HBRUSH GetSysColorBrush(int index);
+BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT winIni);
+inline constexpr UINT SPI_GETWORKAREA = 0x0030;
+inline constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
+
+// Icons and cursors
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);   // from an icon resource (a PNG)
+BOOL DestroyIcon(HICON icon);
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+HCURSOR SetCursor(HCURSOR cursor);
+inline LPCWSTR const IDC_ARROW = reinterpret_cast<LPCWSTR>(32512);
+inline LPCWSTR const IDC_IBEAM = reinterpret_cast<LPCWSTR>(32513);
+inline LPCWSTR const IDC_SIZEWE = reinterpret_cast<LPCWSTR>(32644);
+inline constexpr WPARAM ICON_SMALL = 0;
+inline constexpr WPARAM ICON_BIG = 1;
+
+// Message box: modal, owned by `owner`; MB_OK with an optional icon.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+void MessageBeep(UINT type);

@@ -1,0 +1,70 @@
+#pragma once
+// A device context: the state behind an HDC (selected font, pen, brush, colours, origin,
+// clip) and the cairo/pango drawing behind the functions of WinGdi.h.  Inside the window
+// system, code may use the UTF-8 members directly instead of the W functions.
+
+#include <cairo.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/WinGdi.h"
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+class DeviceContext {
+ public:
+  // Draws on `surface` (a top-level window's back buffer).  `origin` is where the
+  // window's (0,0) lies on the surface; `clip` is in surface coordinates.
+  DeviceContext(cairo_surface_t* surface, POINT origin, RECT clip);
+  // For measuring text only; drawing through it does nothing.
+  static std::unique_ptr<DeviceContext> Measuring();
+  ~DeviceContext();
+  DeviceContext(const DeviceContext&) = delete;
+  DeviceContext& operator=(const DeviceContext&) = delete;
+
+  HDC Handle() { return reinterpret_cast<HDC>(this); }
+  static DeviceContext* FromHandle(HDC dc);   // null for an unknown handle
+
+  // UTF-8 text in the selected font and text colour; `format` as DrawTextW's.
+  int DrawTextUtf8(std::string_view text, RECT* rect, UINT format);
+  SIZE MeasureUtf8(std::string_view text);
+  void TextOutUtf8(int x, int y, std::string_view text);
+
+  // The GDI functions' work; see WinGdi.h.
+  HGDIOBJ Select(HGDIOBJ object);
+  void Fill(const RECT& rect, COLORREF color);
+  void Frame(const RECT& rect, COLORREF color);
+  // A 1-pixel line from `from` to `to` (end excluded) in the current pen.
+  void Line(POINT from, POINT to);
+  void DottedLine(POINT from, POINT to, COLORREF color);   // every other pixel, starting on
+  void Edge(RECT* rect, UINT edge, UINT flags);
+  void FocusRect(const RECT& rect);
+  void SetPixelColor(int x, int y, COLORREF color);
+  COLORREF PixelColor(int x, int y) const;
+
+  COLORREF textColor = RGB(0, 0, 0);
+  COLORREF bkColor = RGB(255, 255, 255);
+  int bkMode = OPAQUE;
+  POINT position;   // MoveToEx / LineTo
+
+  int Save();
+  bool Restore(int level);
+  void SetOrigin(POINT origin);
+  POINT Origin() const;
+  int IntersectClip(const RECT& rect);   // window coordinates
+  int ExcludeClip(const RECT& rect);
+  RECT ClipBox() const;                  // window coordinates
+
+  cairo_t* Cairo() { return cr_; }
+
+ private:
+  struct State;
+  cairo_t* cr_ = nullptr;
+  std::vector<State> saved_;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace platform

@@ -1,0 +1,94 @@
+# Shared harness of the end-to-end tests: a private Xvfb (optionally with a window
+# manager), the real binary, xdotool input and screenshots.  Source it, then call
+# e2e_start_display [wm].  Everything started here is stopped on exit.
+set -euo pipefail
+
+SXDEMO=${1:?usage: test.sh path/to/sxdemo work-dir}
+WORK=${2:?usage: test.sh path/to/sxdemo work-dir}
+rm -rf "$WORK"; mkdir -p "$WORK"
+E2E_PIDS=()
+APP_PID=
+
+e2e_cleanup() {
+  local pid
+  [[ -n ${APP_PID:-} ]] && kill "$APP_PID" 2>/dev/null || true
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+note() { echo "-- $*"; }
+
+# Starts Xvfb on the first free display number from 90 on; exports DISPLAY.
+e2e_start_display() {
+  local wm=${1:-none} n
+  for n in $(seq 90 190); do
+    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for _ in $(seq 50); do
+      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+        export DISPLAY=":$n"
+        E2E_PIDS+=("$XVFB_PID")
+        break 2
+      fi
+      kill -0 "$XVFB_PID" 2>/dev/null || continue 2
+      sleep 0.1
+    done
+  done
+  [[ -n ${DISPLAY:-} ]] || fail "could not start Xvfb"
+  if [[ $wm == openbox ]]; then
+    openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+    E2E_PIDS+=($!)
+    sleep 0.5
+  fi
+}
+
+# Starts the program; waits until its window "Form1" is mapped and prints its id.
+e2e_start_app() {
+  "$SXDEMO" >"$WORK/app.out" 2>"$WORK/app.err" &
+  APP_PID=$!
+  local id
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -1 || true)
+    [[ -n $id ]] && { sleep 0.3; echo "$id"; return 0; }
+    kill -0 "$APP_PID" 2>/dev/null || fail "program exited early: $(cat "$WORK/app.err")"
+    sleep 0.1
+  done
+  fail "window Form1 did not appear"
+}
+
+# Waits for the program to end; prints its exit code.
+e2e_wait_exit() {
+  local rc=0
+  for _ in $(seq ${1:-50}); do
+    if ! kill -0 "$APP_PID" 2>/dev/null; then
+      wait "$APP_PID" || rc=$?
+      APP_PID=
+      echo "$rc"
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "program did not end"
+}
+
+e2e_geometry() {   # window id -> "X Y W H" (client area, root coordinates)
+  local x y w h
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  echo "$X $Y $WIDTH $HEIGHT"
+}
+
+e2e_shot() {   # window id, file
+  import -window "$1" "$2" 2>/dev/null || xwd -id "$1" -silent | convert xwd:- "$2"
+}
+
+e2e_pixel() {   # file x y -> "r,g,b"
+  convert "$1" -format '%[fx:int(255*p{'"$2"','"$3"'}.r)],%[fx:int(255*p{'"$2"','"$3"'}.g)],%[fx:int(255*p{'"$2"','"$3"'}.b)]' info:
+}
+
+e2e_click() {   # window id, x, y (client coordinates)
+  xdotool mousemove --window "$1" "$2" "$3" click 1
+  sleep 0.2
+}
