@@ -32,10 +32,11 @@ function(sx_embed_resources target)
     math(EXPR i "${i}+6")
   endwhile()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
-  string(REPLACE ";" "\\;" entries_arg "${entries}")
+  string(REPLACE ";" "$<SEMICOLON>" entries_arg "${entries}")
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DENTRIES=${entries_arg}"
             -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    VERBATIM
     DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
     COMMENT "Embedding resources of ${target}")
   target_sources(${target} PRIVATE ${out})

@@ -117,6 +117,9 @@ inline constexpr WPARAM TVGN_PREVIOUSVISIBLE = 0x0007;
 inline constexpr WPARAM TVGN_DROPHILITE = 0x0008;
 inline constexpr WPARAM TVGN_CARET = 0x0009;
 inline constexpr WPARAM TVGN_LASTVISIBLE = 0x000A;
+// Ours: OR'ed into TVM_SELECTITEM's wParam, selects without TVN_SELCHANGING/TVN_SELCHANGED
+// (an owner restoring its selection after re-creating the window).
+inline constexpr WPARAM TVSI_NOTIFY_NONE = 0x8000;
 
 inline constexpr UINT TVHT_NOWHERE = 0x0001;
 inline constexpr UINT TVHT_ONITEMICON = 0x0002;

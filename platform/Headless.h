@@ -20,7 +20,9 @@ struct Options {
 // test starts from an empty desktop.
 void Use(const Options& options = {});
 
-// Input, in client coordinates of the top-level window `top`.
+// Input, in client coordinates of the top-level window `top`.  Each call is processed at
+// once, as Pump() would, unless it comes from inside a window procedure or the modal
+// hook: there the loop that is running takes it.
 void MouseMove(HWND top, int x, int y);
 void MouseDown(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
 void MouseUp(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);

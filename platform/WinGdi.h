@@ -104,6 +104,9 @@ inline constexpr UINT BF_MONO = 0x8000;
 inline constexpr int NULLREGION = 1;
 inline constexpr int SIMPLEREGION = 2;
 inline constexpr int ERROR_REGION = 0;
+inline constexpr int COMPLEXREGION = 3;
+
+inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 
 // Objects.  Brushes and pens are values packed into the handle: creating one allocates
 // nothing and DeleteObject on them is harmless.  Fonts are shared, reference-counted.

@@ -58,6 +58,8 @@ inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
 BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeFlags);
 BOOL WaitMessage();
+// Generates nothing: the window system posts WM_CHAR right behind the WM_KEYDOWN that
+// produced the text.
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 BOOL IsDialogMessageW(HWND dialog, MSG* msg);

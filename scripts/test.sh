@@ -11,6 +11,13 @@ for config in release asan; do
   cmake -S . -B build/$config -G Ninja "${flags[@]}" >/dev/null
   cmake --build build/$config -j "$jobs"
 done
+# The unit tests of the X11 presenter need a screen of their own; the end-to-end tests
+# start their own Xvfb each.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>build/xvfb-display >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+for _ in $(seq 100); do [[ -s build/xvfb-display ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat build/xvfb-display)"
 status=0
 for config in release asan; do
   echo "=== tests: $config ==="

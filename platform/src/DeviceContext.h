@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -60,11 +61,36 @@ class DeviceContext {
 
   cairo_t* Cairo() { return cr_; }
 
+  // The rest of WinGdi.h's work.
+  HFONT CurrentFont() const;
+  HPEN CurrentPen() const;
+  HBRUSH CurrentBrush() const;
+  TEXTMETRICW TextMetrics() const;
+  // ExtTextOutW: ETO_OPAQUE fills `rect` with the background colour, ETO_CLIPPED clips.
+  void ExtTextOutUtf8(int x, int y, UINT options, const RECT* rect, std::string_view text);
+  void RectangleShape(const RECT& rect);              // current pen and brush
+  void PolygonShape(const POINT* points, int count);  // current pen and brush
+  void DrawIcon(int x, int y, cairo_surface_t* icon, int width, int height);
+
  private:
   struct State;
   cairo_t* cr_ = nullptr;
   std::vector<State> saved_;
   std::unique_ptr<State> state_;
+  cairo_surface_t* surface_ = nullptr;
+  cairo_surface_t* ownedSurface_ = nullptr;   // Measuring() only
+  POINT base_;                                // window (0,0) on the surface
+
+  void ApplyTransform();
+  void ApplyClip();
+  bool NothingVisible() const;
+  POINT ToSurface(POINT p) const;
+  std::uint32_t* PixelAddress(int surfaceX, int surfaceY) const;
+  bool SurfacePointVisible(int surfaceX, int surfaceY) const;
+  void FillRaw(double x, double y, double w, double h, COLORREF color);
+  void PlotLine(POINT from, POINT to, COLORREF color, bool dotted, bool includeEnd);
+  void DrawLayout(int x, int y, COLORREF color);
+  void PrepareLayout(std::string_view text, UINT format, int width, const std::vector<int>& mnemonicBytes);
 };
 
 }  // namespace platform

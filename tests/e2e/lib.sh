@@ -20,53 +20,54 @@ trap e2e_cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "-- $*"; }
 
-# Starts Xvfb on the first free display number from 90 on; exports DISPLAY.
+# Starts a private Xvfb (it picks a free display number itself); exports DISPLAY.
+# With "openbox", a window manager runs on it too.
 e2e_start_display() {
-  local wm=${1:-none} n
-  for n in $(seq 90 190); do
-    [[ -e /tmp/.X$n-lock || -e /tmp/.X11-unix/X$n ]] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    XVFB_PID=$!
-    for _ in $(seq 50); do
-      if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-        export DISPLAY=":$n"
-        E2E_PIDS+=("$XVFB_PID")
-        break 2
-      fi
-      kill -0 "$XVFB_PID" 2>/dev/null || continue 2
-      sleep 0.1
-    done
+  local wm=${1:-none} n=""
+  unset DISPLAY
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  E2E_PIDS+=("$XVFB_PID")
+  for _ in $(seq 100); do
+    n=$(cat "$WORK/display" 2>/dev/null || true)
+    [[ -n $n ]] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
+    sleep 0.1
   done
-  [[ -n ${DISPLAY:-} ]] || fail "could not start Xvfb"
+  [[ -n $n ]] || fail "Xvfb did not report its display"
+  export DISPLAY=":$n"
   if [[ $wm == openbox ]]; then
     openbox --sm-disable >"$WORK/wm.log" 2>&1 &
     E2E_PIDS+=($!)
-    sleep 0.5
+    for _ in $(seq 50); do
+      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+      sleep 0.1
+    done
   fi
 }
 
-# Starts the program; waits until its window "Form1" is mapped and prints its id.
+# Starts the program; waits until its window "Form1" is mapped and sets WIN to its id.
 e2e_start_app() {
   "$SXDEMO" >"$WORK/app.out" 2>"$WORK/app.err" &
   APP_PID=$!
   local id
   for _ in $(seq 100); do
     id=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -1 || true)
-    [[ -n $id ]] && { sleep 0.3; echo "$id"; return 0; }
+    [[ -n $id ]] && { sleep 0.3; WIN=$id; return 0; }
     kill -0 "$APP_PID" 2>/dev/null || fail "program exited early: $(cat "$WORK/app.err")"
     sleep 0.1
   done
   fail "window Form1 did not appear"
 }
 
-# Waits for the program to end; prints its exit code.
+# Waits for the program to end (at most $1 tenths of a second); sets APP_RC.
 e2e_wait_exit() {
-  local rc=0
-  for _ in $(seq ${1:-50}); do
+  APP_RC=
+  for _ in $(seq "${1:-50}"); do
     if ! kill -0 "$APP_PID" 2>/dev/null; then
-      wait "$APP_PID" || rc=$?
+      APP_RC=0
+      wait "$APP_PID" || APP_RC=$?
       APP_PID=
-      echo "$rc"
       return 0
     fi
     sleep 0.1

@@ -1,0 +1,3 @@
+#include "classlib/Exception.h"
+
+void Abort() { throw EAbort(); }

@@ -1,0 +1,5 @@
+#include "classlib/Filer.h"
+
+#include "classlib/ClassBuilder.h"
+
+SX_IMPLEMENT_CLASS(TFiler) {}

@@ -1,0 +1,38 @@
+#pragma once
+// The "Button" window class: push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON).
+
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+class ButtonControl {
+ public:
+  explicit ButtonControl(HWND hwnd) : hwnd_(hwnd) {}
+
+  static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+ private:
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  void Paint(HDC dc);
+  void OnMouseMove(POINT pt);
+  void OnButtonDown();
+  void OnButtonUp(POINT pt);
+  void CancelPress();
+  void SetPressed(bool pressed);
+  // Sends BN_CLICKED; the parent may destroy this button on the way, so nothing may
+  // touch the object after it.
+  void NotifyClicked();
+  bool IsDefault() const;
+  bool Inside(POINT pt) const;
+  void Repaint();
+
+  HWND hwnd_;
+  HFONT font_ = nullptr;
+  bool hot_ = false;
+  bool pressed_ = false;      // drawn pushed in
+  bool tracking_ = false;     // left button went down inside and capture is ours
+  bool spaceDown_ = false;
+  bool focused_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#pragma once
+// The presenter of platform/Headless.h: surfaces in memory, a virtual clock, and the
+// idle behaviour that keeps tests from blocking (see Modal.h).
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Headless.h"
+#include "platform/Presenter.h"
+
+namespace platform::headless {
+
+class HeadlessPresenter final : public Presenter {
+ public:
+  struct Surface {
+    SurfaceInfo info;
+    bool shown = false;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> frame;   // 0x00RRGGBB; kNothing where never presented
+    int frames = 0;
+    int iconWidth = 0;
+  };
+  static constexpr std::uint32_t kNothing = 0xFF000000;
+
+  explicit HeadlessPresenter(const Options& options);
+
+  RECT PrimaryMonitorRect() override;
+  RECT VirtualScreenRect() override;
+  FrameExtents GetFrameExtents(HWND top) override;
+  void CreateSurface(HWND top, const SurfaceInfo& info) override;
+  void DestroySurface(HWND top) override;
+  void SetTitle(HWND top, const std::string& title) override;
+  void SetIcon(HWND top, const IconImage& icon) override;
+  void ShowSurface(HWND top, bool show, bool activate) override;
+  void MoveSurface(HWND top, const RECT& client) override;
+  void FocusSurface(HWND top) override;
+  void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
+  bool DispatchEvents(EventSink& sink, int timeoutMs) override;
+  DWORD Now() override { return clock_; }
+
+  void SetClock(DWORD now) { clock_ = now; }
+  void SetModalHook(std::function<void(HWND)> hook) { hook_ = std::move(hook); }
+  bool InModalHook() const { return inHook_; }
+  const Surface* Find(HWND top) const;
+
+ private:
+  void Idle();
+
+  Options options_;
+  DWORD clock_ = 1000;
+  std::map<HWND, Surface> surfaces_;
+  std::function<void(HWND)> hook_;
+  bool inHook_ = false;
+  HWND hookedModal_ = nullptr;
+  int hookCalls_ = 0;
+};
+
+}  // namespace platform::headless

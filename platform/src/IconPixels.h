@@ -1,0 +1,26 @@
+#pragma once
+// An icon's picture as the presenter takes it: non-premultiplied ARGB.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/Presenter.h"
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+class IconPixels {
+ public:
+  explicit IconPixels(HICON icon);   // empty for an unknown icon
+  IconImage Image() const;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint32_t> argb_;
+};
+
+// True while `icon` is one that LoadIconW made and DestroyIcon has not destroyed.
+bool IsLiveIcon(HICON icon);
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+#pragma once
+// Turns the presenter's input into window messages.  Events are queued as they arrive
+// and turned into messages one at a time from the message loop, so that no handler runs
+// inside the presenter's event dispatch.
+
+#include <array>
+#include <deque>
+#include <functional>
+
+#include "platform/Presenter.h"
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+class InputRouter final : public EventSink {
+ public:
+  void OnMouse(HWND top, const MouseEvent& event) override;
+  void OnKey(HWND top, const KeyEvent& event) override;
+  void OnSurfaceConfigured(HWND top, const RECT& client) override;
+  void OnCloseRequest(HWND top) override;
+  void OnFocusChange(HWND top, bool focused) override;
+  void OnExpose(HWND top, const RECT& area) override;
+
+  bool ProcessOne();
+  bool HasPending() const { return !pending_.empty(); }
+
+  short KeyState(int vk) const;
+  POINT CursorPos() const { return cursor_; }
+  WPARAM MouseKeys() const;
+  bool Track(TRACKMOUSEEVENT* track);
+  void Reset();
+
+ private:
+  void HandleMouse(HWND top, const MouseEvent& event);
+  void HandleKey(HWND top, const KeyEvent& event);
+  void HandleFocus(HWND top, bool focused);
+  bool Blocked(HWND top) const;
+  void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time);
+  void SetModifiers(unsigned modifiers);
+  void UpdateTracking(HWND over);
+  void StartHover();
+
+  std::deque<std::function<void()>> pending_;
+  std::array<BYTE, 256> keys_{};
+  POINT cursor_;
+  HWND over_ = nullptr;
+
+  HWND lastDownWnd_ = nullptr;
+  UINT lastDownMsg_ = 0;
+  DWORD lastDownTime_ = 0;
+  POINT lastDownPt_;
+  bool lastWasDouble_ = false;
+
+  HWND leaveTrack_ = nullptr;
+  HWND hoverTrack_ = nullptr;
+  UINT hoverTime_ = 400;
+  POINT hoverOrigin_;
+  UINT_PTR hoverTimer_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#pragma once
+// The two looks of the system controls.  The themed look is in effect when the system
+// theme is active (SX_THEME is not "classic") and the program's manifest asks for the
+// common controls of version 6; otherwise the controls draw the classic look.
+
+#include <optional>
+#include <string_view>
+
+#include "platform/WinTypes.h"
+
+namespace platform::Theme {
+
+// Read afresh on each call, so a change of SX_THEME shows at the next paint.
+bool Active();
+// Active() and the manifest's request (or the override below).
+bool AppThemed();
+// Tests have no manifest: a value stands in for the manifest's answer, nullopt restores it.
+void SetManifestOverride(std::optional<bool> requestsVersion6);
+// True when the manifest text depends on Microsoft.Windows.Common-Controls 6.0.0.0.
+bool ManifestRequestsVersion6(std::string_view manifestXml);
+// The sub-app name given by SetWindowTheme ("explorer"), empty if none.
+std::wstring_view WindowTheme(HWND hwnd);
+
+// Themed push-button colours.
+inline constexpr COLORREF kButtonFace = RGB(225, 225, 225);
+inline constexpr COLORREF kButtonBorder = RGB(173, 173, 173);
+inline constexpr COLORREF kButtonHotFace = RGB(229, 241, 251);
+inline constexpr COLORREF kButtonHotBorder = RGB(0, 120, 215);
+inline constexpr COLORREF kButtonPressedFace = RGB(204, 228, 247);
+inline constexpr COLORREF kButtonPressedBorder = RGB(0, 84, 153);
+inline constexpr COLORREF kButtonDefaultBorder = RGB(0, 120, 215);
+inline constexpr COLORREF kButtonDisabledFace = RGB(204, 204, 204);
+inline constexpr COLORREF kButtonDisabledBorder = RGB(191, 191, 191);
+inline constexpr COLORREF kButtonDisabledText = RGB(131, 131, 131);
+inline constexpr COLORREF kTooltipFrame = RGB(118, 118, 118);
+inline constexpr COLORREF kTooltipBackground = RGB(255, 255, 255);
+inline constexpr COLORREF kTooltipText = RGB(87, 87, 87);
+
+struct PushButtonState {
+  bool hot = false;
+  bool pressed = false;
+  bool focused = false;
+  bool isDefault = false;
+  bool disabled = false;
+};
+
+// Paints a push button's whole face and frame on `rect`; returns the rectangle for the
+// caption (moved by a pixel when the classic button is pressed).
+RECT DrawPushButtonFace(HDC dc, const RECT& rect, const PushButtonState& state, bool themed);
+// The colour of a push button's caption.
+COLORREF PushButtonTextColor(const PushButtonState& state, bool themed);
+
+}  // namespace platform::Theme

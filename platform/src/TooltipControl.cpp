@@ -1,0 +1,147 @@
+#include "platform/src/TooltipControl.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/CommCtrl.h"
+#include "platform/TextConv.h"
+#include "platform/WinGdi.h"
+#include "platform/WinUser.h"
+#include "platform/src/DeviceContext.h"
+#include "platform/src/SystemClasses.h"
+#include "platform/src/Theme.h"
+
+namespace platform {
+namespace {
+
+std::string WindowTextUtf8(HWND hwnd) {
+  int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+  return WideToUtf8(text);
+}
+
+}  // namespace
+
+LRESULT TooltipControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new TooltipControl(hwnd)));
+  auto* self = reinterpret_cast<TooltipControl*>(GetWindowLongPtrW(hwnd, 0));
+  if (msg == WM_NCDESTROY) {
+    std::unique_ptr<TooltipControl>(reinterpret_cast<TooltipControl*>(SetWindowLongPtrW(hwnd, 0, 0))).reset();
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  return self->Handle(msg, wParam, lParam);
+}
+
+LRESULT TooltipControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd_, &ps);
+      if (dc) Paint(dc);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_MOUSEACTIVATE:
+      return MA_NOACTIVATE;
+    case WM_NCHITTEST:
+      return HTTRANSPARENT;
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wParam);
+      if (tracking_) Layout();
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    case WM_SETTEXT: {
+      LRESULT result = DefWindowProcW(hwnd_, msg, wParam, lParam);
+      if (tracking_) Layout();
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return result;
+    }
+    case TTM_ACTIVATE:
+      enabled_ = wParam != 0;
+      if (!enabled_) {
+        tracking_ = false;
+        ShowWindow(hwnd_, SW_HIDE);
+      }
+      return 0;
+    case TTM_TRACKPOSITION:
+      position_ = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      if (tracking_) Layout();
+      return 0;
+    case TTM_TRACKACTIVATE:
+      if (wParam && enabled_) {
+        tracking_ = true;
+        Show();
+      } else {
+        tracking_ = false;
+        ShowWindow(hwnd_, SW_HIDE);
+      }
+      return 0;
+    case TTM_POP:
+      tracking_ = false;
+      ShowWindow(hwnd_, SW_HIDE);
+      return 0;
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+void TooltipControl::Paint(HDC hdc) {
+  DeviceContext* dc = DeviceContext::FromHandle(hdc);
+  if (!dc) return;
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  bool themed = Theme::AppThemed();
+  dc->Fill(client, themed ? Theme::kTooltipBackground : GetSysColor(COLOR_INFOBK));
+  dc->Frame(client, themed ? Theme::kTooltipFrame : GetSysColor(COLOR_INFOTEXT));
+  int saved = dc->Save();
+  dc->Select(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  dc->bkMode = TRANSPARENT;
+  dc->textColor = themed ? Theme::kTooltipText : GetSysColor(COLOR_INFOTEXT);
+  dc->TextOutUtf8(1 + kPadding, 1 + kPadding, WindowTextUtf8(hwnd_));
+  dc->Restore(saved);
+}
+
+void TooltipControl::Show() {
+  Layout();
+  ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void TooltipControl::Layout() {
+  auto dc = DeviceContext::Measuring();
+  dc->Select(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  std::string text = WindowTextUtf8(hwnd_);
+  SIZE extent = dc->MeasureUtf8(text.empty() ? std::string_view(" ") : std::string_view(text));
+  if (text.empty()) extent.cx = 0;
+  int width = static_cast<int>(extent.cx) + 2 * (1 + kPadding);
+  int height = static_cast<int>(extent.cy) + 2 * (1 + kPadding);
+  // Kept on the screen, as a tip half off the edge helps nobody.
+  int screenW = GetSystemMetrics(SM_CXSCREEN);
+  int screenH = GetSystemMetrics(SM_CYSCREEN);
+  int x = std::max(0, std::min<int>(position_.x, screenW - width));
+  int y = std::max(0, std::min<int>(position_.y, screenH - height));
+  SetWindowPos(hwnd_, nullptr, x, y, width, height, SWP_NOACTIVATE | SWP_NOZORDER);
+}
+
+void RegisterTooltipClass() {
+  WNDCLASSW wc;
+  wc.style = CS_SAVEBITS | CS_GLOBALCLASS;
+  wc.lpfnWndProc = TooltipControl::WndProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = TOOLTIPS_CLASSW;
+  RegisterClassW(&wc);
+}
+
+}  // namespace platform

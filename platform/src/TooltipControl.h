@@ -1,0 +1,31 @@
+#pragma once
+// The "tooltips_class32" window class: a borderless top-level popup that shows its window
+// text at a tracked screen position, and never takes the focus or the activation.
+
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+class TooltipControl {
+ public:
+  explicit TooltipControl(HWND hwnd) : hwnd_(hwnd) {}
+
+  static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // Space between the frame and the text, on every side.
+  static constexpr int kPadding = 3;
+
+ private:
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  void Paint(HDC dc);
+  void Show();
+  void Layout();
+
+  HWND hwnd_;
+  HFONT font_ = nullptr;
+  POINT position_;
+  bool enabled_ = true;
+  bool tracking_ = false;
+};
+
+}  // namespace platform

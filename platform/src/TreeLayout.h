@@ -1,0 +1,123 @@
+#pragma once
+// The tree control's view of its model: the rows on screen, where they are, and the
+// walks between visible items.  Nothing here costs more than the rows on screen plus
+// the siblings along one path from the root, however many items the model holds.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/TreeModel.h"
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+struct TreeRow {
+  HTREEITEM item = nullptr;
+  int index = 0;    // row number counted from the tree's first row
+  int depth = 0;    // 0 for a top-level item
+  bool hasChildren = false;
+  bool expanded = false;
+  bool hasPrevious = false;   // a line comes down into this row from a sibling or the parent
+  bool hasNext = false;       // a later sibling follows: the line goes on below
+  std::vector<bool> ancestorLines;   // [k]: the ancestor at depth k has a later sibling
+  std::string text;
+  int textWidth = 0;
+};
+
+struct TreeHit {
+  UINT flags = 0;
+  HTREEITEM item = nullptr;
+};
+
+class TreeLayout {
+ public:
+  static constexpr int kLabelPadding = 2;
+
+  using Measure = std::function<int(std::string_view)>;
+
+  void SetModel(const ITreeViewModel* model);
+  const ITreeViewModel* Model() const { return model_; }
+  void SetMeasure(Measure measure) { measure_ = std::move(measure); }
+
+  // Metrics; each change marks the layout dirty.
+  void SetIndent(int indent);
+  int Indent() const { return indent_; }
+  void SetItemHeight(int height);
+  int ItemHeight() const { return itemHeight_; }
+  void SetLinesAtRoot(bool linesAtRoot);
+  void SetClientSize(int width, int height);
+  int ClientWidth() const { return clientWidth_; }
+  int ClientHeight() const { return clientHeight_; }
+
+  // Walks over the model.  "Visible" means every ancestor is expanded, not "on screen".
+  HTREEITEM FirstItem() const;
+  HTREEITEM NextVisible(HTREEITEM item) const;
+  HTREEITEM PrevVisible(HTREEITEM item) const;
+  HTREEITEM LastVisible() const;
+  bool IsVisible(HTREEITEM item) const;
+  bool IsSelfOrDescendant(HTREEITEM item, HTREEITEM ancestor) const;
+  int Depth(HTREEITEM item) const;
+  int TotalRows() const;
+  int RowOf(HTREEITEM item) const;     // -1 when not visible
+  HTREEITEM ItemAt(int row) const;     // null when out of range
+
+  // Vertical view.
+  int TopRow() const { return topRow_; }
+  HTREEITEM TopItem();
+  int FullRows() const;                // rows that fit whole; at least 1 for paging
+  int FullRowsExact() const;           // the same, 0 when not even one fits
+  int MaxTopRow() const;
+  void ScrollToRow(int row);
+  void SetTopItem(HTREEITEM item);
+  // The item and its subtree are about to leave the model.
+  void Forget(HTREEITEM item);
+
+  // Horizontal view, in pixels.
+  int HScroll() const { return hscroll_; }
+  void SetHScroll(int pos);
+  int ContentWidth() const { return widest_; }
+  int MaxHScroll() const;
+  void ResetWidest() { widest_ = 0; dirty_ = true; }
+
+  void Invalidate() { dirty_ = true; rows_.clear(); }
+  bool Dirty() const { return dirty_; }
+  // Recomputes the top item and the rows on screen if anything changed.
+  void Update();
+  const std::vector<TreeRow>& Rows();
+  const TreeRow* RowOnScreen(HTREEITEM item);
+  TreeRow MakeRow(HTREEITEM item, int index) const;
+
+  // Geometry in client coordinates; `row` need not be on screen.
+  int RowTop(const TreeRow& row) const { return (row.index - topRow_) * itemHeight_; }
+  int Level(const TreeRow& row) const { return row.depth + (linesAtRoot_ ? 1 : 0); }
+  int LabelLeft(const TreeRow& row) const { return Level(row) * indent_ - hscroll_; }
+  RECT LabelRect(const TreeRow& row) const;
+  RECT RowRect(const TreeRow& row) const;
+  // Centre of the column where the row's button and connecting line sit (level > 0).
+  POINT ButtonCentre(const TreeRow& row) const;
+  int ColumnCentre(int level) const { return (level - 1) * indent_ + indent_ / 2 - hscroll_; }
+
+  TreeHit HitTest(POINT point, bool hasButtons);
+
+ private:
+  void Clamp();
+  void Rebuild();
+
+  const ITreeViewModel* model_ = nullptr;
+  Measure measure_;
+  int indent_ = 19;
+  int itemHeight_ = 18;
+  bool linesAtRoot_ = true;
+  int clientWidth_ = 0;
+  int clientHeight_ = 0;
+  int topRow_ = 0;
+  HTREEITEM topItem_ = nullptr;
+  int hscroll_ = 0;
+  int widest_ = 0;
+  bool dirty_ = true;
+  std::vector<TreeRow> rows_;
+};
+
+}  // namespace platform

@@ -1,0 +1,100 @@
+#pragma once
+// The presenter for a real desktop: one X window per top-level surface, sized to the
+// client area (the desktop's window manager draws the frame), frames put with XPutImage
+// from a kept copy so that exposures are answered at once.
+
+#include "platform/Presenter.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace platform {
+
+class X11Presenter final : public Presenter {
+ public:
+  // Opens the display named by DISPLAY; throws std::runtime_error when it cannot.
+  X11Presenter();
+  ~X11Presenter() override;
+  X11Presenter(const X11Presenter&) = delete;
+  X11Presenter& operator=(const X11Presenter&) = delete;
+
+  RECT PrimaryMonitorRect() override;
+  RECT VirtualScreenRect() override;
+  FrameExtents GetFrameExtents(HWND top) override;
+
+  void CreateSurface(HWND top, const SurfaceInfo& info) override;
+  void DestroySurface(HWND top) override;
+  void SetTitle(HWND top, const std::string& title) override;
+  void SetIcon(HWND top, const IconImage& icon) override;
+  void ShowSurface(HWND top, bool show, bool activate) override;
+  void MoveSurface(HWND top, const RECT& client) override;
+  void FocusSurface(HWND top) override;
+  void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
+
+  bool DispatchEvents(EventSink& sink, int timeoutMs) override;
+  DWORD Now() override;
+
+  // The X window of a surface (for tests and diagnostics); 0 if there is none.
+  Window WindowOf(HWND top) const;
+
+ private:
+  struct Surface {
+    HWND top = nullptr;
+    Window window = 0;
+    XIC ic = nullptr;
+    SurfaceInfo info;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;   // last frame, in the visual's pixel format
+    int frameWidth = 0;
+    int frameHeight = 0;
+    bool mapped = false;
+    bool focusWanted = false;            // asked for before the window was mapped
+    RECT reported{};                     // last client rect given to OnSurfaceConfigured
+    std::optional<FrameExtents> extents;
+    bool extentsRequested = false;
+  };
+
+  Surface* Find(HWND top) const;
+  Surface* FindByWindow(Window window) const;
+  void Handle(XEvent& event, EventSink& sink);
+  void HandleKey(XKeyEvent& event, Surface& surface, EventSink& sink);
+  void PutPixels(Surface& surface, int x, int y, int width, int height);
+  void ExitIfFirstFrameShown(Surface& surface);
+  void SetSizeHints(Surface& surface, const RECT& client);
+  void SetMotifHints(Surface& surface);
+  std::optional<FrameExtents> ReadFrameExtents(Window window);
+  DWORD ServerTime(Time time);
+  std::uint32_t Convert(std::uint32_t argb) const;
+  Atom Intern(const char* name);
+
+  Display* display_ = nullptr;
+  int screen_ = 0;
+  Window root_ = 0;
+  Visual* visual_ = nullptr;
+  int depth_ = 24;
+  Colormap colormap_ = 0;
+  bool ownColormap_ = false;
+  bool nativeFormat_ = true;   // visual is x8r8g8b8: frames are copied, not converted
+  unsigned long redMask_ = 0, greenMask_ = 0, blueMask_ = 0;
+  XIM im_ = nullptr;
+  GC gc_ = nullptr;
+  bool detectableRepeat_ = false;
+  std::unordered_set<unsigned> keysDown_;
+  bool timeSynced_ = false;
+  DWORD timeOffset_ = 0;
+  bool exitAfterFirstFrame_ = false;
+  std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces_;
+  std::unordered_map<Window, HWND> byWindow_;
+  std::unordered_map<std::string, Atom> atoms_;
+};
+
+}  // namespace platform

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "classlib/Application.h"
+#include "classlib/Form.h"
+#include "platform/Headless.h"
+#include "platform/TextConv.h"
+#include "platform/WinUser.h"
+#include "platform/src/MessageBox.h"
+#include "tests/classlib/TestFormResource.h"
+
+namespace hl = platform::headless;
+
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { hl::Use(); }
+  void TearDown() override { Application->DestroyComponents(); }
+
+  // The text of the box shown while handling the exception, or "(none)".
+  template <class E>
+  static std::wstring BoxFor(const E& Error) {
+    MessageBoxW(nullptr, L"(none)", L"", MB_OK);
+    try {
+      throw Error;
+    } catch (...) {
+      Application->HandleException(nullptr);
+    }
+    return platform::LastMessageBox().text;
+  }
+};
+
+struct TitleCase {
+  const char* path;
+  const char* title;
+};
+
+class TitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(TitleTest, FileNameWithoutPathAndExtensionInOneCapital) {
+  EXPECT_EQ(TApplication::TitleFromFileName(GetParam().path), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TitleTest,
+                         ::testing::Values(TitleCase{"sxdemo", "Sxdemo"}, TitleCase{"SXDEMO.EXE", "Sxdemo"},
+                                           TitleCase{"my.app.bin", "My"}, TitleCase{"/usr/local/bin/sxdemo", "Sxdemo"},
+                                           TitleCase{"C:\\Apps\\Project1.exe", "Project1"},
+                                           TitleCase{"sx_Demo2", "Sx_demo2"}, TitleCase{".hidden", ""},
+                                           TitleCase{"x", "X"}));
+
+struct BoxTextCase {
+  const char* message;
+  const char* text;
+};
+
+class BoxTextTest : public ::testing::TestWithParam<BoxTextCase> {};
+
+TEST_P(BoxTextTest, FullStopUnlessTheLastCharacterIsOneOrSortsBelowIt) {
+  EXPECT_EQ(TApplication::ExceptionBoxText(GetParam().message), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, BoxTextTest,
+                         ::testing::Values(BoxTextCase{"abc", "abc."}, BoxTextCase{"abc.", "abc."},
+                                           BoxTextCase{"abc!", "abc!"}, BoxTextCase{"x-", "x-"},
+                                           BoxTextCase{"a b", "a b."}, BoxTextCase{"", ""},
+                                           BoxTextCase{"ends in space ", "ends in space "},
+                                           BoxTextCase{"n/", "n/."}, BoxTextCase{"100%", "100%"},
+                                           BoxTextCase{"caf\xc3\xa9", "caf\xc3\xa9."}));
+
+TEST_F(ApplicationTest, TitleComesFromTheTestProgramsName) {
+  EXPECT_EQ(Application->Title(), TApplication::TitleFromFileName(TApplication::ExeName()));
+  EXPECT_EQ(Application->Title(), "Test_classlib");
+}
+
+TEST_F(ApplicationTest, EscapedExceptionIsShownInAStopBoxWithTheTitle) {
+  EXPECT_EQ(BoxFor(EInvalidOperation("Something went wrong")), L"Something went wrong.");
+  const platform::MessageBoxInfo box = platform::LastMessageBox();
+  EXPECT_EQ(box.caption, platform::Utf8ToWide(Application->Title()));
+  EXPECT_TRUE(box.stopIcon);
+  EXPECT_EQ(box.type, MB_OK | MB_ICONSTOP);
+}
+
+TEST_F(ApplicationTest, AbortIsDroppedSilently) {
+  EXPECT_EQ(BoxFor(EAbort()), L"(none)");
+}
+
+TEST_F(ApplicationTest, ExceptionsFromOutsideTheFamilyAreShownToo) {
+  EXPECT_EQ(BoxFor(std::runtime_error("disk full")), L"disk full.");
+}
+
+TEST_F(ApplicationTest, BoxBelongsToTheMainFormWhenNothingIsActive) {
+  TForm* form = nullptr;
+  Application->CreateForm(ClassOf<TForm>(), form);
+  form->HandleNeeded();
+  BoxFor(EInvalidOperation("x"));
+  EXPECT_EQ(platform::LastMessageBox().owner, form->Handle());
+}
+
+TEST_F(ApplicationTest, FirstFormIsTheMainFormAndTheVariableIsSet) {
+  TForm* first = nullptr;
+  TForm* second = nullptr;
+  Application->CreateForm(ClassOf<TForm>(), first);
+  Application->CreateForm(ClassOf<TForm>(), second);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(Application->MainForm(), first);
+  EXPECT_EQ(first->Owner(), Application);
+  EXPECT_EQ(second->Owner(), Application);
+}
+
+TEST_F(ApplicationTest, MainFormGetsItsOwnTaskbarButton) {
+  Application->SetMainFormOnTaskBar(true);
+  TForm* main = nullptr;
+  TForm* other = nullptr;
+  Application->CreateForm(ClassOf<TForm>(), main);
+  Application->CreateForm(ClassOf<TForm>(), other);
+  EXPECT_TRUE(GetWindowLongW(main->Handle(), GWL_EXSTYLE) & static_cast<LONG>(WS_EX_APPWINDOW));
+  EXPECT_FALSE(GetWindowLongW(other->Handle(), GWL_EXSTYLE) & static_cast<LONG>(WS_EX_APPWINDOW));
+  EXPECT_EQ(GetWindow(main->Handle(), GW_OWNER), nullptr);
+}
+
+TEST_F(ApplicationTest, RunShowsTheMainFormAndDestroysTheFormsAtTheEnd) {
+  TForm* form = nullptr;
+  Application->CreateForm(ClassOf<TForm>(), form);
+  form->SetCaption("Main");
+  struct Watch : TObject {
+    bool visibleWhenDestroyed = false;
+    TForm* form = nullptr;
+    void Destroyed(TObject* /*Sender*/) { visibleWhenDestroyed = IsWindowVisible(form->Handle()) != FALSE; }
+  } watch;
+  watch.form = form;
+  form->OnDestroy = MakeEvent<&Watch::Destroyed>(&watch);
+  Application->Run();   // headless: the loop ends once nothing is left to do
+  EXPECT_TRUE(watch.visibleWhenDestroyed);
+  EXPECT_EQ(Application->ComponentCount(), 0);
+  EXPECT_EQ(Application->MainForm(), nullptr);
+  EXPECT_EQ(hl::LiveWindowCount(), 0);
+}
+
+class TMissingForm : public TForm {
+  SX_DECLARE_CLASS(TMissingForm, TForm)
+ public:
+  using TForm::TForm;
+};
+SX_IMPLEMENT_CLASS(TMissingForm) {}
+
+class TBrokenForm : public TForm {
+  SX_DECLARE_CLASS(TBrokenForm, TForm)
+ public:
+  using TForm::TForm;
+};
+SX_IMPLEMENT_CLASS(TBrokenForm) {}
+
+using ApplicationDeathTest = ApplicationTest;
+
+TEST_F(ApplicationDeathTest, MissingFormResourceEndsTheProgramWithExitCode1) {
+  TMissingForm* form = nullptr;
+  EXPECT_EXIT(
+      Application->CreateForm(ClassOf<TMissingForm>(), form),
+      ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(ApplicationDeathTest, ErrorBoxNamesTheExceptionAndTheModule) {
+  // The box is shown before exit; watch it through the modal hook.
+  EXPECT_EXIT(
+      {
+        hl::SetModalHook([](HWND /*modal*/) {
+          const platform::MessageBoxInfo box = platform::LastMessageBox();
+          std::fprintf(stderr, "[%s|%s]\n", platform::WideToUtf8(box.caption).c_str(),
+                       platform::WideToUtf8(box.text).c_str());
+          std::fflush(stderr);
+          hl::SetModalHook(nullptr);
+        });
+        TMissingForm* form = nullptr;
+        Application->CreateForm(ClassOf<TMissingForm>(), form);
+      },
+      ::testing::ExitedWithCode(1),
+      "\\[Test_classlib\\|Exception EResNotFound in module test_classlib: Resource TMISSINGFORM not found\\.\\]");
+}
+
+TEST_F(ApplicationDeathTest, CorruptFormResourceEndsTheProgramWithExitCode1) {
+  const TestFormResource resource(L"TBROKENFORM", "TPF0\x06TBrokenForm", true);
+  TBrokenForm* form = nullptr;
+  EXPECT_EXIT(Application->CreateForm(ClassOf<TBrokenForm>(), form), ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace

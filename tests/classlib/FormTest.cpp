@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "classlib/Application.h"
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "platform/Headless.h"
+#include "platform/TextConv.h"
+#include "platform/WinUser.h"
+#include "platform/src/MessageBox.h"
+#include "tests/classlib/TestFormResource.h"
+
+namespace hl = platform::headless;
+
+namespace {
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override { hl::Use(); }
+  void TearDown() override { Application->DestroyComponents(); }
+};
+
+TEST_F(FormTest, ClientAreaHasExactlyTheStoredSizeWhateverTheFrame) {
+  hl::Options options;
+  options.frame = platform::FrameExtents{4, 28, 4, 4};
+  hl::Use(options);
+  TForm* form = Construct<TForm>(Application);
+  form->SetClientSize(203, 259);
+  RECT client;
+  ASSERT_TRUE(GetClientRect(form->Handle(), &client));
+  EXPECT_EQ(client, (RECT{0, 0, 203, 259}));
+  RECT outer;
+  GetWindowRect(form->Handle(), &outer);
+  EXPECT_EQ(form->Width(), outer.right - outer.left);
+  EXPECT_EQ(form->ClientWidth(), 203);
+  EXPECT_EQ(form->ClientHeight(), 259);
+}
+
+TEST_F(FormTest, BorderIconsGiveTheWindowStyle) {
+  TForm* form = Construct<TForm>(Application);
+  const auto style = static_cast<DWORD>(GetWindowLongW(form->Handle(), GWL_STYLE));
+  EXPECT_EQ(style & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CAPTION),
+            WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CAPTION);
+  form->SetBorderIcons({biSystemMenu});
+  const auto after = static_cast<DWORD>(GetWindowLongW(form->Handle(), GWL_STYLE));
+  EXPECT_EQ(after & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
+            WS_SYSMENU | WS_THICKFRAME);
+  EXPECT_EQ(after & WS_CHILD, 0u);
+  EXPECT_EQ(GetParent(form->Handle()), nullptr);
+}
+
+struct CenterCase {
+  const char* name;
+  int screenWidth;
+  int screenHeight;
+  platform::FrameExtents frame;
+};
+
+class CenterTest : public FormTest, public ::testing::WithParamInterface<CenterCase> {};
+
+TEST_P(CenterTest, FirstShowingCentresTheOuterWindowOnThePrimaryScreen) {
+  const CenterCase& c = GetParam();
+  hl::Options options;
+  options.screenWidth = c.screenWidth;
+  options.screenHeight = c.screenHeight;
+  options.frame = c.frame;
+  hl::Use(options);
+  TForm* form = Construct<TForm>(Application);
+  form->SetBounds(421, 219, 10, 10);
+  form->SetClientSize(203, 259);
+  form->SetPosition(poMainFormCenter);
+  form->Show();
+  RECT outer;
+  GetWindowRect(form->Handle(), &outer);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  EXPECT_EQ(outer.left, std::max((c.screenWidth - width) / 2, GetSystemMetrics(SM_XVIRTUALSCREEN)));
+  EXPECT_EQ(outer.top, std::max((c.screenHeight - height) / 2, GetSystemMetrics(SM_YVIRTUALSCREEN)));
+  EXPECT_EQ(form->Left(), outer.left);
+
+  form->SetBounds(30, 40, form->Width(), form->Height());
+  form->Hide();
+  form->Show();
+  EXPECT_EQ(form->Left(), 30);
+  EXPECT_EQ(form->Top(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CenterTest,
+                         ::testing::Values(CenterCase{"plain", 1280, 1024, {}},
+                                           CenterCase{"framed", 1280, 1024, {5, 25, 5, 6}},
+                                           CenterCase{"odd", 1001, 777, {1, 1, 2, 2}},
+                                           CenterCase{"tooSmall", 150, 120, {4, 20, 4, 4}}),
+                         [](const ::testing::TestParamInfo<CenterCase>& p) { return std::string(p.param.name); });
+
+TEST_F(FormTest, TooSmallScreenPutsTheWindowAtTheDesktopEdge) {
+  hl::Options options;
+  options.screenWidth = 100;
+  options.screenHeight = 100;
+  hl::Use(options);
+  TForm* form = Construct<TForm>(Application);
+  form->SetClientSize(203, 259);
+  form->SetPosition(poScreenCenter);
+  form->Show();
+  EXPECT_EQ(form->Left(), GetSystemMetrics(SM_XVIRTUALSCREEN));
+  EXPECT_EQ(form->Top(), GetSystemMetrics(SM_YVIRTUALSCREEN));
+}
+
+TEST_F(FormTest, ActiveControlIsRecordedThenFocusedWhenTheFormIsActivated) {
+  TForm* form = Construct<TForm>(Application);
+  TButton* first = Construct<TButton>(form);
+  first->SetParent(form);
+  TButton* second = Construct<TButton>(form);
+  second->SetParent(form);
+  second->SetTop(40);
+  form->SetActiveControl(second);
+  EXPECT_EQ(form->ActiveControl(), second);
+  EXPECT_FALSE(second->Focused());
+  form->Show();
+  EXPECT_TRUE(form->Active());
+  EXPECT_TRUE(second->Focused());
+  EXPECT_EQ(form->ActiveControl(), second);
+
+  first->SetVisible(false);
+  EXPECT_THROW(form->SetActiveControl(first), EInvalidOperation);
+  EXPECT_TRUE(second->Focused());
+}
+
+TEST_F(FormTest, WithoutActiveControlTheFirstTabStopGetsTheFocus) {
+  TForm* form = Construct<TForm>(Application);
+  TButton* b = Construct<TButton>(form);
+  b->SetParent(form);
+  form->Show();
+  EXPECT_TRUE(b->Focused());
+}
+
+TEST_F(FormTest, EnterAndExitFollowTheFocus) {
+  struct Log : TObject {
+    std::string text;
+    void Enter(TObject* Sender) { text += "enter " + static_cast<TComponent*>(Sender)->Name() + ";"; }
+    void Exit(TObject* Sender) { text += "exit " + static_cast<TComponent*>(Sender)->Name() + ";"; }
+  } log;
+  TForm* form = Construct<TForm>(Application);
+  TButton* a = Construct<TButton>(form);
+  a->SetName("A");
+  a->SetParent(form);
+  TButton* b = Construct<TButton>(form);
+  b->SetName("B");
+  b->SetParent(form);
+  for (TButton* x : {a, b}) {
+    x->OnEnter = MakeEvent<&Log::Enter>(&log);
+    x->OnExit = MakeEvent<&Log::Exit>(&log);
+  }
+  form->Show();
+  b->SetFocus();
+  EXPECT_EQ(log.text, "enter A;exit A;enter B;");
+}
+
+TEST_F(FormTest, ClosingTheMainFormEndsTheLoopButKeepsTheWindow) {
+  TForm* form = nullptr;
+  Application->CreateForm(ClassOf<TForm>(), form);
+  ASSERT_EQ(Application->MainForm(), form);
+  form->Show();
+  hl::RequestClose(form->Handle());
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_TRUE(IsWindow(form->Handle()));
+  EXPECT_TRUE(IsWindowVisible(form->Handle()));
+  MSG msg;
+  EXPECT_EQ(GetMessageW(&msg, nullptr, 0, 0), FALSE);
+}
+
+TEST_F(FormTest, OnCloseCanRefuse) {
+  struct Refuser : TObject {
+    void Closing(TObject* /*Sender*/, TCloseAction& Action) { Action = caNone; }
+  } refuser;
+  TForm* form = nullptr;
+  Application->CreateForm(ClassOf<TForm>(), form);
+  form->OnClose = MakeEvent<&Refuser::Closing>(&refuser);
+  form->Show();
+  hl::RequestClose(form->Handle());
+  EXPECT_FALSE(Application->Terminated());
+}
+
+// A form with a resource of its own whose OnCreate fails.
+class TFailingForm : public TForm {
+  SX_DECLARE_CLASS(TFailingForm, TForm)
+ public:
+  using TForm::TForm;
+  TButton* Button1 = nullptr;
+  bool referenceSetInOnCreate = false;
+  void FormCreate(TObject* Sender);
+};
+
+TFailingForm* FailingForm = nullptr;
+
+SX_IMPLEMENT_CLASS(TFailingForm) {
+  c.Field("Button1", &TFailingForm::Button1);
+  c.Method<&TFailingForm::FormCreate>("FormCreate");
+}
+
+void TFailingForm::FormCreate(TObject* /*Sender*/) {
+  referenceSetInOnCreate = FailingForm == this;
+  throw EInvalidOperation("OnCreate failed");
+}
+
+TEST_F(FormTest, ReadsItsResourceAndReportsAFailingOnCreate) {
+  const TestFormResource resource(L"TFAILINGFORM",
+                                  "object FailingForm: TFailingForm\n"
+                                  "  Caption = 'Failing'\n"
+                                  "  ClientHeight = 50\n"
+                                  "  ClientWidth = 120\n"
+                                  "  OnCreate = FormCreate\n"
+                                  "  object Button1: TButton\n"
+                                  "    Left = 5\n"
+                                  "    Top = 6\n"
+                                  "    Caption = 'Go'\n"
+                                  "    TabOrder = 0\n"
+                                  "  end\n"
+                                  "end\n");
+  Application->CreateForm(ClassOf<TFailingForm>(), FailingForm);
+  ASSERT_NE(FailingForm, nullptr);
+  EXPECT_TRUE(FailingForm->referenceSetInOnCreate);
+  EXPECT_EQ(platform::LastMessageBox().text, L"OnCreate failed.");
+  ASSERT_NE(FailingForm->Button1, nullptr);
+  EXPECT_EQ(FailingForm->Button1->Caption(), "Go");
+  EXPECT_EQ(FailingForm->Button1->Parent(), FailingForm);
+  ASSERT_TRUE(FailingForm->HandleAllocated());
+  EXPECT_FALSE(IsWindowVisible(FailingForm->Handle()));
+  RECT client;
+  GetClientRect(FailingForm->Handle(), &client);
+  EXPECT_EQ(client, (RECT{0, 0, 120, 50}));
+  wchar_t text[32] = {};
+  GetWindowTextW(FailingForm->Handle(), text, 32);
+  EXPECT_STREQ(text, L"Failing");
+  FailingForm = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The main window as a person sees it: centred, 21 nodes, both scroll bars; Button1
+# toggles the bars, beginning with hidden, and leaves the tree as it was.
+source "$(dirname "$0")/lib.sh"
+e2e_start_display openbox
+e2e_start_app
+win=$WIN
+
+[[ $(xdotool getwindowname "$win") == Form1 ]] || fail "title is not Form1"
+read -r x y w h < <(e2e_geometry "$win")
+note "client area at $x,$y size ${w}x$h"
+[[ $w == 203 && $h == 259 ]] || fail "client area is ${w}x$h, expected 203x259"
+# Centred on the 1280x1024 screen with the frame: the client's centre lies within the
+# frame's few pixels of the screen's centre.
+cx=$((x + w / 2)); cy=$((y + h / 2))
+((cx > 630 && cx < 650)) || fail "not centred horizontally (centre x $cx)"
+((cy > 495 && cy < 530)) || fail "not centred vertically (centre y $cy)"
+
+shot() { e2e_shot "$win" "$WORK/$1.png"; }
+is_bar() {   # the vertical bar's track at (192, 120) of the client area
+  local p; p=$(e2e_pixel "$WORK/$1.png" 192 120)
+  [[ $p != "255,255,255" ]]
+}
+shot start
+is_bar start || fail "no vertical scroll bar at start"
+# The selected first node is highlighted (the tree has the focus): the row of 00001
+# holds highlight pixels that are neither white nor black.
+sel=$(convert "$WORK/start.png" -crop 120x18+20+35 -unique-colors -depth 8 txt:- | grep -c -v -E "#FFFFFF|#000000|^#" || true)
+((sel > 0)) || fail "first node not highlighted"
+
+for press in 1 2 3 4; do
+  e2e_click "$win" 47 15
+  sleep 0.3
+  shot "press$press"
+  if ((press % 2)); then
+    is_bar "press$press" && fail "press $press: scroll bars still shown"
+  else
+    is_bar "press$press" || fail "press $press: scroll bars not back"
+  fi
+done
+# After an even number of presses, the picture is the same as after two presses.
+compare -metric AE "$WORK/press2.png" "$WORK/press4.png" null: 2>"$WORK/diff.txt" || true
+[[ $(cat "$WORK/diff.txt") == 0 ]] || fail "toggling twice changed the picture ($(cat "$WORK/diff.txt") pixels)"
+compare -metric AE "$WORK/press1.png" "$WORK/press3.png" null: 2>"$WORK/diff.txt" || true
+[[ $(cat "$WORK/diff.txt") == 0 ]] || fail "hidden state differs between presses ($(cat "$WORK/diff.txt") pixels)"
+
+if [[ -n ${SX_SCREENSHOT_DIR:-} ]]; then
+  cp "$WORK/start.png" "$SX_SCREENSHOT_DIR/scroll-bars-shown.png"
+  cp "$WORK/press1.png" "$SX_SCREENSHOT_DIR/scroll-bars-hidden.png"
+fi
+
+xdotool key --window "$win" alt+F4
+e2e_wait_exit
+[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
+echo "PASS"

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Resizing by the frame keeps the layout; the window manager's close ends the program
+# with exit code 0.
+source "$(dirname "$0")/lib.sh"
+e2e_start_display openbox
+e2e_start_app
+win=$WIN
+
+xdotool windowsize "$win" 400 300
+sleep 0.5
+read -r x y w h < <(e2e_geometry "$win")
+[[ $w == 400 && $h == 300 ]] || fail "resize gave ${w}x$h"
+e2e_shot "$win" "$WORK/resized.png"
+# The panel's raised bevel: white at its top, grey at its bottom line (y = 31), across
+# the whole width; the tree's sunken edge begins right below it.
+[[ $(e2e_pixel "$WORK/resized.png" 390 0) == "255,255,255" ]] || fail "panel top bevel missing at the new width"
+bottom=$(e2e_pixel "$WORK/resized.png" 390 31)
+[[ $bottom != "255,255,255" && $bottom != "240,240,240" ]] || fail "panel bottom bevel missing ($bottom)"
+# The tree fills the rest: its vertical scroll bar now sits at the new right edge.
+[[ $(e2e_pixel "$WORK/resized.png" 390 150) != "255,255,255" ]] || fail "tree's scroll bar not at the new right edge"
+
+wmctrl -c Form1
+e2e_wait_exit
+[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after the close box"
+echo "PASS"

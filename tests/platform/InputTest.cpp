@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "platform/src/Modal.h"
+#include "tests/platform/TestWindow.h"
+
+using namespace sxtest;
+namespace hl = platform::headless;
+
+namespace {
+
+class InputTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    Fresh();
+    top_ = MakeTop(300, 200);
+    child_ = MakeChild(top_, 50, 50, 100, 60);
+    hl::Pump();
+    Log().clear();
+  }
+  std::vector<Logged> Of(UINT first, UINT last) {
+    std::vector<Logged> out;
+    for (const Logged& l : Log()) {
+      if (l.msg >= first && l.msg <= last) out.push_back(l);
+    }
+    return out;
+  }
+  HWND top_, child_;
+};
+
+TEST_F(InputTest, MouseGoesToTheWindowUnderThePointInItsClientCoordinates) {
+  hl::Click(top_, 60, 70);
+  auto clicks = Of(WM_LBUTTONDOWN, WM_LBUTTONUP);
+  ASSERT_EQ(clicks.size(), 2u);
+  EXPECT_EQ(clicks[0].hwnd, child_);
+  EXPECT_EQ(clicks[0].lParam, MAKELPARAM(10, 20));
+  EXPECT_EQ(clicks[0].wParam & MK_LBUTTON, MK_LBUTTON);
+  EXPECT_EQ(clicks[1].wParam & MK_LBUTTON, 0u);
+  Log().clear();
+  hl::Click(top_, 10, 10);
+  EXPECT_EQ(Of(WM_LBUTTONDOWN, WM_LBUTTONDOWN).at(0).hwnd, top_);
+}
+
+TEST_F(InputTest, CaptureGetsTheMouseEverywhere) {
+  SetCapture(child_);
+  hl::MouseMove(top_, 5, 5);
+  auto moves = Of(WM_MOUSEMOVE, WM_MOUSEMOVE);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].hwnd, child_);
+  EXPECT_EQ(GET_X_LPARAM(moves[0].lParam), -45);
+}
+
+TEST_F(InputTest, DoubleClickNeedsTheClassStyleTimeAndDistance) {
+  hl::DoubleClick(top_, 60, 70);
+  EXPECT_EQ(Of(WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK).size(), 1u);
+  Log().clear();
+  hl::Advance(1000);
+  hl::Click(top_, 60, 70);
+  hl::Advance(501);
+  hl::Click(top_, 60, 70);
+  EXPECT_TRUE(Of(WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK).empty()) << "too slow";
+  hl::Advance(1000);
+  Log().clear();
+  hl::Click(top_, 60, 70);
+  hl::Click(top_, 63, 70);
+  EXPECT_TRUE(Of(WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK).empty()) << "too far";
+}
+
+TEST_F(InputTest, KeysGoToTheFocusWithOneCharPerCodePoint) {
+  SetFocus(child_);
+  Log().clear();
+  hl::Key(top_, 'A', MK_SHIFT);
+  hl::KeyDown(top_, 'E', 0, "\u00e9\u20ac");
+  auto keys = Of(WM_KEYDOWN, WM_CHAR);
+  std::vector<std::pair<UINT, WPARAM>> seen;
+  for (const Logged& l : keys) {
+    EXPECT_EQ(l.hwnd, child_);
+    seen.emplace_back(l.msg, l.wParam);
+  }
+  const std::vector<std::pair<UINT, WPARAM>> expected{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'}, {WM_KEYUP, 'A'},
+                                                      {WM_KEYDOWN, 'E'}, {WM_CHAR, 0xE9}, {WM_CHAR, 0x20AC}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_TRUE(GetKeyState('E') & 0x8000);
+  hl::KeyUp(top_, 'E');
+  EXPECT_FALSE(GetKeyState('E') & 0x8000);
+}
+
+TEST_F(InputTest, AltF4ClosesTheTopLevel) {
+  SetFocus(child_);
+  hl::Key(top_, VK_F4, platform::kModAlt);
+  EXPECT_FALSE(IsWindow(top_));
+}
+
+TEST_F(InputTest, CloseRequestDestroysThroughWmClose) {
+  hl::RequestClose(top_);
+  EXPECT_FALSE(IsWindow(top_));
+}
+
+TEST_F(InputTest, WheelGoesToTheFocusAndBubblesToTheParent) {
+  SetFocus(child_);
+  Log().clear();
+  hl::Wheel(top_, 10, 10, -1);
+  auto wheels = Of(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
+  ASSERT_EQ(wheels.size(), 2u);
+  EXPECT_EQ(wheels[0].hwnd, child_);
+  EXPECT_EQ(wheels[1].hwnd, top_);
+  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), -WHEEL_DELTA);
+}
+
+TEST_F(InputTest, InputToOtherWindowsIsDroppedWhileAModalWindowExists) {
+  HWND box = MakeTop(100, 50);
+  {
+    platform::ModalScope modal(box);
+    hl::Click(top_, 60, 70);
+    EXPECT_TRUE(Of(WM_LBUTTONDOWN, WM_LBUTTONUP).empty());
+    hl::Click(box, 10, 10);
+    EXPECT_EQ(Of(WM_LBUTTONDOWN, WM_LBUTTONDOWN).size(), 1u);
+  }
+  Log().clear();
+  hl::Click(top_, 60, 70);
+  EXPECT_EQ(Of(WM_LBUTTONDOWN, WM_LBUTTONDOWN).size(), 1u);
+}
+
+TEST_F(InputTest, MouseLeaveAndHoverAreReportedOnce) {
+  hl::MouseMove(top_, 60, 70);
+  TRACKMOUSEEVENT tme;
+  tme.dwFlags = TME_LEAVE | TME_HOVER;
+  tme.hwndTrack = child_;
+  tme.dwHoverTime = HOVER_DEFAULT;
+  ASSERT_TRUE(TrackMouseEvent(&tme));
+  hl::Advance(399);
+  EXPECT_TRUE(Of(WM_MOUSEHOVER, WM_MOUSEHOVER).empty());
+  hl::Advance(1);
+  EXPECT_EQ(Of(WM_MOUSEHOVER, WM_MOUSEHOVER).size(), 1u);
+  hl::MouseMove(top_, 10, 10);
+  hl::MouseMove(top_, 11, 10);
+  auto leaves = Of(WM_MOUSELEAVE, WM_MOUSELEAVE);
+  ASSERT_EQ(leaves.size(), 1u);
+  EXPECT_EQ(leaves[0].hwnd, child_);
+}
+
+TEST_F(InputTest, SurfaceResizeResizesTheTopLevel) {
+  hl::ResizeSurface(top_, 400, 250);
+  EXPECT_EQ(ClientOf(top_), (RECT{0, 0, 400, 250}));
+  bool sized = false;
+  for (const Logged& l : Log()) sized |= l.hwnd == top_ && l.msg == WM_SIZE && l.lParam == MAKELPARAM(400, 250);
+  EXPECT_TRUE(sized);
+}
+
+}  // namespace

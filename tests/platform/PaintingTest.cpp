@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "tests/platform/TestWindow.h"
+
+using namespace sxtest;
+namespace hl = platform::headless;
+
+namespace {
+
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kGreen = RGB(0, 160, 0);
+
+// Each window fills its whole client, not just the area it is asked to paint: the
+// window manager's clipping must keep it inside what the window shows.
+class PaintingTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    Fresh();
+    CurrentHandler() = [this](HWND h, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (msg != WM_PAINT) return std::nullopt;
+      auto it = colors_.find(h);
+      if (it == colors_.end()) return std::nullopt;
+      ++paints_[h];
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT all = ClientOf(h);
+      FillRect(dc, &all, CreateSolidBrush(it->second));
+      EndPaint(h, &ps);
+      return 0;
+    };
+    top_ = MakeTop(200, 150, WS_OVERLAPPED);
+  }
+  HWND Paint(HWND h, COLORREF c) {
+    colors_[h] = c;
+    return h;
+  }
+  COLORREF At(int x, int y) { return hl::PixelColor(top_, x, y); }
+
+  HWND top_ = nullptr;
+  std::map<HWND, COLORREF> colors_;
+  std::map<HWND, int> paints_;
+};
+
+TEST_F(PaintingTest, ChildrenClipTheParentAndUpperSiblingsClipLowerOnes) {
+  Paint(top_, kGreen);
+  HWND upper = Paint(MakeChild(top_, 20, 20, 60, 60), kRed);
+  HWND lower = Paint(MakeChild(top_, 50, 50, 60, 60), kBlue);   // created later: below
+  (void)upper;
+  (void)lower;
+  ShowWindow(top_, SW_SHOW);
+  hl::Pump();
+  EXPECT_EQ(At(5, 5), kGreen);
+  EXPECT_EQ(At(30, 30), kRed);
+  EXPECT_EQ(At(60, 60), kRed) << "overlap belongs to the upper sibling";
+  EXPECT_EQ(At(100, 100), kBlue);
+  EXPECT_EQ(At(150, 120), kGreen);
+  // Repainting the lower sibling alone must not reach into the upper one.
+  InvalidateRect(lower, nullptr, TRUE);
+  hl::Pump();
+  EXPECT_EQ(At(60, 60), kRed);
+  // Bringing it to the top changes the overlap.
+  SetWindowPos(lower, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  hl::Pump();
+  EXPECT_EQ(At(60, 60), kBlue);
+  EXPECT_EQ(GetWindow(top_, GW_CHILD), lower);
+}
+
+TEST_F(PaintingTest, AllPendingPaintsOfATopLevelReachTheScreenAsOneFrame) {
+  Paint(top_, kGreen);
+  HWND a = Paint(MakeChild(top_, 0, 0, 50, 50), kRed);
+  HWND b = Paint(MakeChild(top_, 60, 0, 50, 50), kBlue);
+  ShowWindow(top_, SW_SHOW);
+  hl::Pump();
+  EXPECT_EQ(hl::FramesPresented(top_), 1);
+  InvalidateRect(a, nullptr, TRUE);
+  InvalidateRect(b, nullptr, TRUE);
+  hl::Pump();
+  EXPECT_EQ(hl::FramesPresented(top_), 2);
+  hl::Pump();
+  EXPECT_EQ(hl::FramesPresented(top_), 2) << "nothing new, nothing presented";
+}
+
+TEST_F(PaintingTest, AWindowRecreatedInsideAHandlerIsNeverSeenHalfWay) {
+  Paint(top_, kGreen);
+  HWND panel = Paint(MakeChild(top_, 0, 0, 100, 100), kBlue);
+  HWND inner = Paint(MakeChild(panel, 10, 10, 50, 50), kRed);
+  ShowWindow(top_, SW_SHOW);
+  hl::Pump();
+  const int frames = hl::FramesPresented(top_);
+  auto previous = CurrentHandler();
+  HWND recreated = nullptr;
+  CurrentHandler() = [&](HWND h, UINT msg, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
+    if (msg == WM_USER && h == panel) {
+      DestroyWindow(inner);
+      UpdateWindow(panel);   // paints the gap into the back buffer, must not present it
+      EXPECT_EQ(hl::FramesPresented(top_), frames);
+      recreated = MakeChild(panel, 10, 10, 50, 50);
+      colors_[recreated] = kRed;
+      return 0;
+    }
+    return previous(h, msg, w, l);
+  };
+  PostMessageW(panel, WM_USER, 0, 0);
+  hl::Pump();
+  EXPECT_EQ(hl::FramesPresented(top_), frames + 1);
+  EXPECT_EQ(At(20, 20), kRed);
+  EXPECT_EQ(At(80, 80), kBlue);
+}
+
+TEST_F(PaintingTest, UpdateWindowOfTheTopLevelPresentsAtOnce) {
+  Paint(top_, kGreen);
+  ShowWindow(top_, SW_SHOW);
+  EXPECT_EQ(hl::FramesPresented(top_), 0);
+  UpdateWindow(top_);
+  EXPECT_EQ(hl::FramesPresented(top_), 1);
+  EXPECT_EQ(At(1, 1), kGreen);
+}
+
+TEST_F(PaintingTest, SetRedrawFalseHoldsPaintingBack) {
+  Paint(top_, kGreen);
+  HWND a = Paint(MakeChild(top_, 0, 0, 50, 50), kRed);
+  ShowWindow(top_, SW_SHOW);
+  hl::Pump();
+  const int frames = hl::FramesPresented(top_);
+  SendMessageW(a, WM_SETREDRAW, FALSE, 0);
+  colors_[a] = kBlue;
+  InvalidateRect(a, nullptr, TRUE);
+  hl::Pump();
+  EXPECT_EQ(hl::FramesPresented(top_), frames);
+  EXPECT_EQ(At(10, 10), kRed);
+  SendMessageW(a, WM_SETREDRAW, TRUE, 0);
+  InvalidateRect(a, nullptr, TRUE);
+  hl::Pump();
+  EXPECT_EQ(At(10, 10), kBlue);
+}
+
+TEST_F(PaintingTest, ClassBackgroundErasesAndMovingUncoversTheParent) {
+  HWND a = MakeChild(top_, 0, 0, 50, 50);
+  Paint(a, kRed);
+  ShowWindow(top_, SW_SHOW);
+  hl::Pump();
+  EXPECT_EQ(At(100, 100), RGB(255, 255, 255)) << "COLOR_WINDOW + 1 class brush";
+  MoveWindow(a, 100, 80, 50, 50, TRUE);
+  hl::Pump();
+  EXPECT_EQ(At(10, 10), RGB(255, 255, 255));
+  EXPECT_EQ(At(110, 90), kRed);
+}
+
+}  // namespace

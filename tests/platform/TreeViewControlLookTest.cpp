@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include "platform/src/Theme.h"
+#include "tests/platform/TreeViewTestModel.h"
+
+namespace {
+
+using treetest::TestTreeModel;
+using treetest::TreeHost;
+
+constexpr COLORREF kLine = RGB(160, 160, 160);
+constexpr COLORREF kBoxFrame = RGB(145, 145, 145);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Alpha (expanded): Alpha one, Alpha two (collapsed): Deep;  Beta;  Gamma
+class TreeViewLookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    a_ = model_.Add(nullptr, "Alpha");
+    a1_ = model_.Add(a_, "Alpha one");
+    a2_ = model_.Add(a_, "Alpha two", false);
+    model_.Add(a2_, "Deep");
+    b_ = model_.Add(nullptr, "Beta");
+    c_ = model_.Add(nullptr, "Gamma");
+    host_.Attach(&model_);
+    h_ = host_.ItemHeight();
+  }
+  void TearDown() override { platform::Theme::SetManifestOverride(std::nullopt); }
+
+  void UseExplorer() {
+    platform::Theme::SetManifestOverride(true);
+    ASSERT_TRUE(IsAppThemed()) << "the system theme must be active (SX_THEME unset)";
+    SetWindowTheme(host_.tree, L"explorer", nullptr);
+    InvalidateRect(host_.tree, nullptr, FALSE);
+    platform::headless::Pump();
+  }
+  int CentreY(int row) const { return row * h_ + h_ / 2; }
+  COLORREF Window() const { return GetSysColor(COLOR_WINDOW); }
+
+  TestTreeModel model_;
+  TreeHost host_;
+  HTREEITEM a_, a1_, a2_, b_, c_;
+  int h_ = 0;
+};
+
+TEST_F(TreeViewLookTest, ClassicLinesAreDottedEveryOtherPixel) {
+  // The root column (x = 9) runs from Alpha down past its children to Beta.
+  std::vector<COLORREF> column;
+  for (int y = h_; y < 3 * h_; ++y) column.push_back(host_.Pixel(9, y));
+  for (size_t i = 0; i + 1 < column.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NE(column[i], column[i + 1]);
+    EXPECT_TRUE(column[i] == kLine || column[i + 1] == kLine);
+    EXPECT_TRUE(column[i] == Window() || column[i] == kLine);
+  }
+  // Alpha one's branch leaves its parent's column (x = 28) towards its label.
+  int dots = 0;
+  for (int x = 29; x < 38; ++x) dots += host_.Pixel(x, CentreY(1)) == kLine ? 1 : 0;
+  EXPECT_GE(dots, 4);
+  EXPECT_LE(dots, 5);
+  // Gamma is the last root: nothing continues below its middle.
+  EXPECT_EQ(host_.Pixel(9, CentreY(5) + 2), Window());
+  EXPECT_EQ(host_.Pixel(9, CentreY(5) + 3), Window());
+}
+
+TEST_F(TreeViewLookTest, ClassicBoxesShowMinusWhenExpandedAndPlusWhenCollapsed) {
+  const struct {
+    const char* name;
+    POINT centre;
+    bool expanded;
+  } boxes[] = {{"Alpha", {9, CentreY(0)}, true}, {"Alpha two", {28, CentreY(2)}, false}};
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.name);
+    const int x = box.centre.x, y = box.centre.y;
+    EXPECT_EQ(host_.Pixel(x - 4, y), kBoxFrame);
+    EXPECT_EQ(host_.Pixel(x + 4, y + 2), kBoxFrame);
+    EXPECT_EQ(host_.Pixel(x, y - 4), kBoxFrame);
+    EXPECT_EQ(host_.Pixel(x - 3, y - 3), kWhite);
+    EXPECT_EQ(host_.Pixel(x, y), kBlack);
+    EXPECT_EQ(host_.Pixel(x - 2, y), kBlack);
+    EXPECT_EQ(host_.Pixel(x + 2, y), kBlack);
+    EXPECT_EQ(host_.Pixel(x, y - 2), box.expanded ? kWhite : kBlack);
+    EXPECT_EQ(host_.Pixel(x, y + 2), box.expanded ? kWhite : kBlack);
+  }
+  EXPECT_TRUE(host_.Pixel(28, CentreY(1)) == kLine || host_.Pixel(28, CentreY(1) + 1) == kLine)
+      << "Alpha one has no box, only its line";
+  EXPECT_NE(host_.Pixel(24, CentreY(1)), kBoxFrame);
+}
+
+TEST_F(TreeViewLookTest, ClassicSelectionIsHighlightedOnlyWhileFocused) {
+  host_.Select(b_);
+  const RECT label = host_.ItemRect(b_);
+  EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), Window()) << "not focused yet";
+  host_.Focus();
+  EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(host_.Pixel(label.right - 2, label.bottom - 2), GetSysColor(COLOR_HIGHLIGHT));
+  EXPECT_EQ(host_.Pixel(label.right + 2, label.top + 1), Window());
+  SetFocus(host_.other);
+  platform::headless::Pump();
+  EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), Window());
+}
+
+TEST_F(TreeViewLookTest, ExplorerHidesLinesAndDrawsTriangles) {
+  UseExplorer();
+  for (int y = h_; y < 2 * h_; ++y) EXPECT_EQ(host_.Pixel(9, y), Window()) << y;
+  // Expanded Alpha: a filled triangle with its right angle at the bottom right.
+  const int x = 9, y = CentreY(0);
+  EXPECT_EQ(host_.Pixel(x + 3, y + 3), RGB(38, 38, 38));
+  EXPECT_EQ(host_.Pixel(x, y + 3), RGB(38, 38, 38));
+  EXPECT_EQ(host_.Pixel(x + 3, y - 3), RGB(38, 38, 38));
+  EXPECT_EQ(host_.Pixel(x - 3, y - 3), Window());
+  // Collapsed Alpha two: a hollow triangle pointing right.
+  const int cx = 28, cy = CentreY(2);
+  EXPECT_EQ(host_.Pixel(cx - 2, cy), RGB(166, 166, 166));
+  EXPECT_EQ(host_.Pixel(cx - 2, cy - 4), RGB(166, 166, 166));
+  EXPECT_EQ(host_.Pixel(cx + 2, cy), RGB(166, 166, 166));
+  EXPECT_EQ(host_.Pixel(cx, cy), Window()) << "hollow inside";
+  EXPECT_EQ(host_.Pixel(cx - 4, cy - 4), Window()) << "no box";
+}
+
+TEST_F(TreeViewLookTest, ExplorerSelectionIsLightBlueOnlyWhileFocused) {
+  UseExplorer();
+  host_.Select(b_);
+  host_.Focus();
+  const RECT label = host_.ItemRect(b_);
+  EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), RGB(204, 232, 255));
+  EXPECT_EQ(host_.Pixel(label.left, label.top + 3), RGB(153, 209, 255));
+  SetFocus(host_.other);
+  platform::headless::Pump();
+  EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), Window());
+}
+
+TEST_F(TreeViewLookTest, ExplorerHighlightsTheItemUnderTheMouse) {
+  UseExplorer();
+  const RECT label = host_.ItemRect(c_);
+  host_.MouseMove(label.left + 3, label.top + h_ / 2);
+  EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), RGB(229, 243, 255));
+  host_.MouseMove(label.right + 30, CentreY(9));
+  EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), Window());
+}
+
+TEST_F(TreeViewLookTest, LabelsCutByTheRightEdgeAreClipped) {
+  HTREEITEM wide = model_.Add(nullptr, std::string(80, 'W'));
+  SendMessageW(host_.tree, TVM_MODELCHANGED, TVMC_INSERTED, reinterpret_cast<LPARAM>(wide));
+  platform::headless::Pump();
+  RECT client;
+  GetClientRect(host_.tree, &client);
+  RECT treeWindow;
+  GetWindowRect(host_.tree, &treeWindow);
+  const int y = host_.ItemRect(wide).top + h_ / 2;
+  POINT outside{client.right + 1, y};
+  ClientToScreen(host_.tree, &outside);
+  ASSERT_LT(outside.x, treeWindow.right);
+  bool anyInk = false;
+  for (int x = client.right - 40; x < client.right; ++x) anyInk = anyInk || host_.Pixel(x, y) != Window();
+  EXPECT_TRUE(anyInk);
+  EXPECT_NE(host_.Pixel(client.right + 1, y), kBlack) << "nothing drawn past the client area";
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+// After gtest: Xlib's macros (None, Bool, ...) would otherwise clash with it.
+#include "platform/src/X11Presenter.h"
+
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::KeyEvent;
+using platform::MouseEvent;
+
+struct RecordingSink final : platform::EventSink {
+  void OnMouse(HWND, const MouseEvent& e) override { mice.push_back(e); }
+  void OnKey(HWND, const KeyEvent& e) override { keys.push_back(e); }
+  void OnSurfaceConfigured(HWND, const RECT& client) override { configured.push_back(client); }
+  void OnCloseRequest(HWND) override { ++closes; }
+  void OnFocusChange(HWND, bool) override {}
+  void OnExpose(HWND, const RECT&) override { ++exposes; }
+
+  std::vector<MouseEvent> mice;
+  std::vector<KeyEvent> keys;
+  std::vector<RECT> configured;
+  int closes = 0;
+  int exposes = 0;
+};
+
+// A mapped 80x40 surface with a second connection that looks at it as another client would.
+class X11PresenterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    presenter_ = std::make_unique<platform::X11Presenter>();
+    observer_ = XOpenDisplay(nullptr);
+    ASSERT_NE(observer_, nullptr);
+    platform::SurfaceInfo info;
+    info.title = "Présenter test";
+    info.client = {50, 60, 130, 100};
+    presenter_->CreateSurface(top_, info);
+    presenter_->ShowSurface(top_, true, true);
+    window_ = presenter_->WindowOf(top_);
+    ASSERT_NE(window_, 0u);
+    XWindowAttributes attrs;
+    ASSERT_TRUE(PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.map_state == IsViewable; }));
+  }
+  void TearDown() override {
+    presenter_.reset();
+    if (observer_) XCloseDisplay(observer_);
+  }
+
+  bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+      presenter_->DispatchEvents(sink_, 10);
+      if (done()) return true;
+    }
+    return false;
+  }
+
+  void Send(XEvent event, long mask) {
+    event.xany.window = window_;
+    event.xany.display = observer_;
+    XSendEvent(observer_, window_, False, mask, &event);
+    XFlush(observer_);
+  }
+
+  void SendKey(KeySym sym, unsigned state, bool press = true) {
+    XEvent e{};
+    e.xkey.type = press ? KeyPress : KeyRelease;
+    e.xkey.root = DefaultRootWindow(observer_);
+    e.xkey.keycode = XKeysymToKeycode(observer_, sym);
+    e.xkey.state = state;
+    e.xkey.same_screen = True;
+    e.xkey.time = CurrentTime;
+    Send(e, press ? KeyPressMask : KeyReleaseMask);
+  }
+
+  HWND top_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x100000001ull));
+  std::unique_ptr<platform::X11Presenter> presenter_;
+  Display* observer_ = nullptr;
+  Window window_ = 0;
+  RecordingSink sink_;
+};
+
+TEST_F(X11PresenterTest, PresentedFrameReachesTheWindow) {
+  std::vector<std::uint32_t> pixels(80 * 40, 0xFF2040C0u);
+  for (int y = 10; y < 20; ++y)
+    for (int x = 30; x < 40; ++x) pixels[static_cast<std::size_t>(y * 80 + x)] = 0xFFFF0000u;
+  const platform::PixelBuffer frame{reinterpret_cast<const std::uint8_t*>(pixels.data()), 80, 40, 80 * 4};
+  presenter_->Present(top_, frame, {0, 0, 80, 40});
+  XSync(observer_, False);
+  XImage* image = XGetImage(observer_, window_, 0, 0, 80, 40, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0x2040C0u);
+  EXPECT_EQ(XGetPixel(image, 30, 10) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(XGetPixel(image, 39, 19) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(XGetPixel(image, 40, 19) & 0xFFFFFF, 0x2040C0u);
+  XDestroyImage(image);
+}
+
+TEST_F(X11PresenterTest, WindowCarriesTitleClassAndMotifHints) {
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(observer_, window_, XInternAtom(observer_, "_NET_WM_NAME", False), 0, 64, False,
+                               XInternAtom(observer_, "UTF8_STRING", False), &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(data), count), "Présenter test");
+  XFree(data);
+
+  XClassHint hint;
+  ASSERT_TRUE(XGetClassHint(observer_, window_, &hint));
+  EXPECT_STREQ(hint.res_class, "sxdemo");
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+
+  const Atom motif = XInternAtom(observer_, "_MOTIF_WM_HINTS", False);
+  ASSERT_EQ(XGetWindowProperty(observer_, window_, motif, 0, 5, False, motif, &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_EQ(count, 5u);
+  const long* hints = reinterpret_cast<const long*>(data);
+  EXPECT_EQ(hints[1] & ((1 << 3) | (1 << 4)), 0);   // no minimise, no maximise
+  EXPECT_NE(hints[1] & (1 << 5), 0);                 // close
+  XFree(data);
+}
+
+TEST_F(X11PresenterTest, KeysMapToVirtualKeysWithText) {
+  struct Case {
+    KeySym sym;
+    unsigned state;
+    UINT vk;
+    unsigned modifiers;
+    std::string text;
+  };
+  const Case cases[] = {
+      {XK_a, 0, 'A', 0, "a"},
+      {XK_a, ShiftMask, 'A', MK_SHIFT, "A"},
+      {XK_7, 0, '7', 0, "7"},
+      {XK_F5, 0, VK_F1 + 4, 0, ""},
+      {XK_KP_Add, 0, VK_ADD, 0, "+"},
+      {XK_KP_Subtract, 0, VK_SUBTRACT, 0, "-"},
+      {XK_minus, 0, VK_OEM_MINUS, 0, "-"},
+      {XK_Return, 0, VK_RETURN, 0, "\r"},
+      {XK_Tab, ShiftMask, VK_TAB, MK_SHIFT, ""},
+      {XK_Left, ControlMask, VK_LEFT, MK_CONTROL, ""},
+      {XK_Delete, 0, VK_DELETE, 0, ""},
+  };
+  for (const Case& c : cases) {
+    sink_.keys.clear();
+    SendKey(c.sym, c.state);
+    ASSERT_TRUE(PumpUntil([&] { return !sink_.keys.empty(); })) << c.sym;
+    const KeyEvent& k = sink_.keys.front();
+    EXPECT_TRUE(k.down);
+    EXPECT_EQ(k.vk, c.vk) << c.sym;
+    EXPECT_EQ(k.modifiers, c.modifiers) << c.sym;
+    if (c.sym != XK_Tab) {
+      EXPECT_EQ(k.text, c.text) << c.sym;
+    }
+    SendKey(c.sym, c.state, false);
+    ASSERT_TRUE(PumpUntil([&] { return sink_.keys.size() >= 2; })) << c.sym;
+    EXPECT_FALSE(sink_.keys[1].down);
+  }
+}
+
+TEST_F(X11PresenterTest, HeldKeyRepeatsAreMarked) {
+  SendKey(XK_b, 0);
+  SendKey(XK_b, 0);
+  ASSERT_TRUE(PumpUntil([&] { return sink_.keys.size() >= 2; }));
+  EXPECT_FALSE(sink_.keys[0].repeat);
+  EXPECT_TRUE(sink_.keys[1].repeat);
+}
+
+TEST_F(X11PresenterTest, WheelButtonsAndCloseRequest) {
+  XEvent b{};
+  b.xbutton.type = ButtonPress;
+  b.xbutton.button = Button5;
+  b.xbutton.x = 12;
+  b.xbutton.y = 7;
+  b.xbutton.same_screen = True;
+  Send(b, ButtonPressMask);
+  b.xbutton.button = Button1;
+  Send(b, ButtonPressMask);
+  ASSERT_TRUE(PumpUntil([&] { return sink_.mice.size() >= 2; }));
+  EXPECT_EQ(sink_.mice[0].action, platform::MouseAction::Wheel);
+  EXPECT_EQ(sink_.mice[0].wheelDelta, -WHEEL_DELTA);
+  EXPECT_EQ(sink_.mice[1].action, platform::MouseAction::Down);
+  EXPECT_EQ(sink_.mice[1].button, platform::MouseButton::Left);
+  EXPECT_EQ(sink_.mice[1].x, 12);
+  EXPECT_EQ(sink_.mice[1].y, 7);
+
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.message_type = XInternAtom(observer_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(observer_, "WM_DELETE_WINDOW", False));
+  Send(close, NoEventMask);
+  EXPECT_TRUE(PumpUntil([&] { return sink_.closes == 1; }));
+}
+
+TEST_F(X11PresenterTest, MoveReportsTheNewClientRectAndScreenIsKnown) {
+  presenter_->MoveSurface(top_, {200, 150, 300, 220});
+  XSync(observer_, False);
+  XWindowAttributes attrs;
+  ASSERT_TRUE(PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.width == 100; }));
+  EXPECT_EQ(attrs.height, 70);
+  const RECT screen = presenter_->VirtualScreenRect();
+  EXPECT_GT(screen.right, 300);
+  const RECT primary = presenter_->PrimaryMonitorRect();
+  EXPECT_GT(primary.right - primary.left, 0);
+  EXPECT_LE(primary.right, screen.right);
+  EXPECT_EQ(presenter_->GetFrameExtents(top_).left, 0);   // no desktop window manager here
+}
+
+}  // namespace
+
+namespace {
+
+void KillConnectionThenWait(Display* observer, Window window, platform::Presenter& presenter,
+                            platform::EventSink& sink) {
+  XKillClient(observer, window);
+  XSync(observer, False);
+  for (int i = 0; i < 200; ++i) presenter.DispatchEvents(sink, 10);
+  std::exit(3);
+}
+
+TEST_F(X11PresenterTest, LosingTheServerEndsTheProgramWithOneLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(KillConnectionThenWait(observer_, window_, *presenter_, sink_), ::testing::ExitedWithCode(1),
+              "^sxdemo: lost the connection to the X server\n$");
+}
+
+TEST(X11PresenterWithoutDisplay, OpeningFailsWithAReason) {
+  const char* saved = std::getenv("DISPLAY");
+  const std::string display = saved ? saved : "";
+  setenv("DISPLAY", ":9999", 1);
+  try {
+    platform::X11Presenter presenter;
+    ADD_FAILURE() << "a display that does not exist was opened";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(":9999"), std::string::npos) << e.what();
+  }
+  if (saved) setenv("DISPLAY", display.c_str(), 1);
+  else unsetenv("DISPLAY");
+}
+
+}  // namespace
