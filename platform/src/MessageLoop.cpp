@@ -40,6 +40,8 @@ bool MessageLoop::Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remov
       if (wm.Queue().HasPosted() || wm.Input().HasPending()) continue;
     }
     wm.Paint().PresentAll();
+    // Presenting may end the loop (a presenter asked to stop after the first frame).
+    if (remove ? wm.Queue().TakeQuit(out) : wm.Queue().PeekQuit(out)) return true;
     if (wm.Queue().FireDue(wm.Now())) continue;
     if (!wait) return false;
     if (painted && wm.Paint().Pending()) continue;

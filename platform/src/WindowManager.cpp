@@ -256,6 +256,19 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
     Display().CreateSurface(hwnd, info);
     if (!(win = FindLive(hwnd))) return nullptr;
     win->surfaceCreated = true;
+    // A desktop window manager tells its frame only for a surface that exists.
+    const FrameExtents frame = Display().GetFrameExtents(hwnd);
+    if (frame.left != win->frame.left || frame.top != win->frame.top || frame.right != win->frame.right ||
+        frame.bottom != win->frame.bottom) {
+      win->frame = frame;
+      RECT framed = win->rect;
+      Send(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&framed));
+      if (!(win = FindLive(hwnd))) return nullptr;
+      win->client = framed;
+      const RECT surface = SurfaceScreenRect(hwnd);
+      win->buffer = std::make_unique<BackBuffer>(Width(surface), Height(surface));
+      Display().MoveSurface(hwnd, surface);
+    }
   }
   const RECT c = win->client;
   Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(Width(c)), static_cast<WORD>(Height(c))));

@@ -328,9 +328,12 @@ FrameExtents X11Presenter::GetFrameExtents(HWND top) {
 
 void X11Presenter::SetSizeHints(Surface& s, const RECT& client) {
   XSizeHints* hints = XAllocSizeHints();
+  // With north-west gravity the window manager puts its frame's corner at the position
+  // asked for, so ask for where the frame goes, not the client area.
+  const FrameExtents e = s.info.decorated && s.extents ? *s.extents : FrameExtents{};
   hints->flags = USPosition | PPosition | PMinSize;
-  hints->x = client.left;
-  hints->y = client.top;
+  hints->x = client.left - e.left;
+  hints->y = client.top - e.top;
   hints->min_width = s.info.resizable ? 1 : s.width;
   hints->min_height = s.info.resizable ? 1 : s.height;
   if (!s.info.resizable) {

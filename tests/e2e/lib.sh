@@ -76,9 +76,8 @@ e2e_wait_exit() {
 }
 
 e2e_geometry() {   # window id -> "X Y W H" (client area, root coordinates)
-  local x y w h
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  echo "$X $Y $WIDTH $HEIGHT"
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                           /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
 }
 
 e2e_shot() {   # window id, file

@@ -49,7 +49,8 @@ if [[ -n ${SX_SCREENSHOT_DIR:-} ]]; then
   cp "$WORK/press1.png" "$SX_SCREENSHOT_DIR/scroll-bars-hidden.png"
 fi
 
-xdotool key --window "$win" alt+F4
+# The program is gone before xdotool sends the key releases; that is fine.
+xdotool key --window "$win" alt+F4 2>/dev/null || true
 e2e_wait_exit
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
 echo "PASS"
