@@ -323,6 +323,9 @@ int TWinControl::TabOrder() const {
 
 void TWinControl::SetTabOrder(int Value) {
   FTabOrder = Value;
+  // A streamed tab order takes effect only among controls read together with their
+  // parent (see Loaded); a control read on its own keeps its place.
+  if (ComponentState().Contains(csReading)) return;
   auto* list = TabListOfParent();
   if (!list) return;
   auto it = std::find(list->begin(), list->end(), this);
@@ -331,6 +334,25 @@ void TWinControl::SetTabOrder(int Value) {
   const auto count = static_cast<int>(list->size());
   const int at = Value < 0 || Value > count ? count : Value;
   list->insert(list->begin() + at, this);
+}
+
+void TWinControl::FixupTabList() {
+  // Children read together with this control take the places their streamed tab
+  // orders name; the others fill the remaining places in their present order.
+  const auto count = static_cast<int>(FTabList.size());
+  std::vector<TWinControl*> placed(FTabList.size(), nullptr);
+  std::vector<TWinControl*> rest;
+  for (TWinControl* w : FTabList) {
+    const int at = w->FTabOrder;
+    if (w->ComponentState().Contains(csLoading) && at >= 0 && at < count && !placed[at])
+      placed[at] = w;
+    else
+      rest.push_back(w);
+  }
+  auto next = rest.begin();
+  for (TWinControl*& slot : placed)
+    if (!slot) slot = *next++;
+  FTabList = std::move(placed);
 }
 
 void TWinControl::SetTabStop(bool Value) {
@@ -579,6 +601,7 @@ void TWinControl::AlignControls(TControl* /*AControl*/, RECT& Rect) {
 }
 
 void TWinControl::Loaded() {
+  FixupTabList();
   inherited::Loaded();
   Realign();
 }

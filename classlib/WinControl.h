@@ -71,6 +71,8 @@ class TWinControl : public TControl {
   void SetTabStop(bool Value);
   // The windowed children in tab order, each followed by its own children.
   void GetTabOrderList(std::vector<TWinControl*>& List) const;
+  // Orders the tab list by the tab orders its children were read with.
+  void FixupTabList();
   TWinControl* FindNextControl(TWinControl* CurControl, bool GoForward, bool CheckTabStop, bool CheckParent) const;
   // Focuses the next (or previous) focusable control after CurControl, wrapping around.
   void SelectNext(TWinControl* CurControl, bool GoForward, bool CheckTabStop);

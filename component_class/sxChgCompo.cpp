@@ -15,12 +15,18 @@ TWinControl* ParentOf(TComponent* Component) {
 }  // namespace
 
 TComponent* ChangeComponentClass(TComponent* Instance, const TComponentClass& NewClass) {
+  if (!Instance) throw EInvalidOperation("ChangeComponentClass: there is no component to replace");
+
   // The handlers are saved apart from the stream: it carries only those that are
   // methods of Instance itself, and the form's handlers would be lost on the way.
   TPropList PropList;
   const int Count = GetPropList(Instance->ClassInfo(), TTypeKinds{tkMethod}, PropList, true);
   std::vector<TMethod> Methods(Count);
-  for (int i = 0; i < Count; ++i) Methods[i] = GetMethodProp(Instance, PropList[i]);
+  std::vector<bool> BoundToInstance(Count);
+  for (int i = 0; i < Count; ++i) {
+    Methods[i] = GetMethodProp(Instance, PropList[i]);
+    BoundToInstance[i] = Methods[i].Data == Instance;
+  }
 
   TComponent* New = nullptr;
   {
@@ -36,8 +42,14 @@ TComponent* ChangeComponentClass(TComponent* Instance, const TComponentClass& Ne
     Stream.ReadComponent(New);
   }
 
-  // An event property without write access keeps what the new instance gave it.
-  for (int i = 0; i < Count; ++i)
-    if (PropList[i]->Writable()) SetMethodProp(New, PropList[i], Methods[i]);
+  for (int i = 0; i < Count; ++i) {
+    // An event property without write access keeps what the new instance gave it.
+    if (!PropList[i]->Writable()) continue;
+    // A handler bound to the old instance itself would point at a destroyed object:
+    // it goes to the new one, which has the same method.
+    TMethod Method = Methods[i];
+    if (BoundToInstance[i]) Method.Data = New;
+    SetMethodProp(New, PropList[i], Method);
+  }
   return New;
 }

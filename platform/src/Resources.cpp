@@ -39,7 +39,10 @@ const platform::EmbeddedResource* FromHandle(HRSRC resource) {
 
 HRSRC FindResourceW(HMODULE, LPCWSTR name, LPCWSTR type) {
   if (!name || !type) return nullptr;
-  for (const Table& table : Tables()) {
+  // The latest registration wins, so a test can stand in for a resource of the program.
+  const auto& tables = Tables();
+  for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
+    const Table& table = *it;
     for (std::size_t i = 0; i < table.count; ++i) {
       const platform::EmbeddedResource& entry = table.entries[i];
       if (SameName(entry.name, name) && SameName(entry.type, type)) {

@@ -234,3 +234,49 @@ TEST_F(FormTest, ReadsItsResourceAndReportsAFailingOnCreate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Streamed tab orders that differ from the creation order.
+class TTabForm : public TForm {
+  SX_DECLARE_CLASS(TTabForm, TForm)
+ public:
+  using TForm::TForm;
+  TButton* First = nullptr;
+  TButton* Second = nullptr;
+  TButton* Third = nullptr;
+};
+
+TTabForm* TabForm = nullptr;
+
+}  // namespace
+
+SX_IMPLEMENT_CLASS(TTabForm) {
+  c.Field("First", &TTabForm::First);
+  c.Field("Second", &TTabForm::Second);
+  c.Field("Third", &TTabForm::Third);
+}
+
+namespace {
+
+TEST_F(FormTest, StreamedTabOrdersApplyAmongControlsReadTogether) {
+  const TestFormResource resource(L"TTABFORM",
+                                  "object TabForm: TTabForm\n"
+                                  "  object First: TButton\n"
+                                  "    TabOrder = 2\n"
+                                  "  end\n"
+                                  "  object Second: TButton\n"
+                                  "    TabOrder = 0\n"
+                                  "  end\n"
+                                  "  object Third: TButton\n"
+                                  "    TabOrder = 1\n"
+                                  "  end\n"
+                                  "end\n");
+  Application->CreateForm(ClassOf<TTabForm>(), TabForm);
+  ASSERT_NE(TabForm, nullptr);
+  EXPECT_EQ(TabForm->Second->TabOrder(), 0);
+  EXPECT_EQ(TabForm->Third->TabOrder(), 1);
+  EXPECT_EQ(TabForm->First->TabOrder(), 2);
+}
+
+}  // namespace
