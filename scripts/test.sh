@@ -21,7 +21,8 @@ export DISPLAY=":$(cat build/xvfb-display)"
 status=0
 for config in release asan; do
   echo "=== tests: $config ==="
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/$config --output-on-failure -j "$jobs" || status=1
 done
 exit $status
