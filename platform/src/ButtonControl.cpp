@@ -1,6 +1,5 @@
 #include "platform/src/ButtonControl.h"
 
-#include <memory>
 #include <string>
 
 #include "platform/CommCtrl.h"
@@ -11,31 +10,11 @@
 
 namespace platform {
 
-LRESULT ButtonControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new ButtonControl(hwnd)));
-  auto* self = reinterpret_cast<ButtonControl*>(GetWindowLongPtrW(hwnd, 0));
-  if (msg == WM_NCDESTROY) {
-    std::unique_ptr<ButtonControl>(reinterpret_cast<ButtonControl*>(SetWindowLongPtrW(hwnd, 0, 0))).reset();
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  return self->Handle(msg, wParam, lParam);
-}
-
 LRESULT ButtonControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (auto painted = AnswerPaintMessage(hwnd_, msg, wParam, PrintClient::kDraw, [this](HDC dc) { Paint(dc); })) {
+    return *painted;
+  }
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      if (dc) Paint(dc);
-      EndPaint(hwnd_, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_MOUSEMOVE:
       OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
       return 0;
@@ -244,7 +223,7 @@ void ButtonControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
 void RegisterButtonClass() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
-  wc.lpfnWndProc = ButtonControl::WndProc;
+  wc.lpfnWndProc = &ControlWindowProc<ButtonControl>;
   wc.cbWndExtra = sizeof(void*);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = WC_BUTTONW;

@@ -2,6 +2,7 @@
 // The "Button" window class: push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON).
 
 #include "platform/WinTypes.h"
+#include "platform/src/ControlWindow.h"
 
 namespace platform {
 
@@ -9,9 +10,9 @@ class ButtonControl {
  public:
   explicit ButtonControl(HWND hwnd) : hwnd_(hwnd) {}
 
-  static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
  private:
+  friend LRESULT ControlWindowProc<ButtonControl>(HWND, UINT, WPARAM, LPARAM);
+
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
   void OnMouseMove(POINT pt);

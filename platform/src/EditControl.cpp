@@ -32,34 +32,15 @@ EditControl::EditControl(HWND hwnd, LPCWSTR initialText) : hwnd_(hwnd), limit_(k
   if (initialText) text_ = initialText;
 }
 
-LRESULT EditControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new EditControl(hwnd, cs ? cs->lpszName : nullptr)));
-  }
-  auto* self = reinterpret_cast<EditControl*>(GetWindowLongPtrW(hwnd, 0));
-  if (msg == WM_NCDESTROY) {
-    std::unique_ptr<EditControl>(reinterpret_cast<EditControl*>(SetWindowLongPtrW(hwnd, 0, 0))).reset();
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  return self->Handle(msg, wParam, lParam);
+std::unique_ptr<EditControl> EditControl::Create(HWND hwnd, const CREATESTRUCTW* create) {
+  return std::make_unique<EditControl>(hwnd, create ? create->lpszName : nullptr);
 }
 
 LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (auto painted = AnswerPaintMessage(hwnd_, msg, wParam, PrintClient::kDraw, [this](HDC dc) { Paint(dc); })) {
+    return *painted;
+  }
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      if (dc) Paint(dc);
-      EndPaint(hwnd_, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT:
-      Paint(reinterpret_cast<HDC>(wParam));
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
     case WM_CHAR:
       OnChar(static_cast<wchar_t>(wParam));
       return 0;
@@ -456,7 +437,7 @@ bool EditControl::AutoScroll() const {
 void RegisterEditClass() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = EditControl::WndProc;
+  wc.lpfnWndProc = &ControlWindowProc<EditControl>;
   wc.cbWndExtra = sizeof(void*);
   wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
   wc.lpszClassName = WC_EDITW;

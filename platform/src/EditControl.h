@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/WinTypes.h"
+#include "platform/src/ControlWindow.h"
 
 namespace platform {
 
@@ -17,9 +18,10 @@ class EditControl {
  public:
   EditControl(HWND hwnd, LPCWSTR initialText);
 
-  static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
  private:
+  friend LRESULT ControlWindowProc<EditControl>(HWND, UINT, WPARAM, LPARAM);
+
+  static std::unique_ptr<EditControl> Create(HWND hwnd, const CREATESTRUCTW* create);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
   void OnChar(wchar_t ch);

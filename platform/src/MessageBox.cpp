@@ -67,23 +67,16 @@ MessageBoxInfo LastMessageBox() { return Last(); }
 MessageBox::MessageBox(HWND hwnd, const Request& request)
     : hwnd_(hwnd), text_(request.text), type_(request.type), layout_(request.layout), outcome_(request.outcome) {}
 
-LRESULT MessageBox::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    const auto* request = cs ? static_cast<const Request*>(cs->lpCreateParams) : nullptr;
-    if (!request) return FALSE;
-    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new MessageBox(hwnd, *request)));
-  }
-  auto* self = reinterpret_cast<MessageBox*>(GetWindowLongPtrW(hwnd, 0));
-  if (msg == WM_NCDESTROY) {
-    std::unique_ptr<MessageBox>(reinterpret_cast<MessageBox*>(SetWindowLongPtrW(hwnd, 0, 0))).reset();
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  return self->Handle(msg, wParam, lParam);
+std::unique_ptr<MessageBox> MessageBox::Create(HWND hwnd, const CREATESTRUCTW* create) {
+  const auto* request = create ? static_cast<const Request*>(create->lpCreateParams) : nullptr;
+  if (!request) return nullptr;
+  return std::make_unique<MessageBox>(hwnd, *request);
 }
 
 LRESULT MessageBox::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (auto painted = AnswerPaintMessage(hwnd_, msg, wParam, PrintClient::kPassOn, [this](HDC dc) { Paint(dc); })) {
+    return *painted;
+  }
   switch (msg) {
     case WM_CREATE: {
       const RECT& b = layout_.button;
@@ -94,15 +87,6 @@ LRESULT MessageBox::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFont()), FALSE);
       return 0;
     }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      if (dc) Paint(dc);
-      EndPaint(hwnd_, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && button_ && IsWindow(button_)) SetFocus(button_);
       return 0;
@@ -249,7 +233,7 @@ int MessageBox::Run(HWND owner, const std::wstring& text, const std::wstring& ca
 
 void RegisterMessageBoxClass() {
   WNDCLASSW wc;
-  wc.lpfnWndProc = MessageBox::WndProc;
+  wc.lpfnWndProc = &ControlWindowProc<MessageBox>;
   wc.cbWndExtra = sizeof(void*);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = kClassName;

@@ -2,9 +2,11 @@
 // The message box behind MessageBoxW: a modal top-level window with an icon, the text and
 // an OK button, run by its own message loop while its owner is disabled.
 
+#include <memory>
 #include <string>
 
 #include "platform/WinTypes.h"
+#include "platform/src/ControlWindow.h"
 
 namespace platform {
 
@@ -50,7 +52,6 @@ class MessageBox {
 
   MessageBox(HWND hwnd, const Request& request);
 
-  static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   static Layout ComputeLayout(const std::wstring& text, const std::wstring& caption, UINT type);
   // Runs the box to its end; the body of MessageBoxW.
   static int Run(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
@@ -58,6 +59,10 @@ class MessageBox {
   HWND Button() const { return button_; }
 
  private:
+  friend LRESULT ControlWindowProc<MessageBox>(HWND, UINT, WPARAM, LPARAM);
+
+  // Null without the Request that CreateWindowExW must bring as its parameter.
+  static std::unique_ptr<MessageBox> Create(HWND hwnd, const CREATESTRUCTW* create);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
   void End(int result);

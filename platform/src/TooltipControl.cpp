@@ -24,28 +24,11 @@ std::string WindowTextUtf8(HWND hwnd) {
 
 }  // namespace
 
-LRESULT TooltipControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(new TooltipControl(hwnd)));
-  auto* self = reinterpret_cast<TooltipControl*>(GetWindowLongPtrW(hwnd, 0));
-  if (msg == WM_NCDESTROY) {
-    std::unique_ptr<TooltipControl>(reinterpret_cast<TooltipControl*>(SetWindowLongPtrW(hwnd, 0, 0))).reset();
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  if (!self) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  return self->Handle(msg, wParam, lParam);
-}
-
 LRESULT TooltipControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (auto painted = AnswerPaintMessage(hwnd_, msg, wParam, PrintClient::kPassOn, [this](HDC dc) { Paint(dc); })) {
+    return *painted;
+  }
   switch (msg) {
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd_, &ps);
-      if (dc) Paint(dc);
-      EndPaint(hwnd_, &ps);
-      return 0;
-    }
-    case WM_ERASEBKGND:
-      return 1;
     case WM_MOUSEACTIVATE:
       return MA_NOACTIVATE;
     case WM_NCHITTEST:
@@ -137,7 +120,7 @@ void TooltipControl::Layout() {
 void RegisterTooltipClass() {
   WNDCLASSW wc;
   wc.style = CS_SAVEBITS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = TooltipControl::WndProc;
+  wc.lpfnWndProc = &ControlWindowProc<TooltipControl>;
   wc.cbWndExtra = sizeof(void*);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = TOOLTIPS_CLASSW;

@@ -3,6 +3,7 @@
 // text at a tracked screen position, and never takes the focus or the activation.
 
 #include "platform/WinTypes.h"
+#include "platform/src/ControlWindow.h"
 
 namespace platform {
 
@@ -10,12 +11,12 @@ class TooltipControl {
  public:
   explicit TooltipControl(HWND hwnd) : hwnd_(hwnd) {}
 
-  static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
   // Space between the frame and the text, on every side.
   static constexpr int kPadding = 3;
 
  private:
+  friend LRESULT ControlWindowProc<TooltipControl>(HWND, UINT, WPARAM, LPARAM);
+
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
   void Show();
