@@ -44,9 +44,18 @@ compare -metric AE "$WORK/press2.png" "$WORK/press4.png" null: 2>"$WORK/diff.txt
 compare -metric AE "$WORK/press1.png" "$WORK/press3.png" null: 2>"$WORK/diff.txt" || true
 [[ $(cat "$WORK/diff.txt") == 0 ]] || fail "hidden state differs between presses ($(cat "$WORK/diff.txt") pixels)"
 
+# With SX_SCREENSHOT_DIR set, the pictures for the README: the window with its frame.
+framed() {   # file
+  local l r t b
+  IFS=', ' read -r l r t b < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //')
+  import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$1"
+}
 if [[ -n ${SX_SCREENSHOT_DIR:-} ]]; then
-  cp "$WORK/start.png" "$SX_SCREENSHOT_DIR/scroll-bars-shown.png"
-  cp "$WORK/press1.png" "$SX_SCREENSHOT_DIR/scroll-bars-hidden.png"
+  e2e_click "$win" 40 43   # node 00001: the tree takes the focus back, as at the start
+  framed "$SX_SCREENSHOT_DIR/scroll-bars-shown.png"
+  e2e_click "$win" 47 15
+  sleep 0.3
+  framed "$SX_SCREENSHOT_DIR/scroll-bars-hidden.png"
 fi
 
 # The program is gone before xdotool sends the key releases; that is fine.
