@@ -1,6 +1,7 @@
 #include "classlib/Form.h"
 
 #include "classlib/ClassBuilder.h"
+#include "classlib/Graphics.h"
 
 SX_IMPLEMENT_CLASS(TForm) {
   c.Property("BorderIcons", &TForm::BorderIcons, &TForm::SetBorderIcons)
@@ -8,6 +9,7 @@ SX_IMPLEMENT_CLASS(TForm) {
   c.Property("Caption", &TForm::Caption, &TForm::SetCaption);
   c.Property("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight);
   c.Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth);
+  c.Property("Color", &TForm::Color, &TForm::SetColor).Default(clBtnFace).Stored(&TForm::IsColorStored);
   c.Property("HorzScrollBar", &TForm::HorzScrollBar, &TForm::SetHorzScrollBar);
   c.Property("VertScrollBar", &TForm::VertScrollBar, &TForm::SetVertScrollBar);
   c.Property("KeyPreview", &TForm::KeyPreview, &TForm::SetKeyPreview).Default(false);

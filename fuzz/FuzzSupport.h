@@ -60,6 +60,13 @@ inline void Require(bool Condition, const char* What, const std::string& Detail 
   if (!Condition) Broken(What, Detail);
 }
 
+// An input the code refused as it should.  With SX_FUZZ_TRACE set (when running a
+// target on chosen files) it says why.
+inline void Refused(const Exception& E) {
+  static const bool trace = std::getenv("SX_FUZZ_TRACE") != nullptr;
+  if (trace) std::fprintf(stderr, "refused: %s: %s\n", E.ClassName(), E.Message().c_str());
+}
+
 inline std::string AsText(const Bytes& Data) { return std::string(Data.begin(), Data.end()); }
 
 // The text form of a binary stream, or its bytes in hexadecimal when it has none.

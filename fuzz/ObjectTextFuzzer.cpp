@@ -16,19 +16,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     fuzz::Bytes text;
     try {
       text = fuzz::BinaryToText(input);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      fuzz::Refused(e);
       return 0;
     }
     // Names in a binary stream may hold bytes the text form cannot spell.
     try {
       binary = fuzz::TextToBinary(text);
-    } catch (const EParserError&) {
+    } catch (const EParserError& e) {
+      fuzz::Refused(e);
       return 0;
     }
   } else {
     try {
       binary = fuzz::TextToBinary(input);
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+      fuzz::Refused(e);
       return 0;
     }
   }

@@ -20,7 +20,8 @@ bool ReadAndWrite(const fuzz::Bytes& Data, fuzz::Bytes& Written) {
   TComponent* root = nullptr;
   try {
     root = in.ReadComponent(nullptr);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    fuzz::Refused(e);
     return false;
   }
   Written = fuzz::Written(root);
@@ -34,7 +35,8 @@ void ReadIntoGivenRoot(const fuzz::Bytes& Data) {
   fuzz::Load(in, Data);
   try {
     in.ReadComponent(form);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    fuzz::Refused(e);
     fuzz::Require(form->ComponentCount() == 0, "a failed read left components in the given root");
     fuzz::Require(!form->Panel1 && !form->Button1 && !form->TreeView1, "a failed read left a field bound");
     fuzz::Require(!form->ComponentState().Contains(csLoading) && !form->ComponentState().Contains(csReading),

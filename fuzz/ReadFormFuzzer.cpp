@@ -22,7 +22,8 @@ bool ConstructAndWrite(const std::uint8_t* Resource, std::size_t Size, fuzz::Byt
   TFuzzForm* form = nullptr;
   try {
     form = Construct<TFuzzForm>(nullptr);
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    fuzz::Refused(e);
     hl::Pump();
     fuzz::Require(hl::LiveWindowCount() == 0, "a failed construction left a window");
     return false;

@@ -25,4 +25,6 @@ for config in release asan; do
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/$config --output-on-failure -j "$jobs" || status=1
 done
+echo "=== fuzzing ==="
+scripts/fuzz.sh || status=1
 exit $status

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "classlib/Application.h"
+#include "classlib/Button.h"
+#include "classlib/Form.h"
+#include "classlib/MemoryStream.h"
+#include "classlib/Panel.h"
+#include "classlib/TreeView.h"
+#include "platform/Headless.h"
+
+namespace hl = platform::headless;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// Builds a stream from pieces: text is copied as it is, {n} is the byte n.
+struct Piece {
+  Piece(const char* Text) : Data(Text, Text + std::char_traits<char>::length(Text)) {}
+  Piece(int Byte) : Data{static_cast<unsigned char>(Byte)} {}
+  Bytes Data;
+};
+
+Bytes StreamOf(std::initializer_list<Piece> Pieces) {
+  Bytes out;
+  for (const Piece& p : Pieces) out.insert(out.end(), p.Data.begin(), p.Data.end());
+  return out;
+}
+
+Bytes ReadIntoNewFormAndWrite(const Bytes& Data) {
+  TForm* form = Construct<TForm>(Application);
+  TMemoryStream in;
+  in.WriteBuffer(Data.data(), static_cast<Int64>(Data.size()));
+  in.SetPosition(0);
+  in.ReadComponent(form);
+  TMemoryStream out;
+  out.WriteComponent(form);
+  form->Free();
+  const unsigned char* p = out.Memory();
+  return Bytes(p, p + out.Size());
+}
+
+struct FormCase {
+  const char* Label;
+  Bytes Data;
+};
+
+// Streams that read into a form; what the form then writes must read back to the same.
+std::vector<FormCase> FormCases() {
+  return {
+      {"form colour equal to the default of other controls",
+       StreamOf({"TPF0", 5, "TForm", 5, "Form1", 5, "Color", 7, 8, "clWindow", 0, 0})},
+  };
+}
+
+class FuzzRegressionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    hl::Use();
+    RegisterClasses({ClassOf<TPanel>(), ClassOf<TButton>(), ClassOf<TTreeView>()});
+  }
+  void TearDown() override { Application->DestroyComponents(); }
+};
+
+TEST_F(FuzzRegressionTest, WhatAFormReadsItWritesBackUnchanged) {
+  for (const FormCase& c : FormCases()) {
+    SCOPED_TRACE(c.Label);
+    const Bytes first = ReadIntoNewFormAndWrite(c.Data);
+    const Bytes second = ReadIntoNewFormAndWrite(first);
+    EXPECT_EQ(String(first.begin(), first.end()), String(second.begin(), second.end()));
+  }
+}
+
+}  // namespace
