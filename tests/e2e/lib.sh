@@ -8,6 +8,9 @@ WORK=${2:?usage: test.sh path/to/sxdemo work-dir}
 rm -rf "$WORK"; mkdir -p "$WORK"
 E2E_PIDS=()
 APP_PID=
+# Under the sanitizers, leaks are errors; the list of known library leaks that were
+# suppressed is not, so it stays off stderr, which the scripts check.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-print_suppressions=0}
 
 e2e_cleanup() {
   local pid
@@ -91,4 +94,41 @@ e2e_pixel() {   # file x y -> "r,g,b"
 e2e_click() {   # window id, x, y (client coordinates)
   xdotool mousemove --window "$1" "$2" "$3" click 1
   sleep 0.2
+}
+
+# Prints the id of the first visible window whose title matches the pattern, waiting up
+# to $2 tenths of a second; fails (returns 1) when none shows.
+e2e_find_window() {
+  local id
+  for _ in $(seq "${2:-100}"); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [[ -n $id ]] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# Waits up to $2 tenths of a second until window $1 has the keyboard focus.
+e2e_wait_focus() {
+  for _ in $(seq "${2:-50}"); do
+    [[ $(xdotool getwindowfocus 2>/dev/null || true) == "$1" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# file, fx condition on r,g,b in 0..1 [, crop WxH+X+Y] -> number of pixels that meet it
+e2e_count() {
+  local crop=${3:-}
+  convert "$1" ${crop:+-crop "$crop" +repage} -fx "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# file, crop WxH+X+Y -> "W H X Y": the box around what differs from the crop's corner
+# colour, in the file's coordinates; "0 0 0 0" when the crop is all one colour.
+e2e_ink_box() {
+  local w h x y ox oy rest
+  read -r w h x y < <(convert "$1" -crop "$2" +repage -trim -format '%w %h %X %Y\n' info: 2>/dev/null) || true
+  rest=${2#*+}; ox=${rest%%+*}; oy=${rest#*+}
+  if [[ -z ${w:-} || ${x:-} == -* ]]; then echo "0 0 0 0"; return; fi
+  echo "$w $h $((ox + ${x#+})) $((oy + ${y#+}))"
 }

@@ -1,0 +1,5 @@
+// A stop box on its own, as the program shows an escaped exception; exits with the
+// box's answer.
+#include "platform/WinUser.h"
+
+int main() { return MessageBoxW(nullptr, L"Something went wrong.", L"Sxdemo", MB_OK | MB_ICONSTOP); }
