@@ -33,8 +33,10 @@ enum TValueType : unsigned char {
 
 inline constexpr char kFilerSignature[4] = {'T', 'P', 'F', '0'};
 
-// Reading refuses anything longer than this, or longer than what is left in the stream.
+// Reading refuses a string longer than this, and any length longer than what is left in
+// the stream.  Binary data (a large tree's nodes) may take the whole 32-bit length.
 inline constexpr Int64 kMaxStreamString = 16 * 1024 * 1024;
+inline constexpr Int64 kMaxBinaryLength = 0xFFFFFFFFll;
 // Components nested deeper than this are refused (a stream that never ends its lists).
 inline constexpr int kMaxNesting = 256;
 

@@ -1,7 +1,10 @@
 #pragma once
-// TMemoryStream: a growable in-memory stream.
+// TMemoryStream: a growable in-memory stream.  The block is kept with malloc / realloc
+// so that a stream of tens of megabytes grows in place (the pages are remapped, not
+// copied) and bytes about to be written are not cleared first.
 
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "classlib/CustomMemoryStream.h"
 
@@ -12,8 +15,14 @@ class TMemoryStream : public TCustomMemoryStream {
   void SetSize(Int64 NewSize) override;
   void Clear();
   void LoadFromStream(TStream* Stream);  // replaces the content with all of Stream
-  unsigned char* Memory() { return FData.data(); }
+  unsigned char* Memory() { return FData.get(); }
 
  private:
-  std::vector<unsigned char> FData;
+  struct TFreeBlock {
+    void operator()(unsigned char* Block) const { std::free(Block); }
+  };
+  void Reserve(Int64 NewCapacity);
+
+  std::unique_ptr<unsigned char, TFreeBlock> FData;
+  Int64 FCapacity = 0;
 };

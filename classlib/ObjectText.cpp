@@ -223,7 +223,8 @@ class TTextParser {
     String name = ExpectIdent("Property name");
     while (IsSymbol('.')) {
       Next();
-      name += "." + ExpectIdent("Property name");
+      name += '.';
+      name += ExpectIdent("Property name");
     }
     if (name.size() > 255) Fail("Property name longer than 255 characters");
     FWriter.WriteStr(name);
@@ -413,7 +414,8 @@ class TTextWriter {
       if (c < 0x20 || c == 0x7F) {
         if (inQuote) out += '\'';
         inQuote = false;
-        out += "#" + IntToStr(c);
+        out += '#';
+        out += IntToStr(c);
       } else {
         if (!inQuote) out += '\'';
         inQuote = true;

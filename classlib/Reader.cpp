@@ -13,6 +13,13 @@ SX_IMPLEMENT_CLASS(TReader) {}
 
 namespace {
 
+// A block of a memory stream seen as a stream of its own, without copying it.
+class TMemoryBlock : public TCustomMemoryStream {
+ public:
+  TMemoryBlock(const void* Ptr, Int64 Size) { SetPointer(Ptr, Size); }
+  Int64 Write(const void* /*Buffer*/, Int64 /*Count*/) override { return 0; }
+};
+
 const char* ValueTypeName(TValueType t) {
   switch (t) {
     case vaNull: return "end of list";
@@ -74,14 +81,14 @@ std::uint8_t TReader::PeekByte() {
   return b;
 }
 
-Int64 TReader::ReadLength() {
+Int64 TReader::ReadLength(Int64 Limit) {
   unsigned char len[4];
   ReadBytes(len, 4);
   const Int64 n = static_cast<Int64>(len[0]) | (static_cast<Int64>(len[1]) << 8) | (static_cast<Int64>(len[2]) << 16) |
                   (static_cast<Int64>(len[3]) << 24);
   const Int64 left = FStream->Size() - FStream->Position();
-  if (n > kMaxStreamString)
-    Error(Format("A length of %d bytes exceeds the limit of %d", {static_cast<long long>(n), static_cast<long long>(kMaxStreamString)}));
+  if (n > Limit)
+    Error(Format("A length of %d bytes exceeds the limit of %d", {static_cast<long long>(n), static_cast<long long>(Limit)}));
   if (n > left)
     Error(Format("A length of %d bytes exceeds the %d bytes left in the stream", {static_cast<long long>(n), static_cast<long long>(left)}));
   return n;
@@ -182,8 +189,8 @@ void TReader::SkipValue() {
     case vaInt16: FStream->Seek(2, soCurrent); break;
     case vaInt32: FStream->Seek(4, soCurrent); break;
     case vaInt64: FStream->Seek(8, soCurrent); break;
-    case vaString:
-    case vaBinary: FStream->Seek(ReadLength(), soCurrent); break;
+    case vaString: FStream->Seek(ReadLength(), soCurrent); break;
+    case vaBinary: FStream->Seek(ReadLength(kMaxBinaryLength), soCurrent); break;
     case vaIdent: ReadStr(); break;
     case vaSet:
       while (!ReadStr().empty()) {
@@ -213,7 +220,13 @@ void TReader::DefineBinaryProperty(const String& Name, const TStreamProc& ReadDa
   FPropHandled = true;
   const TValueType t = ReadValue();
   if (t != vaBinary) Error(String("Expected binary data, found ") + ValueTypeName(t));
-  const Int64 n = ReadLength();
+  const Int64 n = ReadLength(kMaxBinaryLength);
+  if (auto* memory = dynamic_cast<TCustomMemoryStream*>(FStream)) {
+    TMemoryBlock block(static_cast<const unsigned char*>(memory->Memory()) + FStream->Position(), n);
+    FStream->Seek(n, soCurrent);
+    ReadData(&block);
+    return;
+  }
   TMemoryStream data;
   data.SetSize(n);
   ReadBytes(data.Memory(), n);

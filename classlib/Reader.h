@@ -72,7 +72,8 @@ class TReader : public TFiler {
   void ReadBytes(void* Buffer, Int64 Count);
   std::uint8_t ReadByte();
   std::uint8_t PeekByte();
-  Int64 ReadLength();
+  // Binary data passes Limit = kMaxBinaryLength: only what is left in the stream bounds it.
+  Int64 ReadLength(Int64 Limit = kMaxStreamString);
   TClass FindComponentClass(const String& ClassName) const;
   void ResolveFixups();
   String UniqueRootName(const String& Name) const;

@@ -21,21 +21,43 @@ constexpr std::uint8_t kFlagExpanded = 0x01;
 constexpr std::uint8_t kFlagEnabled = 0x02;
 constexpr Int64 kMinNodeRecord = 4 + 4 * 4 + 8 + 1 + 4;
 
-void PutU8(TStream* s, std::uint8_t v) { s->WriteBuffer(&v, 1); }
+// Collects the records in memory and hands them to the stream in large blocks: a
+// million nodes are millions of fields, too many for one stream call each.
+class TNodeDataWriter {
+ public:
+  explicit TNodeDataWriter(TStream* Stream) : FStream(Stream) { FBuffer.reserve(kBlock + 512); }
+  ~TNodeDataWriter() = default;
+  TNodeDataWriter(const TNodeDataWriter&) = delete;
+  TNodeDataWriter& operator=(const TNodeDataWriter&) = delete;
 
-void PutU32(TStream* s, std::uint32_t v) {
-  unsigned char b[4];
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-  s->WriteBuffer(b, 4);
-}
+  void U8(std::uint8_t v) { FBuffer.push_back(v); }
+  void U32(std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) FBuffer.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  }
+  void I32(std::int32_t v) { U32(static_cast<std::uint32_t>(v)); }
+  void I64(std::int64_t v) {
+    const auto u = static_cast<std::uint64_t>(v);
+    U32(static_cast<std::uint32_t>(u));
+    U32(static_cast<std::uint32_t>(u >> 32));
+  }
+  void Text(const String& v) {
+    U32(static_cast<std::uint32_t>(v.size()));
+    FBuffer.insert(FBuffer.end(), v.begin(), v.end());
+  }
+  // Call after each record.
+  void RecordDone() {
+    if (FBuffer.size() >= kBlock) Flush();
+  }
+  void Flush() {
+    FStream->WriteBuffer(FBuffer.data(), static_cast<Int64>(FBuffer.size()));
+    FBuffer.clear();
+  }
 
-void PutI32(TStream* s, std::int32_t v) { PutU32(s, static_cast<std::uint32_t>(v)); }
-
-void PutI64(TStream* s, std::int64_t v) {
-  const auto u = static_cast<std::uint64_t>(v);
-  PutU32(s, static_cast<std::uint32_t>(u));
-  PutU32(s, static_cast<std::uint32_t>(u >> 32));
-}
+ private:
+  static constexpr std::size_t kBlock = 64 * 1024;
+  TStream* FStream;
+  std::vector<unsigned char> FBuffer;
+};
 
 class TNodeDataReader {
  public:
@@ -362,21 +384,23 @@ void TTreeNodes::DefineProperties(TFiler* Filer) {
 }
 
 void TTreeNodes::WriteData(TStream* Stream) const {
-  PutU8(Stream, kNodeDataVersion);
+  TNodeDataWriter out(Stream);
+  out.U8(kNodeDataVersion);
   std::uint32_t roots = 0;
   for (TTreeNode* r = FFirstRoot; r; r = r->FNext) ++roots;
-  PutU32(Stream, roots);
+  out.U32(roots);
   for (TTreeNode* n = FFirstRoot; n; n = n->GetNext()) {
-    PutU32(Stream, static_cast<std::uint32_t>(n->FText.size()));
-    Stream->WriteBuffer(n->FText.data(), static_cast<Int64>(n->FText.size()));
-    PutI32(Stream, n->FImageIndex);
-    PutI32(Stream, n->FSelectedIndex);
-    PutI32(Stream, n->FStateIndex);
-    PutI32(Stream, n->FOverlayIndex);
-    PutI64(Stream, static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(n->FData)));
-    PutU8(Stream, static_cast<std::uint8_t>((n->FExpanded ? kFlagExpanded : 0) | (n->FEnabled ? kFlagEnabled : 0)));
-    PutU32(Stream, static_cast<std::uint32_t>(n->FChildCount));
+    out.Text(n->FText);
+    out.I32(n->FImageIndex);
+    out.I32(n->FSelectedIndex);
+    out.I32(n->FStateIndex);
+    out.I32(n->FOverlayIndex);
+    out.I64(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(n->FData)));
+    out.U8(static_cast<std::uint8_t>((n->FExpanded ? kFlagExpanded : 0) | (n->FEnabled ? kFlagEnabled : 0)));
+    out.U32(static_cast<std::uint32_t>(n->FChildCount));
+    out.RecordDone();
   }
+  out.Flush();
 }
 
 void TTreeNodes::ReadData(TStream* Stream) {

@@ -28,16 +28,26 @@ is_bar start || fail "no vertical scroll bar at start"
 sel=$(convert "$WORK/start.png" -crop 120x18+20+35 -unique-colors -depth 8 txt:- | grep -c -v -E "#FFFFFF|#000000|^#" || true)
 ((sel > 0)) || fail "first node not highlighted"
 
+# Waits (up to 5 s, for a loaded machine) until the picture shows the bars as expected.
+await_bars() {   # name shown|hidden
+  local want=$2
+  for _ in $(seq 25); do
+    shot "$1"
+    if is_bar "$1"; then [[ $want == shown ]] && return 0; else [[ $want == hidden ]] && return 0; fi
+    sleep 0.2
+  done
+  return 1
+}
 for press in 1 2 3 4; do
   e2e_click "$win" 47 15
-  sleep 0.3
-  shot "press$press"
   if ((press % 2)); then
-    is_bar "press$press" && fail "press $press: scroll bars still shown"
+    await_bars "press$press" hidden || fail "press $press: scroll bars still shown"
   else
-    is_bar "press$press" || fail "press $press: scroll bars not back"
+    await_bars "press$press" shown || fail "press $press: scroll bars not back"
   fi
 done
+sleep 0.3
+shot press4
 # After an even number of presses, the picture is the same as after two presses.
 compare -metric AE "$WORK/press2.png" "$WORK/press4.png" null: 2>"$WORK/diff.txt" || true
 [[ $(cat "$WORK/diff.txt") == 0 ]] || fail "toggling twice changed the picture ($(cat "$WORK/diff.txt") pixels)"

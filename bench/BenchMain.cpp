@@ -1,0 +1,17 @@
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "bench/NodeMemory.h"
+#include "bench/TargetReporter.h"
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], kNodeMemoryFlag) == 0) return RunNodeMemoryChild(std::stoi(argv[2]));
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  TargetReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return reporter.AllMet() ? 0 : 1;
+}

@@ -1,0 +1,59 @@
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "bench/BenchTree.h"
+#include "bench/ChildProcess.h"
+#include "bench/NodeMemory.h"
+#include "platform/Headless.h"
+
+namespace {
+
+long StatusKib(const char* Field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(Field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+  return -1;
+}
+
+// Peak and current resident size of a fresh process filling N nodes, per node.
+void BM_NodeMemory(benchmark::State& state) {
+  const int nodes = static_cast<int>(state.range(0));
+  long baseline = 0, peak = 0, resident = 0;
+  for (auto _ : state) {
+    ChildProcess child({"/proc/self/exe", kNodeMemoryFlag, std::to_string(nodes)}, {}, true);
+    std::istringstream out(child.ReadOutput());
+    const int status = child.Wait();
+    if (!(out >> baseline >> peak >> resident) || status != 0) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+  }
+  state.counters["nodes"] = nodes;
+  state.counters["peak_bytes_per_node"] = static_cast<double>(peak - baseline) * 1024.0 / nodes;
+  state.counters["rss_bytes_per_node"] = static_cast<double>(resident - baseline) * 1024.0 / nodes;
+}
+BENCHMARK(BM_NodeMemory)->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int RunNodeMemoryChild(int Nodes) {
+  BenchTree host(0);
+  TsxTreeView* tree = host.Tree();
+  const long baseline = StatusKib("VmRSS");
+  { std::ofstream("/proc/self/clear_refs") << "5"; }   // peak := current
+  tree->Items()->BeginUpdate();
+  BenchTree::AddNodes(tree, Nodes);
+  tree->FullExpand();
+  tree->Items()->EndUpdate();
+  BenchTree::SelectFirst(tree);
+  platform::headless::Pump();
+  if (tree->Items()->Count() != Nodes) return 1;
+  std::cout << baseline << ' ' << StatusKib("VmHWM") << ' ' << StatusKib("VmRSS") << '\n';
+  return 0;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// Memory per node, measured in a fresh process (the benchmark binary started again with
+// --node-memory N) so that nothing freed by earlier benchmarks hides the growth.
+
+inline constexpr const char* kNodeMemoryFlag = "--node-memory";
+
+// The child's side: shows an empty tree, then fills N nodes fully expanded and paints
+// them; prints "<baseline VmRSS> <VmHWM> <VmRSS>" in KiB.  Returns the exit code.
+int RunNodeMemoryChild(int Nodes);

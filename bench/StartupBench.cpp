@@ -1,0 +1,72 @@
+// The real program on a private Xvfb: from exec to its first frame on the screen, its
+// peak resident size at that point, and its CPU use while it sits idle.
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "bench/ChildProcess.h"
+#include "bench/XvfbServer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kSampleNodes = 21;
+
+std::unique_ptr<XvfbServer> StartServer(benchmark::State& state) {
+  try {
+    return std::make_unique<XvfbServer>();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return nullptr;
+  }
+}
+
+void BM_StartUpToFirstFrame(benchmark::State& state) {
+  auto server = StartServer(state);
+  if (!server) return;
+  double maxRssKib = 0;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    ChildProcess demo({SX_DEMO_PATH}, {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", "1"}});
+    const int status = demo.Wait();
+    state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("sxdemo did not end with exit code 0 after its first frame");
+      return;
+    }
+    if (static_cast<double>(demo.Usage().ru_maxrss) > maxRssKib) maxRssKib = static_cast<double>(demo.Usage().ru_maxrss);
+  }
+  state.counters["nodes"] = kSampleNodes;
+  state.counters["peak_rss_kib"] = maxRssKib;
+}
+BENCHMARK(BM_StartUpToFirstFrame)->Arg(kSampleNodes)->Iterations(20)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// CPU ticks (utime + stime) the idle program uses in 2 s, 3 s after its start.
+void BM_IdleCpuTicks(benchmark::State& state) {
+  using namespace std::chrono_literals;
+  auto server = StartServer(state);
+  if (!server) return;
+  long ticks = 0;
+  for (auto _ : state) {
+    ChildProcess demo({SX_DEMO_PATH}, {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", ""}});
+    std::this_thread::sleep_for(3s);
+    const long before = demo.CpuTicks();
+    std::this_thread::sleep_for(2s);
+    const long after = demo.CpuTicks();
+    if (!demo.Running() || before < 0 || after < 0) {
+      state.SkipWithError("sxdemo did not keep running");
+      return;
+    }
+    ticks = after - before;
+  }
+  state.counters["nodes"] = kSampleNodes;
+  state.counters["idle_ticks"] = static_cast<double>(ticks);
+}
+BENCHMARK(BM_IdleCpuTicks)->Arg(kSampleNodes)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
