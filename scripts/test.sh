@@ -19,12 +19,22 @@ trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [[ -s build/xvfb-display ]] && break; sleep 0.1; done
 export DISPLAY=":$(cat build/xvfb-display)"
 status=0
+passed=0
+failed=0
 for config in release asan; do
   echo "=== tests: $config ==="
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir build/$config --output-on-failure -j "$jobs" || status=1
+    ctest --test-dir build/$config --output-on-failure -j "$jobs" | tee build/ctest-$config.log || status=1
+  summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' build/ctest-$config.log | tail -1 || true)
+  if [[ $summary =~ ([0-9]+)\ tests\ failed\ out\ of\ ([0-9]+) ]]; then
+    failed=$((failed + BASH_REMATCH[1]))
+    passed=$((passed + BASH_REMATCH[2] - BASH_REMATCH[1]))
+  else
+    status=1
+  fi
 done
 echo "=== fuzzing ==="
-scripts/fuzz.sh || status=1
+if scripts/fuzz.sh; then passed=$((passed + 3)); else failed=$((failed + 1)); status=1; fi
+echo "summary: $passed passed, $failed failed"
 exit $status
