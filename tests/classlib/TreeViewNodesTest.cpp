@@ -12,6 +12,7 @@
 #include "classlib/Classes.h"
 #include "classlib/ObjectText.h"
 #include "classlib/TreeView.h"
+#include "tests/classlib/TreeViewTestSupport.h"
 
 namespace {
 
@@ -43,24 +44,6 @@ class TNodeEventLog : public TObject {
     View->OnDeletion = MakeEvent<&TNodeEventLog::Deletion>(this);
   }
 };
-
-// The main window's sample: three roots of three children; the third root's children
-// have three children each.
-void AddSample(TTreeView* View) {
-  TTreeNodes* items = View->Items();
-  items->BeginUpdate();
-  for (int i = 1; i <= 3; ++i) {
-    const String r = Format("%.5d", {i});
-    TTreeNode* root = items->Add(nullptr, r);
-    for (int j = 1; j <= 3; ++j) {
-      const String c = r + "-" + Format("%.5d", {j});
-      TTreeNode* child = items->AddChild(root, c);
-      if (i == 3)
-        for (int k = 1; k <= 3; ++k) items->AddChild(child, c + "-" + Format("%.10d", {k}));
-    }
-  }
-  items->EndUpdate();
-}
 
 // The texts in pre-order, each prefixed by one '.' per level.
 std::string Outline(TTreeNodes* Items) {
@@ -126,7 +109,7 @@ class TreeViewNodesTest : public ::testing::Test {
 };
 
 TEST_F(TreeViewNodesTest, SampleIsInInsertionOrder) {
-  AddSample(View);
+  tvtest::AddSample(View);
   ASSERT_EQ(Items()->Count(), 21);
   const char* expected[] = {
       "00001", "00001-00001", "00001-00002", "00001-00003", "00002", "00002-00001", "00002-00002",
@@ -247,7 +230,7 @@ TEST_F(TreeViewNodesTest, RowCountsFollowEveryChange) {
 }
 
 TEST_F(TreeViewNodesTest, FullExpandVisitsRootsInOrderEachSubtreeInPreOrder) {
-  AddSample(View);
+  tvtest::AddSample(View);
   Events.Attach(View);
   Events.Refuse = "00003-00002";
   View->FullExpand();
@@ -274,7 +257,7 @@ TEST_F(TreeViewNodesTest, FullExpandVisitsRootsInOrderEachSubtreeInPreOrder) {
 }
 
 TEST_F(TreeViewNodesTest, DeletionRaisesOnDeletionChildrenFirstAndAdditionOnAdd) {
-  AddSample(View);
+  tvtest::AddSample(View);
   Events.Attach(View);
   TTreeNode* child = Items()->Item(9);
   Items()->AddChild(child, "new");
@@ -295,7 +278,7 @@ TEST_F(TreeViewNodesTest, DeletionRaisesOnDeletionChildrenFirstAndAdditionOnAdd)
 }
 
 TEST_F(TreeViewNodesTest, SelectionAndTopItemWithoutWindowAreRecorded) {
-  AddSample(View);
+  tvtest::AddSample(View);
   TTreeNode* n = Items()->Item(5);
   EXPECT_EQ(View->Selected(), nullptr);
   n->SetSelected(true);
@@ -307,7 +290,7 @@ TEST_F(TreeViewNodesTest, SelectionAndTopItemWithoutWindowAreRecorded) {
 }
 
 TEST_F(TreeViewNodesTest, MakeVisibleWithoutWindowExpandsTheAncestors) {
-  AddSample(View);
+  tvtest::AddSample(View);
   TTreeNode* deep = Items()->Item(20);
   deep->MakeVisible();
   EXPECT_TRUE(deep->IsVisible());
@@ -318,7 +301,7 @@ TEST_F(TreeViewNodesTest, MakeVisibleWithoutWindowExpandsTheAncestors) {
 }
 
 TEST_F(TreeViewNodesTest, StreamRoundTripCarriesTheNodes) {
-  AddSample(View);
+  tvtest::AddSample(View);
   View->SetName("TreeView1");
   const String longText(300, 'x');
   TTreeNode* n = Items()->Item(10);
@@ -404,7 +387,7 @@ TEST_F(TreeViewNodesTest, NoNodesNoNodeData) {
 }
 
 TEST_F(TreeViewNodesTest, DamagedNodeDataIsRefusedWithAReason) {
-  AddSample(View);
+  tvtest::AddSample(View);
   TMemoryStream good;
   Items()->WriteData(&good);
   struct Case {
