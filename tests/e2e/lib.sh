@@ -132,3 +132,18 @@ e2e_ink_box() {
   if [[ -z ${w:-} || ${x:-} == -* ]]; then echo "0 0 0 0"; return; fi
   echo "$w $h $((ox + ${x#+})) $((oy + ${y#+}))"
 }
+
+# A screenshot once the picture has settled: two shots in a row alike (at most ~5 s),
+# so that a loaded machine gives the same result as an idle one.
+e2e_settled_shot() {   # window id, file
+  local prev="$2.prev.png" diff
+  e2e_shot "$1" "$prev"
+  for _ in $(seq 25); do
+    sleep 0.2
+    e2e_shot "$1" "$2"
+    diff=$(compare -metric AE "$prev" "$2" null: 2>&1 || true)
+    [[ $diff == 0 ]] && { rm -f "$prev"; return 0; }
+    cp "$2" "$prev"
+  done
+  rm -f "$prev"
+}

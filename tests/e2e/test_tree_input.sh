@@ -14,7 +14,7 @@ readonly SELECTED='#CCE8FF' EDIT_FRAME='#646464' EDIT_SELECTION='#0078D7'
 row_y() { echo $((ROW0 + ROWH * $1)); }
 # The pointer rests on the panel, so that no row shows the hover look in a picture.
 away() { xdotool mousemove --window "$win" 150 15; }
-shot() { sleep 0.3; e2e_shot "$win" "$WORK/$1.png"; }
+shot() { e2e_settled_shot "$win" "$WORK/$1.png"; }
 keys() { xdotool key --delay 30 "$@"; sleep 0.1; }
 
 # file -> the row that holds the selection highlight, -1 when none does.
