@@ -1,19 +1,12 @@
 #include "bench/BenchTree.h"
 
-#include <cstdio>
-
 #include "classlib/Application.h"
 #include "classlib/Font.h"
+#include "classlib/Format.h"
 #include "main_window/Unit1.h"
 #include "platform/Headless.h"
 
 namespace {
-
-String Number(int Value, int Digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%.*d", Digits, Value);
-  return text;
-}
 
 void Place(TCustomTreeView* View, TCustomForm* Form) {
   View->SetParent(Form);
@@ -57,21 +50,21 @@ void BenchTree::AddNodes(TCustomTreeView* View, int Nodes) {
   TTreeNodes* items = View->Items();
   if (Nodes == kSampleNodes) {
     for (int i = 1; i <= 3; ++i) {
-      const String r = Number(i, 5);
+      const String r = Format("%.5d", {i});
       TTreeNode* root = items->Add(nullptr, r);
       for (int j = 1; j <= 3; ++j) {
-        const String c = r + "-" + Number(j, 5);
+        const String c = r + "-" + Format("%.5d", {j});
         TTreeNode* child = items->AddChild(root, c);
         if (i == 3)
-          for (int k = 1; k <= 3; ++k) items->AddChild(child, c + "-" + Number(k, 10));
+          for (int k = 1; k <= 3; ++k) items->AddChild(child, c + "-" + Format("%.10d", {k}));
       }
     }
     return;
   }
   for (int i = 1; i <= Nodes / 1000; ++i) {
-    const String r = Number(i, 5);
+    const String r = Format("%.5d", {i});
     TTreeNode* root = items->Add(nullptr, r);
-    for (int j = 1; j <= 999; ++j) items->AddChild(root, r + "-" + Number(j, 5));
+    for (int j = 1; j <= 999; ++j) items->AddChild(root, r + "-" + Format("%.5d", {j}));
   }
 }
 

@@ -8,13 +8,14 @@
 #include <memory>
 #include <thread>
 
+#include "bench/BenchTree.h"
 #include "bench/ChildProcess.h"
 #include "bench/XvfbServer.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kSampleNodes = 21;
+constexpr int kSampleNodes = BenchTree::kSampleNodes;
 
 std::unique_ptr<XvfbServer> StartServer(benchmark::State& state) {
   try {

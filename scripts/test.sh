@@ -23,7 +23,6 @@ passed=0
 failed=0
 for config in release asan; do
   echo "=== tests: $config ==="
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 LSAN_OPTIONS=print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/$config --output-on-failure -j "$jobs" | tee build/ctest-$config.log || status=1
   summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' build/ctest-$config.log | tail -1 || true)

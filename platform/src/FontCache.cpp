@@ -231,7 +231,14 @@ SIZE FontCache::MeasureLine(const Font& font, std::string_view text) {
 
 }  // namespace platform
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__)   // gcc
+#define SX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)       // clang
+#if __has_feature(address_sanitizer)
+#define SX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(SX_ADDRESS_SANITIZER)
 // fontconfig keeps a few blocks of its configuration parse unreachable for the life of
 // the process (pango loads it on a worker thread); that is theirs, not a leak of ours.
 extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
