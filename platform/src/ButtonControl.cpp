@@ -5,6 +5,7 @@
 #include "platform/CommCtrl.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
+#include "platform/src/RectMath.h"
 #include "platform/src/SystemClasses.h"
 #include "platform/src/Theme.h"
 
@@ -81,7 +82,7 @@ LRESULT ButtonControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
       return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+      return reinterpret_cast<LRESULT>(ControlFont(font_));
     case WM_SETTEXT: {
       LRESULT result = DefWindowProcW(hwnd_, msg, wParam, lParam);
       Repaint();
@@ -127,16 +128,14 @@ void ButtonControl::Paint(HDC dc) {
   bool themed = Theme::AppThemed();
   RECT textRect = Theme::DrawPushButtonFace(dc, client, state, themed);
 
-  int length = GetWindowTextLengthW(hwnd_);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd_, text.data(), length + 1)));
+  const std::wstring text = WindowText(hwnd_);
 
   int saved = SaveDC(dc);
-  SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  SelectObject(dc, ControlFont(font_));
   SetBkMode(dc, TRANSPARENT);
   constexpr UINT kFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
   if (state.disabled && !themed) {
-    RECT emboss = {textRect.left + 1, textRect.top + 1, textRect.right + 1, textRect.bottom + 1};
+    RECT emboss = Offset(textRect, 1, 1);
     SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &emboss, kFormat);
     SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
@@ -202,11 +201,7 @@ void ButtonControl::SetPressed(bool pressed) {
   Repaint();
 }
 
-void ButtonControl::NotifyClicked() {
-  HWND hwnd = hwnd_;
-  auto id = static_cast<WORD>(GetWindowLongPtrW(hwnd, GWLP_ID));
-  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(hwnd));
-}
+void ButtonControl::NotifyClicked() { NotifyParentCommand(hwnd_, BN_CLICKED); }
 
 bool ButtonControl::IsDefault() const {
   return (static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & 0xFu) == BS_DEFPUSHBUTTON;
@@ -215,7 +210,7 @@ bool ButtonControl::IsDefault() const {
 bool ButtonControl::Inside(POINT pt) const {
   RECT client;
   GetClientRect(hwnd_, &client);
-  return pt.x >= client.left && pt.x < client.right && pt.y >= client.top && pt.y < client.bottom;
+  return Contains(client, pt);
 }
 
 void ButtonControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }

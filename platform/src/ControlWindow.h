@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 
+#include "platform/WinGdi.h"
 #include "platform/WinTypes.h"
 #include "platform/WinUser.h"
 
@@ -59,6 +61,24 @@ std::optional<LRESULT> AnswerPaintMessage(HWND hwnd, UINT msg, WPARAM wParam, Pr
     default:
       return std::nullopt;
   }
+}
+
+// The font a control draws with: the one WM_SETFONT gave, else the stock GUI font.
+inline HFONT ControlFont(HFONT font) { return font ? font : GetStockObject(DEFAULT_GUI_FONT); }
+
+// The window's text as GetWindowTextW gives it.
+inline std::wstring WindowText(HWND hwnd) {
+  const int length = GetWindowTextLengthW(hwnd);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
+  return text;
+}
+
+// Sends WM_COMMAND with `code` to the control's parent.  The parent may destroy the
+// control on the way, so a caller may touch nothing of it afterwards.
+inline void NotifyParentCommand(HWND control, WORD code) {
+  const auto id = static_cast<WORD>(GetWindowLongPtrW(control, GWLP_ID));
+  SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(control));
 }
 
 }  // namespace platform

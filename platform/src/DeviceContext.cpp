@@ -389,28 +389,20 @@ void DeviceContext::DottedLine(POINT from, POINT to, COLORREF color) { PlotLine(
 
 void DeviceContext::Edge(RECT* rect, UINT edge, UINT flags) {
   RECT r = *rect;
-  const auto ring = [&](COLORREF topLeft, COLORREF bottomRight) {
-    const LONG w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return;
-    if (flags & BF_TOP) FillRaw(r.left, r.top, (flags & BF_RIGHT) ? w - 1 : w, 1, topLeft);
-    if (flags & BF_LEFT) FillRaw(r.left, r.top, 1, (flags & BF_BOTTOM) ? h - 1 : h, topLeft);
-    if (flags & BF_BOTTOM) FillRaw(r.left, r.bottom - 1, w, 1, bottomRight);
-    if (flags & BF_RIGHT) FillRaw(r.right - 1, r.top, 1, h, bottomRight);
+  const bool visible = !NothingVisible();
+  const auto draw = [&](COLORREF topLeft, COLORREF bottomRight) {
+    if (visible) {
+      const LONG w = r.right - r.left, h = r.bottom - r.top;
+      if (w <= 0 || h <= 0) return;
+      if (flags & BF_TOP) FillRaw(r.left, r.top, (flags & BF_RIGHT) ? w - 1 : w, 1, topLeft);
+      if (flags & BF_LEFT) FillRaw(r.left, r.top, 1, (flags & BF_BOTTOM) ? h - 1 : h, topLeft);
+      if (flags & BF_BOTTOM) FillRaw(r.left, r.bottom - 1, w, 1, bottomRight);
+      if (flags & BF_RIGHT) FillRaw(r.right - 1, r.top, 1, h, bottomRight);
+    }
     if (flags & BF_LEFT) ++r.left;
     if (flags & BF_TOP) ++r.top;
     if (flags & BF_RIGHT) --r.right;
     if (flags & BF_BOTTOM) --r.bottom;
-  };
-  const bool visible = !NothingVisible();
-  const auto draw = [&](COLORREF topLeft, COLORREF bottomRight) {
-    if (visible) {
-      ring(topLeft, bottomRight);
-    } else {
-      if (flags & BF_LEFT) ++r.left;
-      if (flags & BF_TOP) ++r.top;
-      if (flags & BF_RIGHT) --r.right;
-      if (flags & BF_BOTTOM) --r.bottom;
-    }
   };
 
   if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) {

@@ -102,7 +102,7 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
       return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+      return reinterpret_cast<LRESULT>(ControlFont(font_));
     case WM_SETTEXT: {
       auto* text = reinterpret_cast<LPCWSTR>(lParam);
       SetText(text ? std::wstring_view(text) : std::wstring_view());
@@ -161,13 +161,13 @@ void EditControl::Paint(HDC hdc) {
   dc->Fill(client, GetSysColor(COLOR_WINDOW));
 
   int saved = dc->Save();
-  dc->Select(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  dc->Select(ControlFont(font_));
   dc->bkMode = TRANSPARENT;
   bool enabled = IsWindowEnabled(hwnd_) != FALSE;
   dc->textColor = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
 
   RECT area = TextArea();
-  int lineHeight = LineHeight(*dc);
+  int lineHeight = dc->TextMetrics().tmHeight;
   int top = std::max(0, (static_cast<int>(client.bottom) - lineHeight) / 2);
   int x0 = area.left - scroll_;
   std::string utf8 = WideToUtf8(text_);
@@ -302,12 +302,8 @@ bool EditControl::ReplaceSelection(std::wstring_view text) {
   std::wstring next = text_;
   next.replace(from, to - from, text);
   if (!AutoScroll()) {
-    auto dc = Measurer();
     RECT area = TextArea();
-    std::swap(next, text_);
-    bool fits = PrefixWidth(*dc, text_.size()) <= area.right - area.left;
-    std::swap(next, text_);
-    if (!fits) {
+    if (!next.empty() && Measurer()->MeasureUtf8(WideToUtf8(next)).cx > area.right - area.left) {
       MessageBeep(0);
       return false;
     }
@@ -358,19 +354,13 @@ std::size_t EditControl::WordRight(std::size_t pos) const {
 
 std::unique_ptr<DeviceContext> EditControl::Measurer() const {
   auto dc = DeviceContext::Measuring();
-  dc->Select(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  dc->Select(ControlFont(font_));
   return dc;
 }
 
 int EditControl::PrefixWidth(DeviceContext& dc, std::size_t count) const {
   if (count == 0) return 0;
   return dc.MeasureUtf8(WideToUtf8(std::wstring_view(text_).substr(0, count))).cx;
-}
-
-int EditControl::LineHeight(DeviceContext& dc) const {
-  TEXTMETRICW tm;
-  if (GetTextMetricsW(dc.Handle(), &tm) && tm.tmHeight > 0) return tm.tmHeight;
-  return dc.MeasureUtf8("Ag").cy;
 }
 
 std::size_t EditControl::CharFromX(int x) const {
@@ -424,11 +414,7 @@ void EditControl::MirrorWindowText() {
   DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
 }
 
-void EditControl::Notify(WORD code) {
-  HWND hwnd = hwnd_;
-  auto id = static_cast<WORD>(GetWindowLongPtrW(hwnd, GWLP_ID));
-  SendMessageW(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(hwnd));
-}
+void EditControl::Notify(WORD code) { NotifyParentCommand(hwnd_, code); }
 
 bool EditControl::AutoScroll() const {
   return (static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & ES_AUTOHSCROLL) != 0;

@@ -41,7 +41,6 @@ class EditControl {
 
   std::unique_ptr<DeviceContext> Measurer() const;
   int PrefixWidth(DeviceContext& dc, std::size_t count) const;
-  int LineHeight(DeviceContext& dc) const;
   std::size_t CharFromX(int x) const;   // client coordinates
   RECT TextArea() const;
   void EnsureCaretVisible();

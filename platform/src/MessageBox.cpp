@@ -17,7 +17,6 @@
 namespace platform {
 namespace {
 
-constexpr LPCWSTR kClassName = L"#32770";
 constexpr UINT kTextFormat = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
 constexpr COLORREF kStopRed = RGB(232, 17, 35);
 
@@ -27,6 +26,8 @@ MessageBoxInfo& Last() {
 }
 
 HFONT MessageFont() { return GetStockObject(DEFAULT_GUI_FONT); }
+
+bool HasStopIcon(UINT type) { return (type & 0xF0u) == MB_ICONSTOP; }
 
 void DrawStopIcon(HDC dc, const RECT& box) {
   int cx = box.left + MessageBox::kIconSize / 2;
@@ -113,7 +114,7 @@ void MessageBox::Paint(HDC hdc) {
   RECT strip = {client.left, layout_.stripTop, client.right, client.bottom};
   FillRect(hdc, &content, GetSysColorBrush(themed ? COLOR_WINDOW : COLOR_BTNFACE));
   FillRect(hdc, &strip, GetSysColorBrush(COLOR_BTNFACE));
-  if (HasStopIcon()) DrawStopIcon(hdc, layout_.icon);
+  if (HasStopIcon(type_)) DrawStopIcon(hdc, layout_.icon);
   int saved = SaveDC(hdc);
   SelectObject(hdc, MessageFont());
   SetBkMode(hdc, TRANSPARENT);
@@ -130,8 +131,6 @@ void MessageBox::End(int result) {
   }
 }
 
-bool MessageBox::HasStopIcon() const { return (type_ & 0xF0u) == MB_ICONSTOP; }
-
 MessageBox::Layout MessageBox::ComputeLayout(const std::wstring& text, const std::wstring& caption, UINT type) {
   auto dc = DeviceContext::Measuring();
   dc->Select(MessageFont());
@@ -143,7 +142,7 @@ MessageBox::Layout MessageBox::ComputeLayout(const std::wstring& text, const std
   int captionW = static_cast<int>(dc->MeasureUtf8(WideToUtf8(caption)).cx);
 
   Layout layout;
-  bool icon = (type & 0xF0u) == MB_ICONSTOP;
+  bool icon = HasStopIcon(type);
   int contentH = std::max(icon ? kIconSize : 0, textH);
   int top = 2 * kMargin;
   int textLeft = kMargin * 2;
@@ -190,7 +189,7 @@ int MessageBox::Run(HWND owner, const std::wstring& text, const std::wstring& ca
   y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - height));
   SetWindowPos(box, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  Last() = {caption, text, type, (type & 0xF0u) == MB_ICONSTOP, 0, box, owner};
+  Last() = {caption, text, type, HasStopIcon(type), 0, box, owner};
   bool reenable = owner && IsWindowEnabled(owner);
   if (owner) EnableWindow(owner, FALSE);
   ShowWindow(box, SW_SHOW);
@@ -236,7 +235,7 @@ void RegisterMessageBoxClass() {
   wc.lpfnWndProc = &ControlWindowProc<MessageBox>;
   wc.cbWndExtra = sizeof(void*);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.lpszClassName = kClassName;
+  wc.lpszClassName = MessageBox::kClassName;
   RegisterClassW(&wc);
 }
 

@@ -24,6 +24,7 @@ MessageBoxInfo LastMessageBox();
 
 class MessageBox {
  public:
+  static constexpr LPCWSTR kClassName = L"#32770";
   static constexpr int kMargin = 12;
   static constexpr int kIconSize = 32;
   static constexpr int kMaxTextWidth = 400;
@@ -66,7 +67,6 @@ class MessageBox {
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
   void End(int result);
-  bool HasStopIcon() const;
 
   HWND hwnd_;
   HWND button_ = nullptr;

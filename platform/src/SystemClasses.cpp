@@ -2,6 +2,7 @@
 
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
+#include "platform/src/MessageBox.h"
 
 namespace platform {
 namespace {
@@ -24,7 +25,7 @@ void EnsureSystemClasses() {
   };
   static const Entry kClasses[] = {
       {WC_BUTTONW, RegisterButtonClass},       {WC_EDITW, RegisterEditClass},
-      {TOOLTIPS_CLASSW, RegisterTooltipClass}, {L"#32770", RegisterMessageBoxClass},
+      {TOOLTIPS_CLASSW, RegisterTooltipClass}, {MessageBox::kClassName, RegisterMessageBoxClass},
       {WC_TREEVIEWW, RegisterTreeViewClass},
   };
   for (const Entry& entry : kClasses)

@@ -8,6 +8,7 @@
 #include "platform/UxTheme.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
+#include "platform/src/RectMath.h"
 
 namespace platform::Theme {
 
@@ -124,8 +125,7 @@ RECT DrawPushButtonFace(HDC dc, const RECT& rect, const PushButtonState& state, 
   }
   if (state.pressed) {
     Frame(dc, r, GetSysColor(COLOR_BTNSHADOW));
-    RECT text = Inset(r, 1);
-    return {text.left + 1, text.top + 1, text.right + 1, text.bottom + 1};
+    return Offset(Inset(r, 1), 1, 1);
   }
   DrawEdge(dc, &r, EDGE_RAISED, BF_RECT | BF_ADJUST);
   return r;

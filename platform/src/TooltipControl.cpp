@@ -13,16 +13,6 @@
 #include "platform/src/Theme.h"
 
 namespace platform {
-namespace {
-
-std::string WindowTextUtf8(HWND hwnd) {
-  int length = GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
-  return WideToUtf8(text);
-}
-
-}  // namespace
 
 LRESULT TooltipControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   if (auto painted = AnswerPaintMessage(hwnd_, msg, wParam, PrintClient::kPassOn, [this](HDC dc) { Paint(dc); })) {
@@ -38,7 +28,7 @@ LRESULT TooltipControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (tracking_) Layout();
       return 0;
     case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+      return reinterpret_cast<LRESULT>(ControlFont(font_));
     case WM_SETTEXT: {
       LRESULT result = DefWindowProcW(hwnd_, msg, wParam, lParam);
       if (tracking_) Layout();
@@ -88,10 +78,10 @@ void TooltipControl::Paint(HDC hdc) {
   dc->Fill(client, themed ? Theme::kTooltipBackground : GetSysColor(COLOR_INFOBK));
   dc->Frame(client, themed ? Theme::kTooltipFrame : GetSysColor(COLOR_INFOTEXT));
   int saved = dc->Save();
-  dc->Select(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+  dc->Select(ControlFont(font_));
   dc->bkMode = TRANSPARENT;
   dc->textColor = themed ? Theme::kTooltipText : GetSysColor(COLOR_INFOTEXT);
-  dc->TextOutUtf8(1 + kPadding, 1 + kPadding, WindowTextUtf8(hwnd_));
+  dc->TextOutUtf8(1 + kPadding, 1 + kPadding, WideToUtf8(WindowText(hwnd_)));
   dc->Restore(saved);
 }
 
@@ -103,8 +93,8 @@ void TooltipControl::Show() {
 
 void TooltipControl::Layout() {
   auto dc = DeviceContext::Measuring();
-  dc->Select(font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-  std::string text = WindowTextUtf8(hwnd_);
+  dc->Select(ControlFont(font_));
+  std::string text = WideToUtf8(WindowText(hwnd_));
   SIZE extent = dc->MeasureUtf8(text.empty() ? std::string_view(" ") : std::string_view(text));
   if (text.empty()) extent.cx = 0;
   int width = static_cast<int>(extent.cx) + 2 * (1 + kPadding);

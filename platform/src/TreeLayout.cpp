@@ -92,13 +92,6 @@ bool TreeLayout::IsSelfOrDescendant(HTREEITEM item, HTREEITEM ancestor) const {
   return false;
 }
 
-int TreeLayout::Depth(HTREEITEM item) const {
-  int depth = 0;
-  if (!model_ || !item) return 0;
-  for (HTREEITEM p = model_->GetParent(item); p; p = model_->GetParent(p)) ++depth;
-  return depth;
-}
-
 int TreeLayout::TotalRows() const { return model_ ? std::max(0, model_->GetVisibleRowCount(nullptr)) : 0; }
 
 int TreeLayout::RowOf(HTREEITEM item) const {

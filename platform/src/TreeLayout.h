@@ -58,7 +58,6 @@ class TreeLayout {
   HTREEITEM LastVisible() const;
   bool IsVisible(HTREEITEM item) const;
   bool IsSelfOrDescendant(HTREEITEM item, HTREEITEM ancestor) const;
-  int Depth(HTREEITEM item) const;
   int TotalRows() const;
   int RowOf(HTREEITEM item) const;     // -1 when not visible
   HTREEITEM ItemAt(int row) const;     // null when out of range

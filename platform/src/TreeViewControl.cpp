@@ -8,7 +8,9 @@
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
+#include "platform/src/ControlWindow.h"
 #include "platform/src/DeviceContext.h"
+#include "platform/src/RectMath.h"
 #include "platform/src/SystemClasses.h"
 #include "platform/src/Theme.h"
 #include "platform/src/TreeViewPainter.h"
@@ -80,7 +82,6 @@ LRESULT TreeViewControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
 TreeViewControl::TreeViewControl(HWND hwnd, const CREATESTRUCTW& create)
     : hwnd_(hwnd), measure_(DeviceContext::Measuring()), font_(GetStockObject(DEFAULT_GUI_FONT)) {
   layout_.SetMeasure([this](std::string_view text) { return measure_->MeasureUtf8(text).cx; });
-  layout_.SetIndent(indent_);
   layout_.SetLinesAtRoot((static_cast<DWORD>(create.style) & TVS_LINESATROOT) != 0);
   UpdateMetrics();
 }
@@ -226,10 +227,9 @@ LRESULT TreeViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case TVM_GETCOUNT:
       return model_ ? model_->GetItemCount() : 0;
     case TVM_GETINDENT:
-      return indent_;
+      return layout_.Indent();
     case TVM_SETINDENT:
-      indent_ = std::max(kMinIndent, static_cast<int>(wParam));
-      layout_.SetIndent(indent_);
+      layout_.SetIndent(std::max(kMinIndent, static_cast<int>(wParam)));
       layout_.ResetWidest();
       LayoutChanged();
       return 0;
@@ -898,8 +898,7 @@ bool TreeViewControl::EndEdit(bool cancel) {
   HTREEITEM item = editItem_;
   std::wstring text;
   if (!cancel) {
-    text.resize(static_cast<size_t>(GetWindowTextLengthW(edit)) + 1);
-    text.resize(static_cast<size_t>(GetWindowTextW(edit, text.data(), static_cast<int>(text.size()))));
+    text = WindowText(edit);
   }
   NMTVDISPINFOW end;
   end.item = item;
@@ -1001,9 +1000,8 @@ void TreeViewControl::Paint(HDC hdc, const RECT& area) {
   look.font = font_;
   look.background = GetSysColor(COLOR_WINDOW);
   RECT client{0, 0, layout_.ClientWidth(), layout_.ClientHeight()};
-  RECT clip{std::max(area.left, client.left), std::max(area.top, client.top), std::min(area.right, client.right),
-            std::min(area.bottom, client.bottom)};
-  if (clip.left >= clip.right || clip.top >= clip.bottom) return;
+  const RECT clip = Intersect(area, client);
+  if (IsEmpty(clip)) return;
   const int saved = dc->Save();
   dc->IntersectClip(clip);
   TreeViewPainter(*dc, layout_, look).Paint(clip);

@@ -89,7 +89,6 @@ class TreeViewControl {
   TreeLayout layout_;
   std::unique_ptr<DeviceContext> measure_;
   HGDIOBJ font_ = nullptr;
-  int indent_ = 19;
   int customItemHeight_ = -1;
   bool redraw_ = true;
   bool focused_ = false;

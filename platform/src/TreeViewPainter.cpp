@@ -5,6 +5,7 @@
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
 #include "platform/src/DeviceContext.h"
+#include "platform/src/RectMath.h"
 
 namespace platform {
 
@@ -21,10 +22,6 @@ constexpr COLORREF kExplorerSelectedFill = RGB(204, 232, 255);
 constexpr COLORREF kExplorerSelectedFrame = RGB(153, 209, 255);
 constexpr COLORREF kExplorerHotFill = RGB(229, 243, 255);
 
-bool Intersects(const RECT& a, const RECT& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
 }  // namespace
 
 TreeViewPainter::TreeViewPainter(DeviceContext& dc, TreeLayout& layout, const TreePaintStyle& style)
@@ -35,7 +32,7 @@ void TreeViewPainter::Paint(const RECT& area) {
   if (style_.font) dc_.Select(style_.font);
   dc_.bkMode = TRANSPARENT;
   for (const TreeRow& row : layout_.Rows()) {
-    if (Intersects(layout_.RowRect(row), area)) PaintRow(row);
+    if (!IsEmpty(Intersect(layout_.RowRect(row), area))) PaintRow(row);
   }
 }
 
@@ -118,12 +115,15 @@ void TreeViewPainter::PaintLabel(const TreeRow& row) {
   if (selected && style_.focused && !style_.explorer) dc_.FocusRect(label);
 }
 
+// Dots on the pixels whose x + y is even, so that lines of neighbouring rows join up.
 void TreeViewPainter::DottedVertical(int x, int top, int bottom) {
-  for (int y = top + ((x + top) & 1); y < bottom; y += 2) Pixel(x, y, kLineColor);
+  const int first = top + ((x + top) & 1);
+  if (first < bottom) dc_.DottedLine({x, first}, {x, bottom}, kLineColor);
 }
 
 void TreeViewPainter::DottedHorizontal(int y, int left, int right) {
-  for (int x = left + ((left + y) & 1); x < right; x += 2) Pixel(x, y, kLineColor);
+  const int first = left + ((left + y) & 1);
+  if (first < right) dc_.DottedLine({first, y}, {right, y}, kLineColor);
 }
 
 void TreeViewPainter::Pixel(int x, int y, COLORREF color) { dc_.Fill(RECT{x, y, x + 1, y + 1}, color); }

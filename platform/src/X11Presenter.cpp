@@ -158,10 +158,11 @@ X11Presenter::X11Presenter() {
     visual_ = DefaultVisual(display_, screen_);
     depth_ = DefaultDepth(display_, screen_);
   }
-  redMask_ = visual_->red_mask;
-  greenMask_ = visual_->green_mask;
-  blueMask_ = visual_->blue_mask;
-  nativeFormat_ = redMask_ == 0xFF0000 && greenMask_ == 0xFF00 && blueMask_ == 0xFF;
+  const auto channel = [](unsigned long mask) { return Channel{mask, MaskShift(mask), MaskBits(mask)}; };
+  red_ = channel(visual_->red_mask);
+  green_ = channel(visual_->green_mask);
+  blue_ = channel(visual_->blue_mask);
+  nativeFormat_ = red_.mask == 0xFF0000 && green_.mask == 0xFF00 && blue_.mask == 0xFF;
   if (visual_ == DefaultVisual(display_, screen_)) {
     colormap_ = DefaultColormap(display_, screen_);
   } else {
@@ -528,13 +529,12 @@ void X11Presenter::FocusSurface(HWND top) {
 // ---- frames
 
 std::uint32_t X11Presenter::Convert(std::uint32_t argb) const {
-  const auto channel = [](std::uint32_t value, unsigned long mask) -> unsigned long {
-    const int bits = MaskBits(mask);
-    const unsigned long scaled = bits >= 8 ? value << (bits - 8) : value >> (8 - bits);
-    return (scaled << MaskShift(mask)) & mask;
+  const auto channel = [](std::uint32_t value, const Channel& c) -> unsigned long {
+    const unsigned long scaled = c.bits >= 8 ? value << (c.bits - 8) : value >> (8 - c.bits);
+    return (scaled << c.shift) & c.mask;
   };
-  return static_cast<std::uint32_t>(channel((argb >> 16) & 0xFF, redMask_) | channel((argb >> 8) & 0xFF, greenMask_) |
-                                    channel(argb & 0xFF, blueMask_));
+  return static_cast<std::uint32_t>(channel((argb >> 16) & 0xFF, red_) | channel((argb >> 8) & 0xFF, green_) |
+                                    channel(argb & 0xFF, blue_));
 }
 
 void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {

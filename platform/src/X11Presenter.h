@@ -84,7 +84,12 @@ class X11Presenter final : public Presenter {
   Colormap colormap_ = 0;
   bool ownColormap_ = false;
   bool nativeFormat_ = true;   // visual is x8r8g8b8: frames are copied, not converted
-  unsigned long redMask_ = 0, greenMask_ = 0, blueMask_ = 0;
+  struct Channel {   // one colour of the visual, worked out once for Convert
+    unsigned long mask = 0;
+    int shift = 0;   // of the mask's lowest bit
+    int bits = 0;    // set in the mask
+  };
+  Channel red_, green_, blue_;
   XIM im_ = nullptr;
   GC gc_ = nullptr;
   bool detectableRepeat_ = false;
