@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/src/RectMath.h"
+
 namespace platform {
 
 namespace {
@@ -49,19 +51,7 @@ PixelBuffer BackBuffer::Pixels() {
   return p;
 }
 
-void BackBuffer::AddDirty(const RECT& rect) {
-  RECT r{std::max<LONG>(rect.left, 0), std::max<LONG>(rect.top, 0), std::min<LONG>(rect.right, width_),
-         std::min<LONG>(rect.bottom, height_)};
-  if (r.right <= r.left || r.bottom <= r.top) return;
-  if (!HasDirty()) {
-    dirty_ = r;
-    return;
-  }
-  dirty_.left = std::min(dirty_.left, r.left);
-  dirty_.top = std::min(dirty_.top, r.top);
-  dirty_.right = std::max(dirty_.right, r.right);
-  dirty_.bottom = std::max(dirty_.bottom, r.bottom);
-}
+void BackBuffer::AddDirty(const RECT& rect) { dirty_ = Union(dirty_, Intersect(rect, RECT{0, 0, width_, height_})); }
 
 RECT BackBuffer::TakeDirty() {
   RECT r = dirty_;

@@ -294,11 +294,7 @@ void InputRouter::UpdateTracking(HWND over) {
     leaveTrack_ = nullptr;
     if (wm.FindLive(left)) Post(left, WM_MOUSELEAVE, 0, 0, wm.Now());
   }
-  if (hoverTrack_ && hoverTrack_ != over) {
-    hoverTrack_ = nullptr;
-    wm.Queue().KillInternalTimer(hoverTimer_);
-    hoverTimer_ = 0;
-  }
+  if (hoverTrack_ && hoverTrack_ != over) StopHover();
   if (hoverTrack_ &&
       (std::abs(cursor_.x - hoverOrigin_.x) > kHoverSize / 2 || std::abs(cursor_.y - hoverOrigin_.y) > kHoverSize / 2))
     StartHover();
@@ -312,10 +308,8 @@ void InputRouter::StartHover() {
       hoverTime_,
       [this] {
         WindowManager& m = Wm();
-        m.Queue().KillInternalTimer(hoverTimer_);
-        hoverTimer_ = 0;
         const HWND target = hoverTrack_;
-        hoverTrack_ = nullptr;
+        StopHover();
         if (!m.FindLive(target)) return;
         const POINT o = m.ClientOrigin(target);
         Post(target, WM_MOUSEHOVER, MouseKeys(), PointParam(cursor_.x - o.x, cursor_.y - o.y), m.Now());
@@ -323,16 +317,18 @@ void InputRouter::StartHover() {
       wm.Now());
 }
 
+void InputRouter::StopHover() {
+  Wm().Queue().KillInternalTimer(hoverTimer_);
+  hoverTimer_ = 0;
+  hoverTrack_ = nullptr;
+}
+
 bool InputRouter::Track(TRACKMOUSEEVENT* track) {
   WindowManager& wm = Wm();
   if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return false;
   if (track->dwFlags & TME_CANCEL) {
     if ((track->dwFlags & TME_LEAVE) && leaveTrack_ == track->hwndTrack) leaveTrack_ = nullptr;
-    if ((track->dwFlags & TME_HOVER) && hoverTrack_ == track->hwndTrack) {
-      hoverTrack_ = nullptr;
-      wm.Queue().KillInternalTimer(hoverTimer_);
-      hoverTimer_ = 0;
-    }
+    if ((track->dwFlags & TME_HOVER) && hoverTrack_ == track->hwndTrack) StopHover();
     return true;
   }
   if (!wm.FindLive(track->hwndTrack)) return false;

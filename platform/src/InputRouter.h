@@ -39,6 +39,7 @@ class InputRouter final : public EventSink {
   void SetModifiers(unsigned modifiers);
   void UpdateTracking(HWND over);
   void StartHover();
+  void StopHover();
 
   std::deque<std::function<void()>> pending_;
   std::array<BYTE, 256> keys_{};

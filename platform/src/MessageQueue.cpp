@@ -29,10 +29,7 @@ void MessageQueue::RemoveFor(HWND hwnd) {
 }
 
 bool MessageQueue::TakeQuit(MSG* out) {
-  if (!quit_) return false;
-  *out = MSG{};
-  out->message = WM_QUIT;
-  out->wParam = static_cast<WPARAM>(quitCode_);
+  if (!PeekQuit(out)) return false;
   quit_ = false;
   return true;
 }

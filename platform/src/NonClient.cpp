@@ -10,8 +10,11 @@ namespace platform::NonClient {
 
 namespace {
 
-constexpr int kBar = 17;
 constexpr COLORREF kThemedEdge = RGB(130, 135, 144);
+
+// The bars' thickness is what CalcSize reserved for them.
+int VBarWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
+int HBarHeight() { return GetSystemMetrics(SM_CYHSCROLL); }
 
 RECT Inner(const Window& w) {
   return RECT{w.nc.insets.left, w.nc.insets.top, Width(w.rect) - w.nc.insets.right,
@@ -55,11 +58,11 @@ LRESULT CalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   RECT c{r->left + nc.insets.left, r->top + nc.insets.top, r->right - nc.insets.right, r->bottom - nc.insets.bottom};
   if (w->style & WS_VSCROLL) {
     nc.vscroll = true;
-    c.right -= GetSystemMetrics(SM_CXVSCROLL);
+    c.right -= VBarWidth();
   }
   if (w->style & WS_HSCROLL) {
     nc.hscroll = true;
-    c.bottom -= GetSystemMetrics(SM_CYHSCROLL);
+    c.bottom -= HBarHeight();
   }
   if (c.right < c.left) c.right = c.left;
   if (c.bottom < c.top) c.bottom = c.top;
@@ -72,9 +75,9 @@ RECT BarRect(const Window& w, int bar) {
   const RECT in = Inner(w);
   RECT r{};
   if (bar == SB_VERT && w.nc.vscroll) {
-    r = RECT{in.right - kBar, in.top, in.right, in.bottom - (w.nc.hscroll ? kBar : 0)};
+    r = RECT{in.right - VBarWidth(), in.top, in.right, in.bottom - (w.nc.hscroll ? HBarHeight() : 0)};
   } else if (bar == SB_HORZ && w.nc.hscroll) {
-    r = RECT{in.left, in.bottom - kBar, in.right - (w.nc.vscroll ? kBar : 0), in.bottom};
+    r = RECT{in.left, in.bottom - HBarHeight(), in.right - (w.nc.vscroll ? VBarWidth() : 0), in.bottom};
   } else {
     return RECT{};
   }
@@ -86,7 +89,7 @@ RECT BarRect(const Window& w, int bar) {
 RECT CornerRect(const Window& w) {
   if (!w.nc.vscroll || !w.nc.hscroll) return RECT{};
   const RECT in = Inner(w);
-  RECT r{in.right - kBar, in.bottom - kBar, in.right, in.bottom};
+  RECT r{in.right - VBarWidth(), in.bottom - HBarHeight(), in.right, in.bottom};
   r.left = std::max(r.left, in.left);
   r.top = std::max(r.top, in.top);
   return IsEmpty(r) ? RECT{} : r;

@@ -12,13 +12,6 @@ namespace {
 
 RECT ClientSize(const Window& w) { return RECT{0, 0, Width(w.client), Height(w.client)}; }
 
-RECT ClientScreen(HWND hwnd) {
-  Window* w = Wm().Find(hwnd);
-  if (!w) return RECT{};
-  const POINT o = Wm().ClientOrigin(hwnd);
-  return RECT{o.x, o.y, o.x + Width(w->client), o.y + Height(w->client)};
-}
-
 }  // namespace
 
 Painter::Painter() = default;
@@ -71,7 +64,7 @@ void Painter::InvalidateScreenArea(HWND top, const RECT& screen) {
   if (!w || !(w->style & WS_VISIBLE)) return;
   const RECT whole = Intersect(wm.ScreenRect(top), screen);
   if (IsEmpty(whole)) return;
-  const RECT client = ClientScreen(top);
+  const RECT client = wm.ClientScreenRect(top);
   const RECT inClient = Intersect(client, whole);
   if (!IsEmpty(inClient)) {
     const RECT local = Offset(inClient, -client.left, -client.top);
@@ -168,8 +161,7 @@ HDC Painter::Open(HWND hwnd, bool wholeWindow, const RECT* limit) {
   if (!t || !t->buffer) return nullptr;
 
   const RECT surface = wm.SurfaceScreenRect(top);
-  auto toSurface = [&](const RECT& r) { return Offset(r, -surface.left, -surface.top); };
-  const RECT own = wholeWindow ? wm.ScreenRect(hwnd) : ClientScreen(hwnd);
+  const RECT own = wholeWindow ? wm.ScreenRect(hwnd) : wm.ClientScreenRect(hwnd);
   RECT area = wm.IsVisible(hwnd) ? own : RECT{};
   if (limit) area = Intersect(area, Offset(*limit, own.left, own.top));
   std::vector<RECT> excluded;
@@ -179,7 +171,7 @@ HDC Painter::Open(HWND hwnd, bool wholeWindow, const RECT* limit) {
   for (Window* a = w; a && a->IsChild(); a = wm.Find(a->parent)) {
     Window* p = wm.Find(a->parent);
     if (!p) break;
-    area = Intersect(area, ClientScreen(a->parent));
+    area = Intersect(area, wm.ClientScreenRect(a->parent));
     for (HWND s : p->children) {
       if (s == a->handle) break;
       if (Window* sw = wm.Find(s); sw && (sw->style & WS_VISIBLE)) excluded.push_back(wm.ScreenRect(s));
@@ -190,9 +182,8 @@ HDC Painter::Open(HWND hwnd, bool wholeWindow, const RECT* limit) {
   const POINT originScreen = wholeWindow ? wm.WindowOrigin(hwnd) : wm.ClientOrigin(hwnd);
   const POINT origin{originScreen.x - surface.left, originScreen.y - surface.top};
   OpenDC entry;
-  entry.hwnd = hwnd;
   entry.top = top;
-  entry.bounds = toSurface(area);
+  entry.bounds = Offset(area, -surface.left, -surface.top);
   entry.dc = std::make_unique<DeviceContext>(t->buffer->Surface(), origin, entry.bounds);
   for (const RECT& ex : excluded) {
     const RECT clipped = Intersect(ex, area);

@@ -40,7 +40,6 @@ class Painter {
  private:
   struct OpenDC {
     std::unique_ptr<DeviceContext> dc;
-    HWND hwnd = nullptr;
     HWND top = nullptr;
     RECT bounds;   // surface coordinates
   };

@@ -83,10 +83,13 @@ void DrawFlatPressed(DeviceContext& dc, const RECT& r) {
 
 }  // namespace
 
+std::int64_t ScrollBar::Range() const { return static_cast<std::int64_t>(max_) - min_ + 1; }
+
+std::int64_t ScrollBar::Positions() const { return page_ > 0 ? Range() - page_ : Range() - 1; }
+
 bool ScrollBar::Fits() const {
   if (!rangeSet_ || max_ <= min_) return true;
-  const std::int64_t range = static_cast<std::int64_t>(max_) - min_ + 1;
-  return page_ > 0 && range <= static_cast<std::int64_t>(page_);
+  return page_ > 0 && Range() <= static_cast<std::int64_t>(page_);
 }
 
 int ScrollBar::ClampPos(int pos) const {
@@ -103,8 +106,7 @@ int ScrollBar::SetInfo(const SCROLLINFO& info) {
     rangeSet_ = true;
   }
   if (info.fMask & SIF_PAGE) page_ = info.nPage;
-  const std::int64_t range = static_cast<std::int64_t>(max_) - min_ + 1;
-  if (static_cast<std::int64_t>(page_) > range) page_ = static_cast<UINT>(range);
+  if (static_cast<std::int64_t>(page_) > Range()) page_ = static_cast<UINT>(Range());
   if (info.fMask & SIF_POS) pos_ = info.nPos;
   pos_ = ClampPos(pos_);
   if (!tracking) trackPos = pos_;
@@ -128,12 +130,11 @@ ScrollGeometry ScrollBar::Measure(int length) const {
   const int track = g.length - 2 * g.arrow;
   g.thumbStart = g.arrow;
   if (!Enabled() || track <= 0) return g;
-  const std::int64_t range = static_cast<std::int64_t>(max_) - min_ + 1;
-  std::int64_t thumb = page_ > 0 ? static_cast<std::int64_t>(track) * page_ / range : kArrowSize;
+  std::int64_t thumb = page_ > 0 ? static_cast<std::int64_t>(track) * page_ / Range() : kArrowSize;
   thumb = std::max<std::int64_t>(thumb, kMinThumb);
   if (thumb > track) return g;
   const std::int64_t span = track - thumb;
-  const std::int64_t positions = page_ > 0 ? range - page_ : range - 1;
+  const std::int64_t positions = Positions();
   std::int64_t offset = 0;
   if (positions > 0) offset = span * (static_cast<std::int64_t>(pos_) - min_) / positions;
   g.thumbLength = static_cast<int>(thumb);
@@ -157,8 +158,7 @@ int ScrollBar::PosFromThumb(int thumbStart, int length) const {
   const ScrollGeometry g = Measure(length);
   const std::int64_t span = g.length - 2 * g.arrow - g.thumbLength;
   if (g.thumbLength == 0 || span <= 0) return pos_;
-  const std::int64_t range = static_cast<std::int64_t>(max_) - min_ + 1;
-  const std::int64_t positions = page_ > 0 ? range - page_ : range - 1;
+  const std::int64_t positions = Positions();
   const std::int64_t offset = std::clamp<std::int64_t>(thumbStart - g.arrow, 0, span);
   return ClampPos(static_cast<int>(min_ + (offset * positions + span / 2) / span));
 }

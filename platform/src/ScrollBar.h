@@ -2,6 +2,8 @@
 // The state of one of a window's two standard scroll bars, its geometry along the bar
 // and its drawing in both looks.
 
+#include <cstdint>
+
 #include "platform/WinTypes.h"
 
 namespace platform {
@@ -44,6 +46,8 @@ class ScrollBar {
 
  private:
   int ClampPos(int pos) const;
+  std::int64_t Range() const;       // the number of positions from min to max
+  std::int64_t Positions() const;   // the steps from the first thumb position to the last
 
   int min_ = 0;
   int max_ = 0;

@@ -67,7 +67,6 @@ bool ScrollTracker::Begin(HWND hwnd, int bar, POINT screen) {
     return false;
   }
   part_ = part;
-  over_ = true;
   last_ = screen;
   Wm().Paint().InvalidateFrame(hwnd_);
   if (part == ScrollPart::Thumb) {

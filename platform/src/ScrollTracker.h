@@ -27,7 +27,6 @@ class ScrollTracker {
   HWND hwnd_ = nullptr;
   int bar_ = SB_VERT;
   ScrollPart part_ = ScrollPart::None;
-  bool over_ = false;
   int grab_ = 0;
   UINT_PTR timer_ = 0;
   POINT last_;

@@ -19,6 +19,12 @@ std::wstring Lower(LPCWSTR s) {
 
 bool IsAtom(LPCWSTR name) { return reinterpret_cast<std::uintptr_t>(name) < 0x10000; }
 
+// Class names compare without regard to case.
+auto ClassNamed(std::vector<std::shared_ptr<WindowClass>>& classes, LPCWSTR name) {
+  const std::wstring key = Lower(name);
+  return std::find_if(classes.begin(), classes.end(), [&](const auto& c) { return Lower(c->name.c_str()) == key; });
+}
+
 constexpr std::uint64_t kIndexMask = 0xFFFFFFFFull;
 
 }  // namespace
@@ -125,10 +131,7 @@ void WindowManager::ApplyZOrder(Window& w, HWND insertAfter) {
 
 ATOM WindowManager::RegisterClass(const WNDCLASSW& wc) {
   if (!wc.lpszClassName || IsAtom(wc.lpszClassName) || !wc.lpfnWndProc) return 0;
-  const std::wstring key = Lower(wc.lpszClassName);
-  for (const auto& c : classes_) {
-    if (Lower(c->name.c_str()) == key) return 0;
-  }
+  if (ClassNamed(classes_, wc.lpszClassName) != classes_.end()) return 0;
   auto c = std::make_shared<WindowClass>();
   c->name = wc.lpszClassName;
   c->style = wc.style;
@@ -145,8 +148,7 @@ ATOM WindowManager::RegisterClass(const WNDCLASSW& wc) {
 
 bool WindowManager::UnregisterClass(LPCWSTR name) {
   if (!name || IsAtom(name)) return false;
-  const std::wstring key = Lower(name);
-  auto it = std::find_if(classes_.begin(), classes_.end(), [&](const auto& c) { return Lower(c->name.c_str()) == key; });
+  auto it = ClassNamed(classes_, name);
   if (it == classes_.end()) return false;
   classes_.erase(it);   // windows of the class keep their shared copy
   return true;
@@ -165,11 +167,8 @@ std::shared_ptr<const WindowClass> WindowManager::FindClass(LPCWSTR name) {
     }
     return nullptr;
   }
-  const std::wstring key = Lower(name);
-  for (const auto& c : classes_) {
-    if (Lower(c->name.c_str()) == key) return c;
-  }
-  return nullptr;
+  auto it = ClassNamed(classes_, name);
+  return it == classes_.end() ? nullptr : *it;
 }
 
 HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
@@ -345,12 +344,7 @@ LRESULT WindowManager::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 RECT WindowManager::CalcClient(HWND hwnd, const RECT& newRect, const RECT& oldRect, const RECT& oldClient,
-                               WINDOWPOS* pos, bool initial) {
-  if (initial) {
-    RECT r = newRect;
-    Send(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&r));
-    return r;
-  }
+                               WINDOWPOS* pos) {
   NCCALCSIZE_PARAMS p;
   p.rgrc[0] = newRect;
   p.rgrc[1] = oldRect;
@@ -402,7 +396,7 @@ bool WindowManager::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
   RECT newClient = Offset(oldClient, newRect.left - oldRect.left, newRect.top - oldRect.top);
   if (sized || (wp.flags & SWP_FRAMECHANGED)) {
     w->rect = newRect;
-    newClient = CalcClient(hwnd, newRect, oldRect, oldClient, &wp, false);
+    newClient = CalcClient(hwnd, newRect, oldRect, oldClient, &wp);
     if (!(w = Find(hwnd))) return false;
   }
   w->rect = newRect;
@@ -550,6 +544,13 @@ RECT WindowManager::ScreenRect(HWND hwnd) const {
   return RECT{o.x, o.y, o.x + Width(w->rect), o.y + Height(w->rect)};
 }
 
+RECT WindowManager::ClientScreenRect(HWND hwnd) const {
+  Window* w = Find(hwnd);
+  if (!w) return RECT{};
+  const POINT o = ClientOrigin(hwnd);
+  return RECT{o.x, o.y, o.x + Width(w->client), o.y + Height(w->client)};
+}
+
 RECT WindowManager::SurfaceScreenRect(HWND top) const {
   Window* w = Find(top);
   if (!w) return RECT{};
@@ -571,9 +572,7 @@ HWND WindowManager::WindowAt(HWND top, POINT screen) const {
   HWND found = top;
   for (;;) {
     Window* cur = Find(found);
-    const POINT o = ClientOrigin(found);
-    const RECT client{o.x, o.y, o.x + Width(cur->client), o.y + Height(cur->client)};
-    if (!Contains(client, screen)) return found;
+    if (!Contains(ClientScreenRect(found), screen)) return found;
     HWND next = nullptr;
     for (HWND c : cur->children) {
       Window* cw = Find(c);

@@ -53,6 +53,7 @@ class WindowManager {
   POINT ClientOrigin(HWND hwnd) const;        // screen
   POINT WindowOrigin(HWND hwnd) const;        // screen
   RECT ScreenRect(HWND hwnd) const;
+  RECT ClientScreenRect(HWND hwnd) const;
   // The top-level's surface (its back buffer) in screen coordinates.
   RECT SurfaceScreenRect(HWND top) const;
   RECT ToSurface(HWND top, const RECT& screen) const;
@@ -86,8 +87,7 @@ class WindowManager {
   void ApplyZOrder(Window& w, HWND insertAfter);
   void CollectPostOrder(HWND hwnd, std::vector<HWND>& out) const;
   void SendDestroy(HWND hwnd);
-  RECT CalcClient(HWND hwnd, const RECT& newRect, const RECT& oldRect, const RECT& oldClient, WINDOWPOS* pos,
-                  bool initial);
+  RECT CalcClient(HWND hwnd, const RECT& newRect, const RECT& oldRect, const RECT& oldClient, WINDOWPOS* pos);
   void SyncSurface(HWND hwnd, bool fromPresenter);
 
   std::vector<Slot> slots_;
