@@ -28,6 +28,7 @@ struct FrameExtents {
   int top = 0;
   int right = 0;
   int bottom = 0;
+  friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
 };
 
 // A finished frame of a top-level window's client area: premultiplied ARGB32, as cairo

@@ -13,8 +13,7 @@ namespace platform {
 class MessageQueue {
  public:
   void Post(const MSG& msg) { posted_.push_back(msg); }
-  // The first posted message for `filter` (and its children, by `matches`) within
-  // [min, max] (0, 0: all).
+  // The first posted message that `matches` accepts; removed when `remove`.
   bool Take(MSG* out, const std::function<bool(const MSG&)>& matches, bool remove);
   bool HasPosted() const { return !posted_.empty(); }
   void RemoveFor(HWND hwnd);

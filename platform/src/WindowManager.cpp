@@ -257,8 +257,7 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
     win->surfaceCreated = true;
     // A desktop window manager tells its frame only for a surface that exists.
     const FrameExtents frame = Display().GetFrameExtents(hwnd);
-    if (frame.left != win->frame.left || frame.top != win->frame.top || frame.right != win->frame.right ||
-        frame.bottom != win->frame.bottom) {
+    if (frame != win->frame) {
       win->frame = frame;
       RECT framed = win->rect;
       Send(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&framed));
