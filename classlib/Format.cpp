@@ -80,16 +80,14 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
     // index ":"
     {
       std::size_t j = i;
-      while (j < n && std::isdigit(static_cast<unsigned char>(Fmt[j]))) ++j;
+      if (j < n && Fmt[j] == '*')
+        ++j;
+      else
+        while (j < n && std::isdigit(static_cast<unsigned char>(Fmt[j]))) ++j;
       if (j > i && j < n && Fmt[j] == ':') {
         int index = 0;
         readNumber(index);
         ++i;  // ':'
-        next = static_cast<std::size_t>(index);
-      } else if (i < n && Fmt[i] == '*' && i + 1 < n && Fmt[i + 1] == ':') {
-        int index = 0;
-        readNumber(index);
-        ++i;
         next = static_cast<std::size_t>(index);
       }
     }

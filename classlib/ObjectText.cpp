@@ -16,9 +16,7 @@ enum class TToken { End, Ident, Integer, String, Symbol };
 
 class TTextParser {
  public:
-  TTextParser(String Text, TWriter& Writer, TStream* Output) : FText(std::move(Text)), FWriter(Writer), FOutput(Output) {
-    Next();
-  }
+  TTextParser(String Text, TWriter& Writer) : FText(std::move(Text)), FWriter(Writer) { Next(); }
 
   void ParseFile() {
     ParseObject(0);
@@ -353,18 +351,12 @@ class TTextParser {
       }
     }
     if (half >= 0) Fail("Odd number of hexadecimal digits in binary data");
-    FWriter.WriteValue(vaBinary);
-    const auto n = static_cast<std::uint32_t>(bytes.size());
-    const unsigned char len[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                  static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-    FOutput->WriteBuffer(len, 4);
-    if (n) FOutput->WriteBuffer(bytes.data(), n);
+    FWriter.WriteBinary(bytes.data(), bytes.size());
     Next();
   }
 
   String FText;
   TWriter& FWriter;
-  TStream* FOutput;
   std::size_t FPos = 0;
   int FLine = 1;
   int FColumn = 1;
@@ -474,14 +466,7 @@ class TTextWriter {
       }
       case vaBinary: {
         FReader.ReadValue();
-        unsigned char len[4];
-        FReader.Stream()->ReadBuffer(len, 4);
-        const Int64 n = static_cast<Int64>(len[0]) | (static_cast<Int64>(len[1]) << 8) |
-                        (static_cast<Int64>(len[2]) << 16) | (static_cast<Int64>(len[3]) << 24);
-        const Int64 left = FReader.Stream()->Size() - FReader.Stream()->Position();
-        if (n > left || n > kMaxStreamString)
-          FReader.Error(Format("Binary data of %d bytes exceeds the %d bytes left in the stream",
-                               {static_cast<long long>(n), static_cast<long long>(left)}));
+        const Int64 n = FReader.ReadLength();
         std::vector<unsigned char> bytes(static_cast<std::size_t>(n));
         if (n) FReader.Stream()->ReadBuffer(bytes.data(), n);
         Text += "{";
@@ -526,7 +511,7 @@ void ObjectTextToBinary(TStream* Input, TStream* Output) {
       static_cast<unsigned char>(text[2]) == 0xBF)
     text.erase(0, 3);
   writer.WriteSignature();
-  TTextParser parser(std::move(text), writer, Output);
+  TTextParser parser(std::move(text), writer);
   parser.ParseFile();
 }
 

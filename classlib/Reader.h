@@ -53,6 +53,9 @@ class TReader : public TFiler {
   String ReadString();
   String ReadIdent();   // vaIdent, vaFalse/vaTrue ("False"/"True") or vaNil ("nil")
   String ReadStr();     // a bare ident (names)
+  // The u32 length of a string or binary value; EReadError beyond Limit or the stream's end.
+  // Binary data passes Limit = kMaxBinaryLength: only what is left in the stream bounds it.
+  Int64 ReadLength(Int64 Limit = kMaxStreamString);
   void SkipValue();
   Int64 Position() const;
 
@@ -72,8 +75,6 @@ class TReader : public TFiler {
   void ReadBytes(void* Buffer, Int64 Count);
   std::uint8_t ReadByte();
   std::uint8_t PeekByte();
-  // Binary data passes Limit = kMaxBinaryLength: only what is left in the stream bounds it.
-  Int64 ReadLength(Int64 Limit = kMaxStreamString);
   TClass FindComponentClass(const String& ClassName) const;
   void ResolveFixups();
   String UniqueRootName(const String& Name) const;

@@ -20,10 +20,11 @@ void TStream::SetSize(Int64 /*NewSize*/) { throw EStreamError("A " + ClassName()
 
 void TStream::ReadBuffer(void* Buffer, Int64 Count) {
   if (Count < 0) throw EReadError("Stream read error: negative count");
-  const Int64 start = Position();
-  if (Count != 0 && Read(Buffer, Count) != Count)
+  if (Count == 0) return;
+  const Int64 got = Read(Buffer, Count);
+  if (got != Count)
     throw EReadError(Format("Stream read error: %d bytes wanted at offset %d, the stream ends first",
-                            {static_cast<long long>(Count), static_cast<long long>(start)}));
+                            {static_cast<long long>(Count), static_cast<long long>(Position() - got)}));
 }
 
 void TStream::WriteBuffer(const void* Buffer, Int64 Count) {

@@ -158,12 +158,21 @@ void TWriter::DefineBinaryProperty(const String& Name, const TStreamProc& /*Read
   if (size > static_cast<Int64>(std::numeric_limits<std::uint32_t>::max()))
     throw EWriteError("Binary data of " + Name + " is too large for a component stream");
   WriteStr(FDefinePrefix + Name);
+  WriteBinary(data.Memory(), static_cast<std::size_t>(size));
+}
+
+void TWriter::WriteBinary(const void* Data, std::size_t Count) {
+  if (Count > std::numeric_limits<std::uint32_t>::max())
+    throw EWriteError(Format("Binary data of %d bytes is too large for a component stream", {Count}));
   WriteValue(vaBinary);
-  const auto n = static_cast<std::uint32_t>(size);
-  const unsigned char len[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
+  WriteLength(static_cast<std::uint32_t>(Count));
+  WriteBytes(Data, Count);
+}
+
+void TWriter::WriteLength(std::uint32_t Length) {
+  const unsigned char len[4] = {static_cast<unsigned char>(Length), static_cast<unsigned char>(Length >> 8),
+                                static_cast<unsigned char>(Length >> 16), static_cast<unsigned char>(Length >> 24)};
   WriteBytes(len, 4);
-  WriteBytes(data.Memory(), static_cast<std::size_t>(size));
 }
 
 void TWriter::WriteValue(TValueType Value) {
@@ -198,10 +207,7 @@ void TWriter::WriteString(const String& Value) {
   if (Value.size() > static_cast<std::size_t>(kMaxStreamString))
     throw EWriteError(Format("A string of %d bytes is too long for a component stream", {Value.size()}));
   WriteValue(vaString);
-  const auto n = static_cast<std::uint32_t>(Value.size());
-  const unsigned char len[4] = {static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
-                                static_cast<unsigned char>(n >> 16), static_cast<unsigned char>(n >> 24)};
-  WriteBytes(len, 4);
+  WriteLength(static_cast<std::uint32_t>(Value.size()));
   WriteBytes(Value.data(), Value.size());
 }
 

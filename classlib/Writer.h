@@ -36,6 +36,7 @@ class TWriter : public TFiler {
   void WriteString(const String& Value);
   void WriteIdent(const String& Ident);
   void WriteStr(const String& Name);  // a bare ident (names)
+  void WriteBinary(const void* Data, std::size_t Count);  // vaBinary; EWriteError beyond 32 bits
   void WriteListBegin() { WriteValue(vaList); }
   void WriteListEnd() { WriteValue(vaNull); }
 
@@ -43,5 +44,6 @@ class TWriter : public TFiler {
   void WriteProperties(TPersistent* Instance, const String& Prefix);
   void WriteProperty(TPersistent* Instance, const TPropInfo* Prop, const String& Prefix);
   void WriteBytes(const void* Data, std::size_t Count);
+  void WriteLength(std::uint32_t Length);
   String FDefinePrefix;
 };

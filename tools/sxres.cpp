@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <string>
 
 #include "classlib/MemoryStream.h"
@@ -19,22 +18,15 @@ int Usage() {
 }
 
 bool Load(const std::string& Path, TMemoryStream& Stream) {
-  std::string data;
-  if (Path == "-") {
-    data.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-  } else {
-    std::FILE* f = std::fopen(Path.c_str(), "rb");
-    if (!f) return false;
-    char buffer[65536];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.append(buffer, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) return false;
-  }
-  Stream.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
+  std::FILE* f = Path == "-" ? stdin : std::fopen(Path.c_str(), "rb");
+  if (!f) return false;
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) Stream.WriteBuffer(buffer, static_cast<Int64>(n));
+  const bool ok = !std::ferror(f);
+  if (f != stdin) std::fclose(f);
   Stream.SetPosition(0);
-  return true;
+  return ok;
 }
 
 bool Save(const std::string& Path, TMemoryStream& Stream) {
