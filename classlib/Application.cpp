@@ -28,9 +28,6 @@ struct TApplicationInstance {
 };
 const TApplicationInstance gApplicationInstance;
 
-bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsAsciiLower(char c) { return c >= 'a' && c <= 'z'; }
-
 }  // namespace
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
@@ -129,12 +126,8 @@ String TApplication::TitleFromFileName(const String& Path) {
   String name = slash == String::npos ? Path : Path.substr(slash + 1);
   const auto dot = name.find('.');
   if (dot != String::npos) name.erase(dot);
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    char& c = name[i];
-    if (i == 0 && IsAsciiLower(c)) c = static_cast<char>(c - 'a' + 'A');
-    if (i > 0 && IsAsciiUpper(c)) c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
+  if (name.empty()) return name;
+  return UpperCase(name.substr(0, 1)) + LowerCase(name.substr(1));
 }
 
 const String& TApplication::Title() {

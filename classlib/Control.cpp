@@ -204,8 +204,6 @@ void TControl::SetParentComponent(TComponent* Value) {
   SetParent(parent);
 }
 
-void TControl::Loaded() { inherited::Loaded(); }
-
 void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) { OnMouseDown(this, Button, Shift, X, Y); }
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) { OnMouseUp(this, Button, Shift, X, Y); }

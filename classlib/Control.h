@@ -118,7 +118,6 @@ class TControl : public TComponent {
   virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
   virtual void MouseMove(TShiftState Shift, int X, int Y);
-  void Loaded() override;
   // Asks the parent to re-run its alignment because this control moved or changed.
   void RequestAlign();
   // Bounds as the window reports them; nothing is sent back to the window.

@@ -30,7 +30,7 @@ LPARAM ItemParam(const TTreeNode* Node) { return reinterpret_cast<LPARAM>(TTreeN
 SX_IMPLEMENT_CLASS(TCustomTreeView) {
   c.Message<&TCustomTreeView::CNNotify>(CN_NOTIFY);
   c.Message<&TCustomTreeView::WMSysColorChange>(WM_SYSCOLORCHANGE);
-  c.Message<&TCustomTreeView::CMSysColorChange>(CM_SYSCOLORCHANGE);
+  c.Message<&TCustomTreeView::WMSysColorChange>(CM_SYSCOLORCHANGE);
 }
 
 TCustomTreeView::TCustomTreeView(TComponent* AOwner)
@@ -42,11 +42,6 @@ TCustomTreeView::TCustomTreeView(TComponent* AOwner)
 }
 
 TCustomTreeView::~TCustomTreeView() {
-  if (HWND wnd = NodesWindow()) SendMessageW(wnd, TVM_SETMODEL, 0, 0);
-}
-
-void TCustomTreeView::BeforeDestruction() {
-  TWinControl::BeforeDestruction();
   if (HWND wnd = NodesWindow()) SendMessageW(wnd, TVM_SETMODEL, 0, 0);
 }
 
@@ -334,11 +329,6 @@ void TCustomTreeView::CNNotify(TMessage& Message) {
 }
 
 void TCustomTreeView::WMSysColorChange(TMessage& Message) {
-  Inherited(Message);
-  RecreateWnd();
-}
-
-void TCustomTreeView::CMSysColorChange(TMessage& Message) {
   Inherited(Message);
   RecreateWnd();
 }

@@ -32,7 +32,6 @@ class TCustomTreeView : public TWinControl {
 
   explicit TCustomTreeView(TComponent* AOwner);
   ~TCustomTreeView() override;
-  void BeforeDestruction() override;
 
   TTreeNodes* Items() const { return FTreeNodes.get(); }
   void SetItems(TTreeNodes* Value);   // copies Value's nodes
@@ -101,8 +100,8 @@ class TCustomTreeView : public TWinControl {
   virtual void DblClick();
 
   void CNNotify(TMessage& Message);
+  // WM_SYSCOLORCHANGE and CM_SYSCOLORCHANGE.
   void WMSysColorChange(TMessage& Message);
-  void CMSysColorChange(TMessage& Message);
 
  private:
   friend class TTreeNodes;

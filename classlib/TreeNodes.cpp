@@ -1,7 +1,6 @@
 #include "classlib/TreeNodes.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "classlib/ClassBuilder.h"
 #include "classlib/CustomTreeView.h"
@@ -108,6 +107,13 @@ class TNodeDataReader {
   TStream* FStream;
   Int64 FEnd;
 };
+
+// The node that follows Node's subtree in pre-order (null at the end of the tree).
+const TTreeNode* SubtreeEnd(const TTreeNode* Node) {
+  for (const TTreeNode* a = Node; a; a = a->Parent())
+    if (const TTreeNode* next = a->GetNextSibling()) return next;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -267,8 +273,7 @@ void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {
   if (!Recurse) {
     if (Node) visit(Node);
   } else if (Node) {
-    TTreeNode* end = nullptr;
-    for (TTreeNode* a = Node; a && !end; a = a->FParent) end = a->FNext;
+    const TTreeNode* end = SubtreeEnd(Node);
     for (TTreeNode* n = Node; n != end; n = n->GetNext()) visit(n);
   } else {
     for (TTreeNode* n = FFirstRoot; n; n = n->GetNext()) visit(n);
@@ -316,8 +321,7 @@ void TTreeNodes::Delete(TTreeNode* Node) {
 
 void TTreeNodes::DeleteSubtree(TTreeNode* Node, bool RaiseEvents) {
   Changed(TVMC_DELETING, Node);
-  TTreeNode* end = nullptr;
-  for (TTreeNode* a = Node; a && !end; a = a->FParent) end = a->FNext;
+  const TTreeNode* end = SubtreeEnd(Node);
   std::vector<TTreeNode*> doomed;
   for (TTreeNode* n = Node; n != end; n = n->GetNext()) doomed.push_back(n);
   if (FOwner) {
