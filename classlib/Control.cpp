@@ -2,6 +2,7 @@
 
 #include "classlib/ClassBuilder.h"
 #include "classlib/CustomForm.h"
+#include "classlib/FlagScope.h"
 #include "classlib/WinControl.h"
 
 SX_DEFINE_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
@@ -37,22 +38,6 @@ SX_IMPLEMENT_CLASS(TControl) {
   c.Message<&TControl::CMParentFontChanged>(CM_PARENTFONTCHANGED);
   c.Message<&TControl::CMParentColorChanged>(CM_PARENTCOLORCHANGED);
 }
-
-namespace {
-
-// Clears a flag on every way out.
-class TFlagScope {
- public:
-  explicit TFlagScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-  ~TFlagScope() { FFlag = false; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
- private:
-  bool& FFlag;
-};
-
-}  // namespace
 
 TControl::TControl(TComponent* AOwner) : TComponent(AOwner), FFont(std::make_unique<TFont>()) {
   FFont->OnChange = MakeEvent<&TControl::FontChanged>(this);

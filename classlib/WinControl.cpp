@@ -5,6 +5,7 @@
 #include "classlib/Application.h"
 #include "classlib/ClassBuilder.h"
 #include "classlib/CustomForm.h"
+#include "classlib/FlagScope.h"
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
 
@@ -48,17 +49,6 @@ class TCreationScope {
   ~TCreationScope() { gCreationControl = nullptr; }
   TCreationScope(const TCreationScope&) = delete;
   TCreationScope& operator=(const TCreationScope&) = delete;
-};
-
-class TCounterScope {
- public:
-  explicit TCounterScope(bool& Flag) : FFlag(Flag) { FFlag = true; }
-  ~TCounterScope() { FFlag = false; }
-  TCounterScope(const TCounterScope&) = delete;
-  TCounterScope& operator=(const TCounterScope&) = delete;
-
- private:
-  bool& FFlag;
 };
 
 bool IsLibraryMessage(UINT Msg) { return Msg >= CM_BASE && Msg < CN_BASE + 0x400; }
@@ -552,7 +542,7 @@ void TWinControl::EnableAlign() {
 void TWinControl::Realign() {
   if (FAlignLevel > 0 || FAligning) return;
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
-  TCounterScope aligning(FAligning);
+  TFlagScope aligning(FAligning);
   RECT r = ClientRect();
   AlignControls(nullptr, r);
 }
