@@ -1,4 +1,4 @@
-#include "classlib/Application.h"
+#include "classlib/controls/Application.h"
 #include "main_window/Unit1.h"
 
 int main() {

@@ -1,8 +1,8 @@
 #include "bench/BenchTree.h"
 
-#include "classlib/Application.h"
-#include "classlib/Font.h"
-#include "classlib/Format.h"
+#include "classlib/controls/Application.h"
+#include "classlib/controls/Font.h"
+#include "classlib/rtl/Format.h"
 #include "main_window/Unit1.h"
 #include "platform/Headless.h"
 

@@ -4,8 +4,8 @@
 // with its sample), any other N a form without a resource holding N / 1000 roots of
 // 999 children each.
 
-#include "classlib/Form.h"
-#include "classlib/TreeView.h"
+#include "classlib/controls/Form.h"
+#include "classlib/treeview/TreeView.h"
 #include "tree_view/sxTreeView.h"
 
 class BenchTree {

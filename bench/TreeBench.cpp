@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "bench/BenchTree.h"
-#include "classlib/Application.h"
+#include "classlib/controls/Application.h"
 #include "component_class/sxChgCompo.h"
 #include "platform/Headless.h"
 #include "platform/WinUser.h"

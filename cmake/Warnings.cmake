@@ -4,7 +4,6 @@ add_library(sx_defaults INTERFACE)
 target_compile_options(sx_defaults INTERFACE
   -Wall -Wextra -Wpedantic -Werror $<$<CXX_COMPILER_ID:GNU>:-Wshadow=local> -Wnon-virtual-dtor
   -Wno-missing-field-initializers)
-target_include_directories(sx_defaults INTERFACE ${PROJECT_SOURCE_DIR})
 if(SX_SANITIZE)
   target_compile_options(sx_defaults INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

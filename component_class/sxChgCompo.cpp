@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "classlib/Control.h"
-#include "classlib/WinControl.h"
+#include "classlib/controls/Control.h"
+#include "classlib/controls/WinControl.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // ChangeComponentClass: replaces a live component by a new instance of another class.
 
-#include "classlib/Classes.h"
+#include "classlib/classes/Classes.h"
 
 // Replaces Instance by a new instance of NewClass, which must be Instance's class or a
 // descendant of it.  The new instance gets Instance's owner (last in its list), parent

@@ -1,6 +1,6 @@
 #include "fuzz/FuzzForm.h"
 
-#include "classlib/ClassBuilder.h"
+#include "classlib/rtl/ClassBuilder.h"
 
 SX_IMPLEMENT_CLASS(TFuzzForm) {
   c.Field("Panel1", &TFuzzForm::Panel1);

@@ -2,10 +2,10 @@
 // The form class the form-reading fuzz target constructs: the published fields and
 // methods of the program's main form, so its form resource binds as it does there.
 
-#include "classlib/Button.h"
-#include "classlib/Form.h"
-#include "classlib/Panel.h"
-#include "classlib/TreeView.h"
+#include "classlib/controls/Button.h"
+#include "classlib/controls/Form.h"
+#include "classlib/controls/Panel.h"
+#include "classlib/treeview/TreeView.h"
 
 class TFuzzForm : public TForm {
   SX_DECLARE_CLASS(TFuzzForm, TForm)

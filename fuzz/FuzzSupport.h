@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Component.h"
-#include "classlib/MemoryStream.h"
-#include "classlib/ObjectText.h"
+#include "classlib/classes/Component.h"
+#include "classlib/classes/MemoryStream.h"
+#include "classlib/classes/ObjectText.h"
 
 namespace fuzz {
 

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "classlib/Filer.h"
+#include "classlib/classes/Filer.h"
 #include "fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {

@@ -6,7 +6,7 @@
 // A read either succeeds or raises an Exception that leaves nothing behind; what a
 // successful read writes back reads again, and writes back the same.
 
-#include "classlib/TreeView.h"
+#include "classlib/treeview/TreeView.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Headless.h"
 #include "tests/classlib/CoreTestComponents.h"

@@ -1,6 +1,6 @@
 #include "main_window/Unit1.h"
 
-#include "classlib/Format.h"
+#include "classlib/rtl/Format.h"
 #include "component_class/sxChgCompo.h"
 #include "tree_view/sxTreeView.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 // The main window: a strip with one button across the top and a tree view filling the
-// rest, as its form resource TFORM1 (Unit1.dfm) lays them out.
+// rest, as its form resource TFORM1 (Unit1.form) lays them out.
 
-#include "classlib/Button.h"
-#include "classlib/Form.h"
-#include "classlib/Panel.h"
-#include "classlib/TreeView.h"
+#include "classlib/controls/Button.h"
+#include "classlib/controls/Form.h"
+#include "classlib/controls/Panel.h"
+#include "classlib/treeview/TreeView.h"
 
 class TsxTreeView;
 

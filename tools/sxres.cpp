@@ -7,8 +7,8 @@
 #include <iostream>
 #include <string>
 
-#include "classlib/MemoryStream.h"
-#include "classlib/ObjectText.h"
+#include "classlib/classes/MemoryStream.h"
+#include "classlib/classes/ObjectText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // TsxTreeView: a tree view that can take both of its scroll bars away and give them back.
 
-#include "classlib/TreeView.h"
+#include "classlib/treeview/TreeView.h"
 
 class TsxTreeView : public TTreeView {
   SX_DECLARE_CLASS(TsxTreeView, TTreeView)

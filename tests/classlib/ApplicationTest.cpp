@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
-#include "classlib/Application.h"
-#include "classlib/Form.h"
+#include "classlib/controls/Application.h"
+#include "classlib/controls/Form.h"
 #include "platform/Headless.h"
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
-#include "platform/src/MessageBox.h"
+#include "platform/Testing.h"
 #include "tests/classlib/TestFormResource.h"
 
 namespace hl = platform::headless;
@@ -28,7 +28,7 @@ class ApplicationTest : public ::testing::Test {
     } catch (...) {
       Application->HandleException(nullptr);
     }
-    return platform::LastMessageBox().text;
+    return platform::testing::LastMessageBox().text;
   }
 };
 
@@ -76,7 +76,7 @@ TEST_F(ApplicationTest, TitleComesFromTheTestProgramsName) {
 
 TEST_F(ApplicationTest, EscapedExceptionIsShownInAStopBoxWithTheTitle) {
   EXPECT_EQ(BoxFor(EInvalidOperation("Something went wrong")), L"Something went wrong.");
-  const platform::MessageBoxInfo box = platform::LastMessageBox();
+  const platform::testing::MessageBoxInfo box = platform::testing::LastMessageBox();
   EXPECT_EQ(box.caption, platform::Utf8ToWide(Application->Title()));
   EXPECT_TRUE(box.stopIcon);
   EXPECT_EQ(box.type, MB_OK | MB_ICONSTOP);
@@ -95,7 +95,7 @@ TEST_F(ApplicationTest, BoxBelongsToTheMainFormWhenNothingIsActive) {
   Application->CreateForm(ClassOf<TForm>(), form);
   form->HandleNeeded();
   BoxFor(EInvalidOperation("x"));
-  EXPECT_EQ(platform::LastMessageBox().owner, form->Handle());
+  EXPECT_EQ(platform::testing::LastMessageBox().owner, form->Handle());
 }
 
 TEST_F(ApplicationTest, FirstFormIsTheMainFormAndTheVariableIsSet) {
@@ -167,7 +167,7 @@ TEST_F(ApplicationDeathTest, ErrorBoxNamesTheExceptionAndTheModule) {
   EXPECT_EXIT(
       {
         hl::SetModalHook([](HWND /*modal*/) {
-          const platform::MessageBoxInfo box = platform::LastMessageBox();
+          const platform::testing::MessageBoxInfo box = platform::testing::LastMessageBox();
           std::fprintf(stderr, "[%s|%s]\n", platform::WideToUtf8(box.caption).c_str(),
                        platform::WideToUtf8(box.text).c_str());
           std::fflush(stderr);

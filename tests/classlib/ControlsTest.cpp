@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "classlib/Application.h"
-#include "classlib/Button.h"
-#include "classlib/Form.h"
-#include "classlib/Panel.h"
-#include "classlib/TypInfo.h"
+#include "classlib/controls/Application.h"
+#include "classlib/controls/Button.h"
+#include "classlib/controls/Form.h"
+#include "classlib/controls/Panel.h"
+#include "classlib/rtl/TypInfo.h"
 #include "platform/Headless.h"
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
-#include "platform/src/MessageBox.h"
+#include "platform/Testing.h"
 
 namespace hl = platform::headless;
 
@@ -284,7 +284,7 @@ SX_IMPLEMENT_CLASS(TThrowingPanel) { c.Message<&TThrowingPanel::WMUser>(WM_USER 
 TEST_F(ControlsTest, ExceptionInAMessageHandlerIsReportedAndTheProgramGoesOn) {
   TThrowingPanel* p = Add<TThrowingPanel>(form, alNone, 10);
   EXPECT_EQ(SendMessageW(p->Handle(), WM_USER + 7, 0, 0), 0);
-  const platform::MessageBoxInfo box = platform::LastMessageBox();
+  const platform::testing::MessageBoxInfo box = platform::testing::LastMessageBox();
   EXPECT_EQ(box.text, L"Handler failed.");
   EXPECT_EQ(box.caption, platform::Utf8ToWide(Application->Title()));
   EXPECT_TRUE(box.stopIcon);
@@ -293,7 +293,7 @@ TEST_F(ControlsTest, ExceptionInAMessageHandlerIsReportedAndTheProgramGoesOn) {
   MessageBoxW(nullptr, L"marker", L"marker", MB_OK);
   p->abort = true;
   SendMessageW(p->Handle(), WM_USER + 7, 0, 0);
-  EXPECT_EQ(platform::LastMessageBox().text, L"marker");
+  EXPECT_EQ(platform::testing::LastMessageBox().text, L"marker");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Classes.h"
-#include "classlib/ObjectText.h"
+#include "classlib/classes/Classes.h"
+#include "classlib/classes/ObjectText.h"
 
 enum TCoreShape { xsCircle, xsSquare, xsTriangle };
 SX_DECLARE_ENUM(TCoreShape)

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "classlib/Application.h"
-#include "classlib/Button.h"
-#include "classlib/Form.h"
+#include "classlib/controls/Application.h"
+#include "classlib/controls/Button.h"
+#include "classlib/controls/Form.h"
 #include "platform/Headless.h"
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
-#include "platform/src/MessageBox.h"
+#include "platform/Testing.h"
 #include "tests/classlib/TestFormResource.h"
 
 namespace hl = platform::headless;
@@ -218,7 +218,7 @@ TEST_F(FormTest, ReadsItsResourceAndReportsAFailingOnCreate) {
   Application->CreateForm(ClassOf<TFailingForm>(), FailingForm);
   ASSERT_NE(FailingForm, nullptr);
   EXPECT_TRUE(FailingForm->referenceSetInOnCreate);
-  EXPECT_EQ(platform::LastMessageBox().text, L"OnCreate failed.");
+  EXPECT_EQ(platform::testing::LastMessageBox().text, L"OnCreate failed.");
   ASSERT_NE(FailingForm->Button1, nullptr);
   EXPECT_EQ(FailingForm->Button1->Caption(), "Go");
   EXPECT_EQ(FailingForm->Button1->Parent(), FailingForm);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "classlib/Format.h"
+#include "classlib/rtl/Format.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "classlib/Application.h"
-#include "classlib/Button.h"
-#include "classlib/Form.h"
-#include "classlib/MemoryStream.h"
-#include "classlib/Panel.h"
-#include "classlib/TreeView.h"
+#include "classlib/controls/Application.h"
+#include "classlib/controls/Button.h"
+#include "classlib/controls/Form.h"
+#include "classlib/classes/MemoryStream.h"
+#include "classlib/controls/Panel.h"
+#include "classlib/treeview/TreeView.h"
 #include "platform/Headless.h"
 
 namespace hl = platform::headless;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Classes.h"
+#include "classlib/classes/Classes.h"
 
 namespace {
 

@@ -41,7 +41,7 @@ class StreamingTest : public ::testing::Test {
 };
 
 TEST_F(StreamingTest, FormLikeRootWithChildrenFromText) {
-  const String text = ReadFixture("CoreTestForm.txt");
+  const String text = ReadFixture("CoreTestForm.form");
   TestResource resource(L"TCOREFORM", text);
   ASSERT_TRUE(InitInheritedComponent(Form, ClassOf<TComponent>()));
 
@@ -79,7 +79,7 @@ TEST_F(StreamingTest, FormLikeRootWithChildrenFromText) {
 }
 
 TEST_F(StreamingTest, ClassFactoryReadsTheResourceOfTheMostDerivedClass) {
-  TestResource resource(L"TCORERESFORM", ReadFixture("CoreTestForm.txt"));
+  TestResource resource(L"TCORERESFORM", ReadFixture("CoreTestForm.form"));
   TComponent* created = TComponentClass::Of<TCoreResForm>().Create(Form);
   auto* form = dynamic_cast<TCoreResForm*>(created);
   ASSERT_NE(form, nullptr);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "classlib/MemoryStream.h"
-#include "classlib/ObjectText.h"
+#include "classlib/classes/MemoryStream.h"
+#include "classlib/classes/ObjectText.h"
 #include "platform/Resources.h"
 
 class TestFormResource {

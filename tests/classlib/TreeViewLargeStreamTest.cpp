@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "classlib/Classes.h"
-#include "classlib/TreeView.h"
+#include "classlib/classes/Classes.h"
+#include "classlib/treeview/TreeView.h"
 
 namespace {
 

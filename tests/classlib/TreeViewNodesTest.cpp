@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Classes.h"
-#include "classlib/ObjectText.h"
-#include "classlib/TreeView.h"
+#include "classlib/classes/Classes.h"
+#include "classlib/classes/ObjectText.h"
+#include "classlib/treeview/TreeView.h"
 #include "tests/classlib/TreeViewTestSupport.h"
 
 namespace {

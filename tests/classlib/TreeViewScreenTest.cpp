@@ -45,7 +45,7 @@ TEST_P(TreeViewScreenTest, RowsShowGlyphsLinesAndLabels) {
   const bool themed = GetParam().themed;
   Open(themed);
   Fill();
-  EXPECT_EQ(platform::Theme::WindowTheme(Tree()) == L"explorer", themed);
+  EXPECT_EQ(platform::testing::Theme::WindowTheme(Tree()) == L"explorer", themed);
   const int indent = static_cast<int>(SendMessageW(Tree(), TVM_GETINDENT, 0, 0));
   ASSERT_EQ(indent, 19);
   const int height = RowHeight();

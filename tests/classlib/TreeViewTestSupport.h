@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Button.h"
-#include "classlib/Classes.h"
-#include "classlib/Form.h"
-#include "classlib/TreeView.h"
+#include "classlib/controls/Button.h"
+#include "classlib/classes/Classes.h"
+#include "classlib/controls/Form.h"
+#include "classlib/treeview/TreeView.h"
 #include "platform/CommCtrl.h"
 #include "platform/Headless.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
-#include "platform/src/Theme.h"
+#include "platform/Testing.h"
 
 namespace tvtest {
 
@@ -106,7 +106,7 @@ class TreeViewFixture : public ::testing::Test {
 
   void TearDown() override {
     FreeAndNil(Form);
-    platform::Theme::SetManifestOverride(std::nullopt);
+    platform::testing::Theme::SetManifestOverride(std::nullopt);
     unsetenv("SX_THEME");
   }
 
@@ -116,7 +116,7 @@ class TreeViewFixture : public ::testing::Test {
     FreeAndNil(Form);
     if (Themed) unsetenv("SX_THEME");
     else setenv("SX_THEME", "classic", 1);
-    platform::Theme::SetManifestOverride(true);
+    platform::testing::Theme::SetManifestOverride(true);
     platform::headless::Use();
     Form = new TForm(nullptr);
     Form->SetClientWidth(Width);

@@ -68,7 +68,7 @@ TEST_F(TreeViewWindowTest, SelectedAndMakeVisibleGoThroughTheWindow) {
 
 TEST_F(TreeViewWindowTest, SelectionMadeBeforeTheWindowIsAppliedWithoutEvents) {
   FreeAndNil(Form);
-  platform::Theme::SetManifestOverride(true);
+  platform::testing::Theme::SetManifestOverride(true);
   platform::headless::Use();
   Form = new TForm(nullptr);
   View = new TTreeView(Form);
@@ -155,7 +155,7 @@ TEST_F(TreeViewWindowTest, RecreationKeepsNodesAndViewAndRaisesNoEvent) {
     ASSERT_TRUE(View->HandleAllocated());
     EXPECT_FALSE(IsWindow(old));
     EXPECT_NE(Tree(), old);
-    EXPECT_EQ(platform::Theme::WindowTheme(Tree()), L"explorer") << "every new window gets the theme";
+    EXPECT_EQ(platform::testing::Theme::WindowTheme(Tree()), L"explorer") << "every new window gets the theme";
     const Snapshot after = Snapshot::Of(View);
     EXPECT_EQ(after.nodes, before.nodes) << "node references stay valid";
     EXPECT_EQ(after.texts, before.texts);

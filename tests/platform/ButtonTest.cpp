@@ -8,7 +8,7 @@
 #include "platform/Headless.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
-#include "platform/src/Theme.h"
+#include "platform/Testing.h"
 
 namespace {
 
@@ -38,14 +38,14 @@ class ButtonTest : public ::testing::Test {
   void SetUp() override { Open(true); }
   void TearDown() override {
     platform::headless::Use();   // destroys the windows, and with them the controls' state
-    platform::Theme::SetManifestOverride(std::nullopt);
+    platform::testing::Theme::SetManifestOverride(std::nullopt);
     unsetenv("SX_THEME");
   }
 
   void Open(bool themed, DWORD style = BS_PUSHBUTTON) {
     if (themed) unsetenv("SX_THEME");
     else setenv("SX_THEME", "classic", 1);
-    platform::Theme::SetManifestOverride(true);
+    platform::testing::Theme::SetManifestOverride(true);
     platform::headless::Use();
     g_commands.clear();
     WNDCLASSW wc;
@@ -98,7 +98,7 @@ class ButtonTest : public ::testing::Test {
 };
 
 TEST_F(ButtonTest, ThemedStatesShowTheirFaceAndBorder) {
-  using namespace platform::Theme;
+  using namespace platform::testing::Theme;
   EXPECT_EQ(Face(), kButtonFace);
   EXPECT_EQ(Border(), kButtonBorder);
 
@@ -126,13 +126,13 @@ TEST_F(ButtonTest, HotLookEndsWhenTheMouseLeaves) {
   platform::headless::MouseMove(host, kLeft + 10, kTop + 10);
   platform::headless::MouseMove(host, 5, 80);
   platform::headless::Pump();
-  EXPECT_EQ(Face(), platform::Theme::kButtonFace);
+  EXPECT_EQ(Face(), platform::testing::Theme::kButtonFace);
   EXPECT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_HOT, 0);
 }
 
 TEST_F(ButtonTest, DefaultButtonHasTheAccentBorder) {
   Open(true, BS_DEFPUSHBUTTON);
-  EXPECT_EQ(Border(), platform::Theme::kButtonDefaultBorder);
+  EXPECT_EQ(Border(), platform::testing::Theme::kButtonDefaultBorder);
   EXPECT_EQ(SendMessageW(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
 }
 
@@ -141,7 +141,7 @@ TEST_F(ButtonTest, FocusRectangleOnlyWhileFocused) {
   SetFocus(button);
   platform::headless::Pump();
   EXPECT_TRUE(HasFocusRect());
-  EXPECT_EQ(Border(), platform::Theme::kButtonDefaultBorder);
+  EXPECT_EQ(Border(), platform::testing::Theme::kButtonDefaultBorder);
   SetFocus(other);
   platform::headless::Pump();
   EXPECT_FALSE(HasFocusRect());
@@ -152,7 +152,7 @@ TEST_F(ButtonTest, DisabledCaptionIsGrey) {
   EnableWindow(button, FALSE);
   platform::headless::Pump();
   EXPECT_GT(DarkestCaptionPixel(), 100);
-  EXPECT_EQ(Face(), platform::Theme::kButtonDisabledFace);
+  EXPECT_EQ(Face(), platform::testing::Theme::kButtonDisabledFace);
 }
 
 TEST_F(ButtonTest, ClassicLookIsARaisedEdge) {
@@ -189,7 +189,7 @@ TEST_F(ButtonTest, ClassicLookFollowsTheEnvironmentAtTheNextPaint) {
 }
 
 TEST_F(ButtonTest, WithoutTheManifestTheLookIsClassic) {
-  platform::Theme::SetManifestOverride(false);
+  platform::testing::Theme::SetManifestOverride(false);
   InvalidateRect(button, nullptr, FALSE);
   platform::headless::Pump();
   EXPECT_EQ(Face(), GetSysColor(COLOR_BTNFACE));
@@ -231,7 +231,7 @@ TEST_F(ButtonTest, DraggedOffAndBackStillClicks) {
   platform::headless::MouseMove(host, 5, 80);
   platform::headless::MouseMove(host, kLeft + 30, kTop + 15);
   platform::headless::Pump();
-  EXPECT_EQ(Face(), platform::Theme::kButtonPressedFace);
+  EXPECT_EQ(Face(), platform::testing::Theme::kButtonPressedFace);
   platform::headless::MouseUp(host, kLeft + 30, kTop + 15);
   platform::headless::Pump();
   EXPECT_EQ(Clicks(), 1);
@@ -242,12 +242,12 @@ TEST_F(ButtonTest, SpacePressesAndClicksOnRelease) {
   platform::headless::KeyDown(host, VK_SPACE, 0, " ");
   platform::headless::Pump();
   EXPECT_EQ(Clicks(), 0);
-  EXPECT_EQ(Face(), platform::Theme::kButtonPressedFace);
+  EXPECT_EQ(Face(), platform::testing::Theme::kButtonPressedFace);
   EXPECT_NE(SendMessageW(button, BM_GETSTATE, 0, 0) & BST_PUSHED, 0);
   platform::headless::KeyUp(host, VK_SPACE);
   platform::headless::Pump();
   EXPECT_EQ(Clicks(), 1);
-  EXPECT_EQ(Face(), platform::Theme::kButtonFace);
+  EXPECT_EQ(Face(), platform::testing::Theme::kButtonFace);
 }
 
 TEST_F(ButtonTest, EnterClicksTheFocusedButtonOnly) {
@@ -265,10 +265,10 @@ TEST_F(ButtonTest, ClickMessageAndStateMessages) {
   EXPECT_EQ(Clicks(), 1);
   SendMessageW(button, BM_SETSTATE, TRUE, 0);
   platform::headless::Pump();
-  EXPECT_EQ(Face(), platform::Theme::kButtonPressedFace);
+  EXPECT_EQ(Face(), platform::testing::Theme::kButtonPressedFace);
   SendMessageW(button, BM_SETSTATE, FALSE, 0);
   platform::headless::Pump();
-  EXPECT_EQ(Face(), platform::Theme::kButtonFace);
+  EXPECT_EQ(Face(), platform::testing::Theme::kButtonFace);
   EXPECT_EQ(SendMessageW(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON);
 
   EnableWindow(button, FALSE);
@@ -290,7 +290,7 @@ TEST_F(ButtonTest, NewCaptionIsPainted) {
   SetWindowTextW(button, L"");
   platform::headless::Pump();
   EXPECT_LT(before, 60);
-  EXPECT_EQ(DarkestCaptionPixel(), GetRValue(platform::Theme::kButtonFace));
+  EXPECT_EQ(DarkestCaptionPixel(), GetRValue(platform::testing::Theme::kButtonFace));
 }
 
 }  // namespace

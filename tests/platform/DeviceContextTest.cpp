@@ -1,4 +1,4 @@
-#include "platform/src/DeviceContext.h"
+#include "platform/Testing.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ class DeviceContextTest : public ::testing::Test {
     cairo_set_source_rgb(cr, GetRValue(kBack) / 255.0, GetGValue(kBack) / 255.0, GetBValue(kBack) / 255.0);
     cairo_paint(cr);
     cairo_destroy(cr);
-    dc_ = std::make_unique<platform::DeviceContext>(surface_, origin, clip);
+    dc_ = std::make_unique<platform::testing::TestDeviceContext>(surface_, origin, clip);
   }
 
   // Surface pixel as COLORREF; the surface stays opaque, so no un-premultiplying.
@@ -70,7 +70,7 @@ class DeviceContextTest : public ::testing::Test {
   HDC dc() { return dc_->Handle(); }
 
   cairo_surface_t* surface_ = nullptr;
-  std::unique_ptr<platform::DeviceContext> dc_;
+  std::unique_ptr<platform::testing::TestDeviceContext> dc_;
 };
 
 TEST_F(DeviceContextTest, FillRectCoversExactlyLeftTopInclusiveRightBottomExclusive) {
@@ -434,7 +434,7 @@ TEST_F(DeviceContextTest, TextBaselineSitsAtAscentBelowTheOrigin) {
 }
 
 TEST(MeasuringDeviceContext, MeasuresTextAndIgnoresDrawing) {
-  auto dc = platform::DeviceContext::Measuring();
+  auto dc = platform::testing::TestDeviceContext::Measuring();
   const SIZE one = dc->MeasureUtf8("m");
   const SIZE many = dc->MeasureUtf8("mmmm");
   EXPECT_GT(one.cx, 0);

@@ -4,8 +4,7 @@
 #include <string>
 
 #include "platform/WinGdi.h"
-#include "platform/src/DeviceContext.h"
-#include "platform/src/FontCache.h"
+#include "platform/Testing.h"
 
 namespace {
 
@@ -33,11 +32,10 @@ class FontTest : public ::testing::Test {
     return size;
   }
 
-  std::unique_ptr<platform::DeviceContext> dc_ = platform::DeviceContext::Measuring();
+  std::unique_ptr<platform::testing::TestDeviceContext> dc_ = platform::testing::TestDeviceContext::Measuring();
 };
 
 TEST_F(FontTest, MissingFacesMapToMetricCompatibleOnes) {
-  auto& cache = platform::FontCache::Instance();
   const std::pair<const char*, const char*> cases[] = {
       {"Arial", "Liberation Sans"},        {"Times New Roman", "Liberation Serif"},
       {"Courier New", "Liberation Mono"},  {"Tahoma", "DejaVu Sans"},
@@ -45,7 +43,7 @@ TEST_F(FontTest, MissingFacesMapToMetricCompatibleOnes) {
       {"No Such Face Anywhere", "DejaVu Sans"}, {"", "DejaVu Sans"},
       {"Liberation Mono", "Liberation Mono"},
   };
-  for (const auto& [requested, expected] : cases) EXPECT_EQ(cache.ResolveFace(requested), expected) << requested;
+  for (const auto& [requested, expected] : cases) EXPECT_EQ(platform::testing::ResolveFace(requested), expected) << requested;
 }
 
 TEST_F(FontTest, NegativeHeightIsTheCharacterHeight) {

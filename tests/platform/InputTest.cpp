@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/src/Modal.h"
+#include "platform/Testing.h"
 #include "tests/platform/TestWindow.h"
 
 using namespace sxtest;
@@ -109,7 +109,7 @@ TEST_F(InputTest, WheelGoesToTheFocusAndBubblesToTheParent) {
 TEST_F(InputTest, InputToOtherWindowsIsDroppedWhileAModalWindowExists) {
   HWND box = MakeTop(100, 50);
   {
-    platform::ModalScope modal(box);
+    platform::testing::ModalWindowScope modal(box);
     hl::Click(top_, 60, 70);
     EXPECT_TRUE(Of(WM_LBUTTONDOWN, WM_LBUTTONUP).empty());
     hl::Click(box, 10, 10);

@@ -10,8 +10,7 @@
 #include "platform/Presenter.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
-#include "platform/src/MessageBox.h"
-#include "platform/src/Theme.h"
+#include "platform/Testing.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ TEST_F(MessageBoxTest, EveryWayOfClosingReturnsOk) {
     EXPECT_FALSE(ownerEnabledWhileOpen) << c.name;
     EXPECT_TRUE(IsWindowEnabled(owner)) << c.name;
     EXPECT_EQ(GetActiveWindow(), owner) << c.name;
-    EXPECT_EQ(platform::LastMessageBox().result, IDOK) << c.name;
+    EXPECT_EQ(platform::testing::LastMessageBox().result, IDOK) << c.name;
   }
 }
 
@@ -160,7 +159,7 @@ TEST_F(MessageBoxTest, ShowsCaptionTextStopIconAndOkButton) {
   EXPECT_NEAR((boxRect.left + boxRect.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
   EXPECT_NEAR((boxRect.top + boxRect.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1);
 
-  platform::MessageBoxInfo info = platform::LastMessageBox();
+  platform::testing::MessageBoxInfo info = platform::testing::LastMessageBox();
   EXPECT_EQ(info.caption, L"Sxdemo");
   EXPECT_EQ(info.text, L"Something went wrong.");
   EXPECT_TRUE(info.stopIcon);
@@ -171,11 +170,11 @@ TEST_F(MessageBoxTest, ShowsCaptionTextStopIconAndOkButton) {
 TEST_F(MessageBoxTest, WithoutOwnerTheActiveWindowOwnsTheBox) {
   HWND openBox = nullptr;
   Show([&](HWND box) {
-    openBox = platform::LastMessageBox().hwnd;
+    openBox = platform::testing::LastMessageBox().hwnd;
     platform::headless::Key(box, VK_RETURN);
   }, nullptr);
   EXPECT_EQ(openBox, seenBox);
-  EXPECT_EQ(platform::LastMessageBox().owner, owner);
+  EXPECT_EQ(platform::testing::LastMessageBox().owner, owner);
   EXPECT_FALSE(ownerEnabledWhileOpen);
   EXPECT_TRUE(IsWindowEnabled(owner));
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/src/IconData.h"
+#include "platform/Testing.h"
 #include "tests/platform/TestWindow.h"
 
 namespace {
@@ -56,7 +56,7 @@ TEST_F(IconTest, LoadsFromAPngResourceAndGoesToTheSurface) {
   platform::ResourceRegistration registration(table, 2);
   HICON icon = LoadIconW(GetModuleHandleW(nullptr), L"mainicon");
   ASSERT_NE(icon, nullptr);
-  EXPECT_EQ(cairo_image_surface_get_width(reinterpret_cast<platform::IconData*>(icon)->surface), 16);
+  EXPECT_EQ(platform::testing::IconSize(icon).cx, 16);
   EXPECT_EQ(LoadIconW(nullptr, L"BROKEN"), nullptr);
   EXPECT_EQ(LoadIconW(nullptr, L"MISSING"), nullptr);
   HWND top = sxtest::MakeTop(100, 100);

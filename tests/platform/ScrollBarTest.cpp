@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/src/Theme.h"
+#include "platform/Testing.h"
 #include "tests/platform/TestWindow.h"
 
 using namespace sxtest;
@@ -153,7 +153,7 @@ class ScrollBarLookTest : public ScrollBarTest {
  protected:
   void TearDown() override {
     unsetenv("SX_THEME");
-    platform::Theme::SetManifestOverride(std::nullopt);
+    platform::testing::Theme::SetManifestOverride(std::nullopt);
     ScrollBarTest::TearDown();
   }
   COLORREF At(int y, int x = 92) { return hl::PixelColor(top_, 50 + x, 50 + y); }
@@ -173,7 +173,7 @@ TEST_F(ScrollBarLookTest, ClassicLookHasRaisedButtonsAndAGreyTrack) {
 }
 
 TEST_F(ScrollBarLookTest, ThemedLookIsFlat) {
-  platform::Theme::SetManifestOverride(true);
+  platform::testing::Theme::SetManifestOverride(true);
   unsetenv("SX_THEME");
   Repaint();
   EXPECT_EQ(At(60), RGB(240, 240, 240));

@@ -9,7 +9,7 @@
 #include "platform/Resources.h"
 #include "platform/UxTheme.h"
 #include "platform/WinUser.h"
-#include "platform/src/Theme.h"
+#include "platform/Testing.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(ThemeManifestTest, FindsTheCommonControlsDependency) {
        false},
       {"empty", "", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(platform::Theme::ManifestRequestsVersion6(c.xml), c.wanted) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(platform::testing::Theme::ManifestRequestsVersion6(c.xml), c.wanted) << c.name;
 }
 
 TEST(ThemeManifestTest, TheProgramsManifestAsksForVersion6) {
@@ -48,7 +48,7 @@ TEST(ThemeManifestTest, TheProgramsManifestAsksForVersion6) {
   ASSERT_TRUE(file);
   std::stringstream text;
   text << file.rdbuf();
-  EXPECT_TRUE(platform::Theme::ManifestRequestsVersion6(text.str()));
+  EXPECT_TRUE(platform::testing::Theme::ManifestRequestsVersion6(text.str()));
 }
 
 class ThemeTest : public ::testing::Test {
@@ -56,7 +56,7 @@ class ThemeTest : public ::testing::Test {
   void SetUp() override { unsetenv("SX_THEME"); }
   void TearDown() override {
     unsetenv("SX_THEME");
-    platform::Theme::SetManifestOverride(std::nullopt);
+    platform::testing::Theme::SetManifestOverride(std::nullopt);
   }
 };
 
@@ -73,13 +73,13 @@ TEST_F(ThemeTest, AppThemedNeedsTheThemeAndTheManifest) {
     setenv("SX_THEME", "classic", 1);
     EXPECT_FALSE(IsThemeActive());
     EXPECT_FALSE(IsAppThemed());
-    platform::Theme::SetManifestOverride(true);
+    platform::testing::Theme::SetManifestOverride(true);
     EXPECT_FALSE(IsAppThemed()) << "the theme is off whatever the manifest says";
     unsetenv("SX_THEME");
-    platform::Theme::SetManifestOverride(false);
+    platform::testing::Theme::SetManifestOverride(false);
     EXPECT_FALSE(IsAppThemed());
   }
-  platform::Theme::SetManifestOverride(std::nullopt);
+  platform::testing::Theme::SetManifestOverride(std::nullopt);
   EXPECT_FALSE(IsAppThemed());
 }
 
@@ -97,12 +97,12 @@ TEST_F(ThemeTest, SetWindowThemeRemembersTheSubAppAndTellsTheWindow) {
   RegisterClassW(&wc);
   HWND hwnd = CreateWindowExW(0, L"ThemeTestWindow", L"", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   g_themeChanged = 0;
-  EXPECT_EQ(platform::Theme::WindowTheme(hwnd), L"");
+  EXPECT_EQ(platform::testing::Theme::WindowTheme(hwnd), L"");
   EXPECT_EQ(SetWindowTheme(hwnd, L"explorer", nullptr), 0);
-  EXPECT_EQ(platform::Theme::WindowTheme(hwnd), L"explorer");
+  EXPECT_EQ(platform::testing::Theme::WindowTheme(hwnd), L"explorer");
   EXPECT_EQ(g_themeChanged, 1);
   EXPECT_EQ(SetWindowTheme(hwnd, nullptr, nullptr), 0);
-  EXPECT_EQ(platform::Theme::WindowTheme(hwnd), L"");
+  EXPECT_EQ(platform::testing::Theme::WindowTheme(hwnd), L"");
   DestroyWindow(hwnd);
   EXPECT_LT(SetWindowTheme(hwnd, L"explorer", nullptr), 0) << "a stale handle fails";
   platform::headless::Use();

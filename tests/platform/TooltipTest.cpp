@@ -6,9 +6,7 @@
 #include "platform/Headless.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
-#include "platform/src/DeviceContext.h"
-#include "platform/src/Theme.h"
-#include "platform/src/TooltipControl.h"
+#include "platform/Testing.h"
 
 namespace {
 
@@ -44,7 +42,7 @@ class TooltipTest : public ::testing::Test {
     platform::headless::Pump();
   }
   static SIZE TextSize(const char* utf8) {
-    auto dc = platform::DeviceContext::Measuring();
+    auto dc = platform::testing::TestDeviceContext::Measuring();
     dc->Select(GetStockObject(DEFAULT_GUI_FONT));
     return dc->MeasureUtf8(utf8);
   }
@@ -54,7 +52,7 @@ class TooltipTest : public ::testing::Test {
 };
 
 TEST_F(TooltipTest, SizesItselfToTheTextAtTheTrackedPoint) {
-  constexpr int kExtra = 2 * (1 + platform::TooltipControl::kPadding);
+  const int kExtra = 2 * (1 + platform::testing::kTooltipPadding);
   struct Case {
     const wchar_t* text;
     const char* utf8;
@@ -105,11 +103,11 @@ TEST_F(TooltipTest, InfoColoursAndFrame) {
 
 TEST_F(TooltipTest, ThemedFrame) {
   unsetenv("SX_THEME");
-  platform::Theme::SetManifestOverride(true);
+  platform::testing::Theme::SetManifestOverride(true);
   ShowAt(L"Tip", 40, 40);
-  EXPECT_EQ(PixelColor(tip, 0, 0), platform::Theme::kTooltipFrame);
-  EXPECT_EQ(PixelColor(tip, 1, 1), platform::Theme::kTooltipBackground);
-  platform::Theme::SetManifestOverride(std::nullopt);
+  EXPECT_EQ(PixelColor(tip, 0, 0), platform::testing::Theme::kTooltipFrame);
+  EXPECT_EQ(PixelColor(tip, 1, 1), platform::testing::Theme::kTooltipBackground);
+  platform::testing::Theme::SetManifestOverride(std::nullopt);
 }
 
 TEST_F(TooltipTest, HidesOnDeactivateAndPop) {

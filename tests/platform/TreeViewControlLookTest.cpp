@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/src/Theme.h"
+#include "platform/Testing.h"
 #include "tests/platform/TreeViewTestModel.h"
 
 namespace {
@@ -26,10 +26,10 @@ class TreeViewLookTest : public ::testing::Test {
     host_.Attach(&model_);
     h_ = host_.ItemHeight();
   }
-  void TearDown() override { platform::Theme::SetManifestOverride(std::nullopt); }
+  void TearDown() override { platform::testing::Theme::SetManifestOverride(std::nullopt); }
 
   void UseExplorer() {
-    platform::Theme::SetManifestOverride(true);
+    platform::testing::Theme::SetManifestOverride(true);
     ASSERT_TRUE(IsAppThemed()) << "the system theme must be active (SX_THEME unset)";
     SetWindowTheme(host_.tree, L"explorer", nullptr);
     InvalidateRect(host_.tree, nullptr, FALSE);

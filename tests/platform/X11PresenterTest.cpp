@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-// After gtest: Xlib's macros (None, Bool, ...) would otherwise clash with it.
-#include "platform/src/X11Presenter.h"
+#include "platform/Testing.h"
 
+// After gtest: Xlib's macros (None, Bool, ...) would otherwise clash with it.
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
 #include <cstdlib>
@@ -36,7 +38,7 @@ class X11PresenterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
-    presenter_ = std::make_unique<platform::X11Presenter>();
+    presenter_ = platform::MakeX11Presenter();
     observer_ = XOpenDisplay(nullptr);
     ASSERT_NE(observer_, nullptr);
     platform::SurfaceInfo info;
@@ -44,7 +46,7 @@ class X11PresenterTest : public ::testing::Test {
     info.client = {50, 60, 130, 100};
     presenter_->CreateSurface(top_, info);
     presenter_->ShowSurface(top_, true, true);
-    window_ = presenter_->WindowOf(top_);
+    window_ = platform::testing::X11WindowOf(*presenter_, top_);
     ASSERT_NE(window_, 0u);
     XWindowAttributes attrs;
     ASSERT_TRUE(PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.map_state == IsViewable; }));
@@ -81,7 +83,7 @@ class X11PresenterTest : public ::testing::Test {
   }
 
   HWND top_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x100000001ull));
-  std::unique_ptr<platform::X11Presenter> presenter_;
+  std::unique_ptr<platform::Presenter> presenter_;
   Display* observer_ = nullptr;
   Window window_ = 0;
   RecordingSink sink_;
@@ -241,7 +243,7 @@ TEST(X11PresenterWithoutDisplay, OpeningFailsWithAReason) {
   const std::string display = saved ? saved : "";
   setenv("DISPLAY", ":9999", 1);
   try {
-    platform::X11Presenter presenter;
+    auto presenter = platform::MakeX11Presenter();
     ADD_FAILURE() << "a display that does not exist was opened";
   } catch (const std::runtime_error& e) {
     EXPECT_NE(std::string(e.what()).find(":9999"), std::string::npos) << e.what();

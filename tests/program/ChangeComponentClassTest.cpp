@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Button.h"
-#include "classlib/Classes.h"
-#include "classlib/Form.h"
-#include "classlib/TreeView.h"
+#include "classlib/controls/Button.h"
+#include "classlib/classes/Classes.h"
+#include "classlib/controls/Form.h"
+#include "classlib/treeview/TreeView.h"
 #include "component_class/sxChgCompo.h"
 #include "platform/Headless.h"
 #include "tree_view/sxTreeView.h"

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "classlib/Application.h"
+#include "classlib/controls/Application.h"
 #include "main_window/Unit1.h"
 #include "platform/Headless.h"
 #include "platform/UxTheme.h"
 #include "platform/WinUser.h"
-#include "platform/src/Theme.h"
+#include "platform/Testing.h"
 
 namespace hl = platform::headless;
 
@@ -163,7 +163,7 @@ TEST_P(ButtonLookTest, ButtonFaceAndCaptionInBothLooks) {
   ASSERT_EQ(IsAppThemed() != FALSE, themed);
   Form1->Show();
   Repaint();
-  const COLORREF face = themed ? platform::Theme::kButtonFace : GetSysColor(COLOR_BTNFACE);
+  const COLORREF face = themed ? platform::testing::Theme::kButtonFace : GetSysColor(COLOR_BTNFACE);
   // Button1 spans 10,3 - 85,28 on the form; sample beside the caption, inside the frame.
   EXPECT_EQ(hl::PixelColor(Top(), 14, 15), face);
   EXPECT_EQ(hl::PixelColor(Top(), 80, 15), face);

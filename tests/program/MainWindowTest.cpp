@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Application.h"
+#include "classlib/controls/Application.h"
 #include "main_window/Unit1.h"
 #include "platform/Headless.h"
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
-#include "platform/src/MessageBox.h"
+#include "platform/Testing.h"
 #include "tests/classlib/TestFormResource.h"
 #include "tree_view/sxTreeView.h"
 
@@ -117,7 +117,7 @@ TEST_F(MainWindowTest, AFailingFormCreateIsReportedAndTheWindowStillOpens) {
                                   "  end\n"
                                   "end\n");
   Create();
-  const platform::MessageBoxInfo box = platform::LastMessageBox();
+  const platform::testing::MessageBoxInfo box = platform::testing::LastMessageBox();
   EXPECT_EQ(box.text, L"ChangeComponentClass: there is no component to replace.");
   EXPECT_EQ(platform::WideToUtf8(box.caption), Application->Title());
   EXPECT_TRUE(box.stopIcon);

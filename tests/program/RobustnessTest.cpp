@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "classlib/Application.h"
-#include "classlib/Button.h"
-#include "classlib/ClassBuilder.h"
-#include "classlib/Form.h"
-#include "classlib/Format.h"
-#include "classlib/TreeView.h"
+#include "classlib/controls/Application.h"
+#include "classlib/controls/Button.h"
+#include "classlib/rtl/ClassBuilder.h"
+#include "classlib/controls/Form.h"
+#include "classlib/rtl/Format.h"
+#include "classlib/treeview/TreeView.h"
 #include "main_window/Unit1.h"
 #include "platform/CommCtrl.h"
 #include "platform/Headless.h"
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
-#include "platform/src/MessageBox.h"
+#include "platform/Testing.h"
 #include "tests/classlib/TestFormResource.h"
 #include "tree_view/sxTreeView.h"
 
@@ -72,7 +72,7 @@ class BoxRecorder {
     hl::SetModalHook([this](HWND modal) {
       if (modal != last_) {
         last_ = modal;
-        boxes.push_back(platform::LastMessageBox());
+        boxes.push_back(platform::testing::LastMessageBox());
       }
       hl::Key(modal, VK_RETURN);
     });
@@ -81,7 +81,7 @@ class BoxRecorder {
   BoxRecorder(const BoxRecorder&) = delete;
   BoxRecorder& operator=(const BoxRecorder&) = delete;
 
-  std::vector<platform::MessageBoxInfo> boxes;
+  std::vector<platform::testing::MessageBoxInfo> boxes;
 
  private:
   HWND last_ = nullptr;

@@ -1,3 +1,0 @@
-#include "classlib/BorderStyle.h"
-
-SX_DEFINE_ENUM(TFormBorderStyle, bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin)

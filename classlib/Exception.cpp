@@ -1,3 +1,0 @@
-#include "classlib/Exception.h"
-
-void Abort() { throw EAbort(); }

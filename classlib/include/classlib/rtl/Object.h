@@ -1,0 +1,102 @@
+#pragma once
+// TObject: the root of every class of the library, with class references and message
+// dispatch.  A class declares its published surface once: SX_DECLARE_CLASS in the class
+// body, and SX_IMPLEMENT_CLASS in its source with the registrations (see Classes.h).
+
+#include <utility>
+
+#include "classlib/rtl/Message.h"
+#include "classlib/rtl/MetaClass.h"
+
+template <class T>
+class TClassBuilder;
+
+// Put first in the class body of every class derived from TObject.  Leaves the access
+// public.  Provides `inherited`, StaticClass(), ClassType() and Inherited(Message), the
+// call a message handler makes to pass its message on to the parent class's handling.
+#define SX_DECLARE_CLASS(Self, Parent)                                             \
+ public:                                                                           \
+  using inherited = Parent;                                                        \
+  static TClass StaticClass();                                                     \
+  TClass ClassType() const override { return StaticClass(); }                      \
+                                                                                   \
+ protected:                                                                        \
+  void Inherited(TMessage& Message) { this->DispatchFrom(Parent::StaticClass(), Message); } \
+                                                                                   \
+ private:                                                                          \
+  friend class TClassBuilder<Self>;                                                \
+  static void DefineClass(TClassBuilder<Self>& c);                                 \
+                                                                                   \
+ public:
+
+class TObject {
+ public:
+  TObject() = default;
+  virtual ~TObject() = default;
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+
+  static TClass StaticClass();
+  virtual TClass ClassType() const { return StaticClass(); }
+  String ClassName() const { return ClassType()->ClassName(); }
+  TClass ClassParent() const { return ClassType()->ClassParent(); }
+  bool InheritsFrom(TClass Ancestor) const { return ClassType()->InheritsFrom(Ancestor); }
+  PTypeInfo ClassInfo() const { return ClassType()->ClassInfo(); }
+
+  // Published methods of this object's class chain.
+  TMethod::TCode MethodAddress(std::string_view Name) const { return ClassType()->MethodAddress(Name); }
+  String MethodName(TMethod::TCode Code) const { return ClassType()->MethodName(Code); }
+
+  // Looks Message.Msg up in the handler tables from the object's class upwards; the
+  // first handler found runs, otherwise DefaultHandler.
+  virtual void Dispatch(TMessage& Message);
+  virtual void DefaultHandler(TMessage& Message);
+
+  // Runs once the most derived constructor has finished (Construct, the class
+  // factory): work that needs the whole object, such as a form reading its resource.
+  virtual void AfterConstruction() {}
+  // Runs before the destructor, while the whole object still exists; components tear
+  // down their ownership here.
+  virtual void BeforeDestruction() {}
+  // Destroys a heap object: BeforeDestruction, then delete.
+  void Free();
+
+ protected:
+  // Dispatch starting at Start (a class of this object's chain).
+  void DispatchFrom(TClass Start, TMessage& Message);
+
+ private:
+  friend class TClassBuilder<TObject>;
+  static void DefineClass(TClassBuilder<TObject>& c);
+};
+
+// Creates a heap object and completes it with AfterConstruction; if that fails the
+// object is freed and the exception passes on.  TComponentClass::Create goes through here.
+template <class T, class... Args>
+T* Construct(Args&&... A) {
+  T* object = new T(std::forward<Args>(A)...);
+  try {
+    object->AfterConstruction();
+  } catch (...) {
+    object->Free();
+    throw;
+  }
+  return object;
+}
+
+// Free for possibly null pointers: FreeObject(p) is a no-op when p is null.
+inline void FreeObject(TObject* Object) {
+  if (Object) Object->Free();
+}
+
+template <class T>
+void FreeAndNil(T*& Object) {
+  T* o = Object;
+  Object = nullptr;
+  if (o) o->Free();
+}
+
+// unique_ptr deleter that goes through Free.
+struct TFreeDeleter {
+  void operator()(TObject* Object) const { Object->Free(); }
+};

@@ -1,0 +1,5 @@
+#include "classlib/classes/Filer.h"
+
+#include "classlib/rtl/ClassBuilder.h"
+
+SX_IMPLEMENT_CLASS(TFiler) {}

@@ -1,0 +1,177 @@
+#include "classlib/controls/Application.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "classlib/rtl/ClassBuilder.h"
+#include "classlib/rtl/Format.h"
+#include "platform/TextConv.h"
+#include "platform/WinUser.h"
+
+SX_IMPLEMENT_CLASS(TApplication) {}
+
+TApplication* Application = nullptr;
+
+namespace {
+
+// The application object exists from static initialisation to exit.  Forms still alive
+// at exit are left alone: the window system may be gone by then.
+struct TApplicationInstance {
+  TApplicationInstance() { Application = new TApplication(nullptr); }
+  ~TApplicationInstance() {
+    if (Application && Application->ComponentCount() == 0) FreeAndNil(Application);
+  }
+  TApplicationInstance(const TApplicationInstance&) = delete;
+  TApplicationInstance& operator=(const TApplicationInstance&) = delete;
+};
+const TApplicationInstance gApplicationInstance;
+
+}  // namespace
+
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
+  RegisterFindGlobalComponent(&TApplication::FindGlobalForm);
+}
+
+TApplication::~TApplication() { UnregisterFindGlobalComponent(&TApplication::FindGlobalForm); }
+
+TComponent* TApplication::FindGlobalForm(const String& Name) {
+  if (!Application) return nullptr;
+  for (int i = 0; i < Application->ComponentCount(); ++i) {
+    TComponent* c = Application->Components(i);
+    if (SameText(c->Name(), Name)) return c;
+  }
+  return nullptr;
+}
+
+void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
+  inherited::Notification(AComponent, Operation);
+  if (Operation == opRemove && AComponent == FMainForm) FMainForm = nullptr;
+}
+
+// ---- forms ----------------------------------------------------------------------------------
+
+void TApplication::CreateFormInstance(TClass InstanceClass, const std::function<void(TCustomForm*)>& Assign) {
+  const TComponentClass formClass(InstanceClass);
+  if (!formClass->InheritsFrom(ClassOf<TCustomForm>()))
+    throw EInvalidCast("CreateForm needs a form class, not " + formClass->ClassName());
+  FAssignCreating = Assign;
+  try {
+    formClass.Create(this);
+  } catch (const Exception& e) {
+    FAssignCreating = nullptr;
+    Assign(nullptr);
+    StartupFailed(e.ClassName(), e.Message());
+  } catch (const std::exception& e) {
+    FAssignCreating = nullptr;
+    Assign(nullptr);
+    StartupFailed("Exception", e.what());
+  }
+  FAssignCreating = nullptr;
+}
+
+void TApplication::FormCreating(TCustomForm* Form) {
+  if (!FAssignCreating) return;
+  const std::function<void(TCustomForm*)> assign = std::move(FAssignCreating);
+  FAssignCreating = nullptr;
+  assign(Form);
+  if (!FMainForm) {
+    FMainForm = Form;
+    FTerminated = false;
+  }
+}
+
+void TApplication::StartupFailed(const char* ClassName, const String& Message) {
+  DestroyComponents();
+  const String text = String("Exception ") + ClassName + " in module " + ExeName() + ": " + ExceptionBoxText(Message);
+  MessageBoxW(nullptr, platform::Utf8ToWide(text).c_str(), platform::Utf8ToWide(Title()).c_str(),
+              MB_OK | MB_ICONSTOP);
+  std::exit(1);
+}
+
+// ---- message loop -------------------------------------------------------------------------
+
+void TApplication::Run() {
+  if (FMainForm) {
+    FMainForm->Show();
+    MSG msg;
+    while (!FTerminated) {
+      const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+      if (got <= 0) break;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+  DestroyComponents();
+}
+
+void TApplication::Terminate() {
+  FTerminated = true;
+  PostQuitMessage(0);
+}
+
+// ---- identity -------------------------------------------------------------------------------
+
+String TApplication::ExeName() {
+  std::array<char, 4096> buffer{};
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  String path = n > 0 ? String(buffer.data(), static_cast<std::size_t>(n)) : String("program");
+  const auto slash = path.find_last_of('/');
+  return slash == String::npos ? path : path.substr(slash + 1);
+}
+
+String TApplication::TitleFromFileName(const String& Path) {
+  const auto slash = Path.find_last_of("/\\");
+  String name = slash == String::npos ? Path : Path.substr(slash + 1);
+  const auto dot = name.find('.');
+  if (dot != String::npos) name.erase(dot);
+  if (name.empty()) return name;
+  return UpperCase(name.substr(0, 1)) + LowerCase(name.substr(1));
+}
+
+const String& TApplication::Title() {
+  if (!FTitleSet) {
+    FTitle = TitleFromFileName(ExeName());
+    FTitleSet = true;
+  }
+  return FTitle;
+}
+
+HICON TApplication::Icon() {
+  if (!FIconLoaded) {
+    FIcon = LoadIconW(GetModuleHandleW(nullptr), L"MAINICON");
+    FIconLoaded = true;
+  }
+  return FIcon;
+}
+
+// ---- exceptions -------------------------------------------------------------------------------
+
+String TApplication::ExceptionBoxText(const String& Message) {
+  if (Message.empty() || static_cast<unsigned char>(Message.back()) <= static_cast<unsigned char>('.'))
+    return Message;
+  return Message + ".";
+}
+
+void TApplication::HandleException(TObject* /*Sender*/) {
+  const std::exception_ptr current = std::current_exception();
+  if (!current) return;
+  try {
+    std::rethrow_exception(current);
+  } catch (const EAbort&) {
+  } catch (const Exception& e) {
+    ShowException(e);
+  } catch (const std::exception& e) {
+    ShowException(Exception(e.what()));
+  } catch (...) {
+    ShowException(Exception("Unknown exception"));
+  }
+}
+
+void TApplication::ShowException(const Exception& E) {
+  HWND owner = GetActiveWindow();
+  if (!owner && FMainForm && FMainForm->HandleAllocated()) owner = FMainForm->Handle();
+  MessageBoxW(owner, platform::Utf8ToWide(ExceptionBoxText(E.Message())).c_str(),
+              platform::Utf8ToWide(Title()).c_str(), MB_OK | MB_ICONSTOP);
+}

@@ -1,0 +1,3 @@
+#include "classlib/rtl/Exception.h"
+
+void Abort() { throw EAbort(); }

@@ -1,0 +1,251 @@
+#include "classlib/rtl/Format.h"
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+[[noreturn]] void BadFormat(const String& Fmt) {
+  throw EConvertError("Format '" + Fmt + "' invalid or incompatible with argument");
+}
+
+String Digits(std::uint64_t Value, int Base, bool Upper) {
+  const char* digits = Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  String s;
+  do {
+    s.insert(s.begin(), digits[Value % static_cast<unsigned>(Base)]);
+    Value /= static_cast<unsigned>(Base);
+  } while (Value != 0);
+  return s;
+}
+
+String FormatFloat(char Type, int Precision, double Value) {
+  char spec[8] = {'%', '.', '*', Type, 0};
+  const int prec = Precision < 0 ? (Type == 'g' ? 15 : 2) : Precision;
+  const int n = std::snprintf(nullptr, 0, spec, prec, Value);
+  String s(static_cast<std::size_t>(n), '\0');
+  std::snprintf(s.data(), s.size() + 1, spec, prec, Value);
+  return s;
+}
+
+}  // namespace
+
+String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
+  const std::vector<TVarRec> args(Args);
+  String out;
+  std::size_t next = 0;
+  std::size_t i = 0;
+  const std::size_t n = Fmt.size();
+
+  auto takeArg = [&]() -> const TVarRec& {
+    if (next >= args.size()) throw EConvertError("No argument for format '" + Fmt + "'");
+    return args[next++];
+  };
+  auto readNumber = [&](int& value) -> bool {
+    if (i < n && Fmt[i] == '*') {
+      ++i;
+      const TVarRec& a = takeArg();
+      if (a.Kind() != TVarRec::TKind::Integer && a.Kind() != TVarRec::TKind::Unsigned) BadFormat(Fmt);
+      const std::int64_t v = a.Kind() == TVarRec::TKind::Integer ? a.AsInteger() : static_cast<std::int64_t>(a.AsUnsigned());
+      if (v < 0 || v > 100000) BadFormat(Fmt);
+      value = static_cast<int>(v);
+      return true;
+    }
+    if (i >= n || !std::isdigit(static_cast<unsigned char>(Fmt[i]))) return false;
+    std::int64_t v = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(Fmt[i]))) {
+      v = v * 10 + (Fmt[i] - '0');
+      if (v > 100000) BadFormat(Fmt);
+      ++i;
+    }
+    value = static_cast<int>(v);
+    return true;
+  };
+
+  while (i < n) {
+    const char ch = Fmt[i++];
+    if (ch != '%') {
+      out += ch;
+      continue;
+    }
+    if (i >= n) BadFormat(Fmt);
+    if (Fmt[i] == '%') {
+      out += '%';
+      ++i;
+      continue;
+    }
+    // index ":"
+    {
+      std::size_t j = i;
+      if (j < n && Fmt[j] == '*')
+        ++j;
+      else
+        while (j < n && std::isdigit(static_cast<unsigned char>(Fmt[j]))) ++j;
+      if (j > i && j < n && Fmt[j] == ':') {
+        int index = 0;
+        readNumber(index);
+        ++i;  // ':'
+        next = static_cast<std::size_t>(index);
+      }
+    }
+    bool left = false;
+    if (i < n && Fmt[i] == '-') {
+      left = true;
+      ++i;
+    }
+    int width = -1;
+    readNumber(width);
+    int precision = -1;
+    if (i < n && Fmt[i] == '.') {
+      ++i;
+      if (!readNumber(precision)) precision = 0;
+    }
+    if (i >= n) BadFormat(Fmt);
+    const char type = static_cast<char>(std::tolower(static_cast<unsigned char>(Fmt[i])));
+    const bool upper = Fmt[i] == 'X';
+    ++i;
+    const TVarRec& a = takeArg();
+    String body;
+    switch (type) {
+      case 'd':
+      case 'u':
+      case 'x': {
+        bool negative = false;
+        std::uint64_t magnitude = 0;
+        if (a.Kind() == TVarRec::TKind::Integer) {
+          const std::int64_t v = a.AsInteger();
+          if (type == 'd' && v < 0) {
+            negative = true;
+            magnitude = static_cast<std::uint64_t>(-(v + 1)) + 1;
+          } else if (type == 'd') {
+            magnitude = static_cast<std::uint64_t>(v);
+          } else {
+            // %u and %x show the 32-bit pattern of a 32-bit negative, as the original.
+            magnitude = v < 0 && v >= INT32_MIN ? static_cast<std::uint32_t>(v) : static_cast<std::uint64_t>(v);
+          }
+        } else if (a.Kind() == TVarRec::TKind::Unsigned) {
+          magnitude = a.AsUnsigned();
+        } else {
+          BadFormat(Fmt);
+        }
+        body = Digits(magnitude, type == 'x' ? 16 : 10, upper);
+        if (precision > 0 && static_cast<int>(body.size()) < precision)
+          body.insert(0, static_cast<std::size_t>(precision) - body.size(), '0');
+        if (negative) body.insert(body.begin(), '-');
+        break;
+      }
+      case 's':
+        if (a.Kind() == TVarRec::TKind::String || a.Kind() == TVarRec::TKind::Char)
+          body = a.AsString();
+        else
+          BadFormat(Fmt);
+        if (precision >= 0 && static_cast<int>(body.size()) > precision) body.resize(static_cast<std::size_t>(precision));
+        break;
+      case 'f':
+      case 'e':
+      case 'g': {
+        double v = 0;
+        if (a.Kind() == TVarRec::TKind::Float)
+          v = a.AsFloat();
+        else if (a.Kind() == TVarRec::TKind::Integer)
+          v = static_cast<double>(a.AsInteger());
+        else if (a.Kind() == TVarRec::TKind::Unsigned)
+          v = static_cast<double>(a.AsUnsigned());
+        else
+          BadFormat(Fmt);
+        body = FormatFloat(type, precision, v);
+        break;
+      }
+      case 'p':
+        if (a.Kind() != TVarRec::TKind::Pointer) BadFormat(Fmt);
+        body = Digits(reinterpret_cast<std::uintptr_t>(a.AsPointer()), 16, true);
+        body.insert(0, sizeof(void*) * 2 - body.size(), '0');
+        break;
+      default:
+        BadFormat(Fmt);
+    }
+    if (width > 0 && static_cast<int>(body.size()) < width) {
+      const std::size_t pad = static_cast<std::size_t>(width) - body.size();
+      if (left)
+        body.append(pad, ' ');
+      else
+        body.insert(0, pad, ' ');
+    }
+    out += body;
+  }
+  return out;
+}
+
+String IntToStr(std::int64_t Value) { return Format("%d", {static_cast<long long>(Value)}); }
+
+String IntToHex(std::uint64_t Value, int Digits) {
+  return Format("%.*x", {Digits, static_cast<unsigned long long>(Value)});
+}
+
+std::int64_t StrToInt(const String& S) {
+  std::int64_t v = 0;
+  const char* b = S.data();
+  const char* e = b + S.size();
+  while (b < e && *b == ' ') ++b;
+  bool hex = false;
+  bool negative = false;
+  if (b < e && (*b == '-' || *b == '+')) negative = *b++ == '-';
+  if (b < e && *b == '$') {
+    hex = true;
+    ++b;
+  } else if (e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X')) {
+    hex = true;
+    b += 2;
+  }
+  std::uint64_t mag = 0;
+  auto [p, ec] = std::from_chars(b, e, mag, hex ? 16 : 10);
+  if (b == e || ec != std::errc() || p != e) throw EConvertError("'" + S + "' is not a valid integer value");
+  if (negative) {
+    if (mag > static_cast<std::uint64_t>(INT64_MAX) + 1) throw EConvertError("'" + S + "' is not a valid integer value");
+    v = mag == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(mag);
+  } else {
+    if (mag > static_cast<std::uint64_t>(INT64_MAX)) throw EConvertError("'" + S + "' is not a valid integer value");
+    v = static_cast<std::int64_t>(mag);
+  }
+  return v;
+}
+
+String UpperCase(const String& S) {
+  String r = S;
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+
+String LowerCase(const String& S) {
+  String r = S;
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+int CompareText(std::string_view A, std::string_view B) {
+  const std::size_t n = A.size() < B.size() ? A.size() : B.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char a = static_cast<unsigned char>(A[i]);
+    unsigned char b = static_cast<unsigned char>(B[i]);
+    if (a >= 'a' && a <= 'z') a = static_cast<unsigned char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<unsigned char>(b - 'a' + 'A');
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return A.size() == B.size() ? 0 : (A.size() < B.size() ? -1 : 1);
+}
+
+bool SameText(std::string_view A, std::string_view B) { return A.size() == B.size() && CompareText(A, B) == 0; }
+
+bool IsValidIdent(std::string_view Ident) {
+  if (Ident.empty()) return false;
+  auto alpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; };
+  if (!alpha(Ident[0])) return false;
+  for (char c : Ident)
+    if (!alpha(c) && !(c >= '0' && c <= '9')) return false;
+  return true;
+}

@@ -1,0 +1,228 @@
+#include "controls/ButtonControl.h"
+
+#include <string>
+
+#include "platform/CommCtrl.h"
+#include "platform/WinGdi.h"
+#include "platform/WinUser.h"
+#include "base/RectMath.h"
+#include "controls/SystemClasses.h"
+#include "gdi/Theme.h"
+
+namespace platform {
+
+LRESULT ButtonControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (auto painted = AnswerPaintMessage(hwnd_, msg, wParam, PrintClient::kDraw, [this](HDC dc) { Paint(dc); })) {
+    return *painted;
+  }
+  switch (msg) {
+    case WM_MOUSEMOVE:
+      OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_MOUSELEAVE:
+      if (hot_) {
+        hot_ = false;
+        Repaint();
+      }
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      OnButtonDown();
+      return 0;
+    case WM_LBUTTONUP:
+      OnButtonUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (tracking_ && reinterpret_cast<HWND>(lParam) != hwnd_) {
+        tracking_ = false;
+        SetPressed(false);
+      }
+      return 0;
+    case WM_KEYDOWN:
+      if (wParam == VK_SPACE) {
+        if (!spaceDown_ && !tracking_) {
+          spaceDown_ = true;
+          SetPressed(true);
+        }
+        return 0;
+      }
+      if (wParam == VK_RETURN) {
+        NotifyClicked();
+        return 0;
+      }
+      break;
+    case WM_KEYUP:
+      if (wParam == VK_SPACE && spaceDown_) {
+        spaceDown_ = false;
+        SetPressed(false);
+        NotifyClicked();
+        return 0;
+      }
+      break;
+    case WM_GETDLGCODE:
+      return DLGC_BUTTON | (IsDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_SETFOCUS:
+      focused_ = true;
+      Repaint();
+      return 0;
+    case WM_KILLFOCUS:
+      focused_ = false;
+      CancelPress();
+      Repaint();
+      return 0;
+    case WM_ENABLE:
+      if (!wParam) {
+        CancelPress();
+        hot_ = false;
+      }
+      Repaint();
+      return 0;
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wParam);
+      if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(ControlFont(font_));
+    case WM_SETTEXT: {
+      LRESULT result = DefWindowProcW(hwnd_, msg, wParam, lParam);
+      Repaint();
+      return result;
+    }
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      Repaint();
+      return 0;
+    case BM_CLICK:
+      if (IsWindowEnabled(hwnd_)) NotifyClicked();
+      return 0;
+    case BM_GETSTATE:
+      return (pressed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0) | (hot_ ? BST_HOT : 0);
+    case BM_SETSTATE:
+      SetPressed(wParam != 0);
+      return 0;
+    case BM_SETSTYLE: {
+      DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
+      style = (style & ~0xFu) | (static_cast<DWORD>(wParam) & 0xFu);
+      SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(style));
+      if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
+      return 0;
+    }
+    case BM_GETCHECK:
+    case BM_SETCHECK:
+      return 0;   // push buttons have no check state
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+void ButtonControl::Paint(HDC dc) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  Theme::PushButtonState state;
+  state.hot = hot_;
+  state.pressed = pressed_;
+  state.focused = focused_;
+  state.isDefault = IsDefault();
+  state.disabled = !IsWindowEnabled(hwnd_);
+  bool themed = Theme::AppThemed();
+  RECT textRect = Theme::DrawPushButtonFace(dc, client, state, themed);
+
+  const std::wstring text = WindowText(hwnd_);
+
+  int saved = SaveDC(dc);
+  SelectObject(dc, ControlFont(font_));
+  SetBkMode(dc, TRANSPARENT);
+  constexpr UINT kFormat = DT_CENTER | DT_VCENTER | DT_SINGLELINE;
+  if (state.disabled && !themed) {
+    RECT emboss = Offset(textRect, 1, 1);
+    SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &emboss, kFormat);
+    SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+  } else {
+    SetTextColor(dc, Theme::PushButtonTextColor(state, themed));
+  }
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, kFormat);
+  RestoreDC(dc, saved);
+
+  if (focused_) {
+    RECT focus = {client.left + 3, client.top + 3, client.right - 3, client.bottom - 3};
+    if (!themed) focus = {client.left + 4, client.top + 4, client.right - 4, client.bottom - 4};
+    if (focus.right > focus.left && focus.bottom > focus.top) DrawFocusRect(dc, &focus);
+  }
+}
+
+void ButtonControl::OnMouseMove(POINT pt) {
+  bool inside = Inside(pt);
+  if (inside != hot_) {
+    if (inside) {
+      TRACKMOUSEEVENT track;
+      track.dwFlags = TME_LEAVE;
+      track.hwndTrack = hwnd_;
+      TrackMouseEvent(&track);
+    }
+    hot_ = inside;
+    Repaint();
+  }
+  if (tracking_) SetPressed(inside);
+}
+
+void ButtonControl::OnButtonDown() {
+  if (GetFocus() != hwnd_) {
+    SetFocus(hwnd_);
+    if (!IsWindow(hwnd_)) return;
+  }
+  SetCapture(hwnd_);
+  tracking_ = true;
+  SetPressed(true);
+}
+
+void ButtonControl::OnButtonUp(POINT pt) {
+  if (!tracking_) return;
+  tracking_ = false;
+  bool click = Inside(pt);
+  SetPressed(false);
+  if (GetCapture() == hwnd_) ReleaseCapture();
+  if (click && IsWindow(hwnd_)) NotifyClicked();
+}
+
+void ButtonControl::CancelPress() {
+  spaceDown_ = false;
+  if (tracking_) {
+    tracking_ = false;
+    if (GetCapture() == hwnd_) ReleaseCapture();
+  }
+  SetPressed(false);
+}
+
+void ButtonControl::SetPressed(bool pressed) {
+  if (pressed_ == pressed) return;
+  pressed_ = pressed;
+  Repaint();
+}
+
+void ButtonControl::NotifyClicked() { NotifyParentCommand(hwnd_, BN_CLICKED); }
+
+bool ButtonControl::IsDefault() const {
+  return (static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & 0xFu) == BS_DEFPUSHBUTTON;
+}
+
+bool ButtonControl::Inside(POINT pt) const {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  return Contains(client, pt);
+}
+
+void ButtonControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+void RegisterButtonClass() {
+  WNDCLASSW wc;
+  wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW | CS_GLOBALCLASS;
+  wc.lpfnWndProc = &ControlWindowProc<ButtonControl>;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = WC_BUTTONW;
+  RegisterClassW(&wc);
+}
+
+}  // namespace platform

@@ -1,0 +1,433 @@
+#include "controls/EditControl.h"
+
+#include <algorithm>
+
+#include "platform/CommCtrl.h"
+#include "platform/TextConv.h"
+#include "platform/WinGdi.h"
+#include "platform/WinUser.h"
+#include "gdi/DeviceContext.h"
+#include "controls/SystemClasses.h"
+
+namespace platform {
+namespace {
+
+constexpr UINT_PTR kBlinkTimer = 1;
+constexpr UINT kBlinkMs = 500;
+constexpr int kMargin = 2;
+constexpr std::size_t kMaxLimit = 0x7FFFFFFE;
+
+bool IsWordChar(wchar_t c) {
+  if ((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L'_') return true;
+  return c >= 0xC0 && c != 0xD7 && c != 0xF7 && c != 0x3000 && !(c >= 0x2000 && c <= 0x206F);
+}
+
+bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == 0xA0 || c == 0x3000; }
+
+bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
+
+}  // namespace
+
+EditControl::EditControl(HWND hwnd, LPCWSTR initialText) : hwnd_(hwnd), limit_(kMaxLimit) {
+  if (initialText) text_ = initialText;
+}
+
+std::unique_ptr<EditControl> EditControl::Create(HWND hwnd, const CREATESTRUCTW* create) {
+  return std::make_unique<EditControl>(hwnd, create ? create->lpszName : nullptr);
+}
+
+LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (auto painted = AnswerPaintMessage(hwnd_, msg, wParam, PrintClient::kDraw, [this](HDC dc) { Paint(dc); })) {
+    return *painted;
+  }
+  switch (msg) {
+    case WM_CHAR:
+      OnChar(static_cast<wchar_t>(wParam));
+      return 0;
+    case WM_KEYDOWN:
+      OnKeyDown(static_cast<UINT>(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnMouseDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, (wParam & MK_SHIFT) != 0);
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnDoubleClick({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_LBUTTONUP:
+      if (selecting_) {
+        selecting_ = false;
+        if (GetCapture() == hwnd_) ReleaseCapture();
+      }
+      return 0;
+    case WM_CAPTURECHANGED:
+      selecting_ = false;
+      return 0;
+    case WM_SETFOCUS:
+      focused_ = true;
+      RestartBlink();
+      Repaint();
+      Notify(EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      focused_ = false;
+      caretShown_ = false;
+      KillTimer(hwnd_, kBlinkTimer);
+      if (selecting_) {
+        selecting_ = false;
+        if (GetCapture() == hwnd_) ReleaseCapture();
+      }
+      Repaint();
+      Notify(EN_KILLFOCUS);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kBlinkTimer) {
+        caretShown_ = focused_ && !caretShown_;
+        Repaint();
+        return 0;
+      }
+      break;
+    case WM_SIZE:
+      EnsureCaretVisible();
+      Repaint();
+      return 0;
+    case WM_ENABLE:
+      Repaint();
+      return 0;
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HFONT>(wParam);
+      EnsureCaretVisible();
+      if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(ControlFont(font_));
+    case WM_SETTEXT: {
+      auto* text = reinterpret_cast<LPCWSTR>(lParam);
+      SetText(text ? std::wstring_view(text) : std::wstring_view());
+      Notify(EN_CHANGE);
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+      if (!buffer || wParam == 0) return 0;
+      std::size_t count = std::min<std::size_t>(text_.size(), wParam - 1);
+      std::copy_n(text_.data(), count, buffer);
+      buffer[count] = L'\0';
+      return static_cast<LRESULT>(count);
+    }
+    case WM_GETTEXTLENGTH:
+      return static_cast<LRESULT>(text_.size());
+    case WM_GETDLGCODE:
+      return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    case EM_GETSEL: {
+      auto start = static_cast<DWORD>(SelStart());
+      auto end = static_cast<DWORD>(SelEnd());
+      if (auto* out = reinterpret_cast<DWORD*>(wParam)) *out = start;
+      if (auto* out = reinterpret_cast<DWORD*>(lParam)) *out = end;
+      return MAKELONG(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(end, 0xFFFF)));
+    }
+    case EM_SETSEL: {
+      auto start = static_cast<long long>(static_cast<int>(wParam));
+      auto end = static_cast<long long>(static_cast<int>(lParam));
+      auto size = static_cast<long long>(text_.size());
+      if (start < 0) {
+        Select(caret_, caret_);
+        return 0;
+      }
+      if (end < 0 || end > size) end = size;
+      start = std::min(start, size);
+      Select(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+      return 0;
+    }
+    case EM_LIMITTEXT:
+      limit_ = wParam == 0 ? kMaxLimit : std::min<std::size_t>(wParam, kMaxLimit);
+      return 0;
+    case WM_DESTROY:
+      KillTimer(hwnd_, kBlinkTimer);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+void EditControl::Paint(HDC hdc) {
+  DeviceContext* dc = DeviceContext::FromHandle(hdc);
+  if (!dc) return;
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  dc->Fill(client, GetSysColor(COLOR_WINDOW));
+
+  int saved = dc->Save();
+  dc->Select(ControlFont(font_));
+  dc->bkMode = TRANSPARENT;
+  bool enabled = IsWindowEnabled(hwnd_) != FALSE;
+  dc->textColor = GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT);
+
+  RECT area = TextArea();
+  int lineHeight = dc->TextMetrics().tmHeight;
+  int top = std::max(0, (static_cast<int>(client.bottom) - lineHeight) / 2);
+  int x0 = area.left - scroll_;
+  std::string utf8 = WideToUtf8(text_);
+  dc->IntersectClip(area);
+  dc->TextOutUtf8(x0, top, utf8);
+
+  if (focused_ && SelStart() != SelEnd()) {
+    int saved2 = dc->Save();
+    RECT sel = {x0 + PrefixWidth(*dc, SelStart()), top, x0 + PrefixWidth(*dc, SelEnd()), top + lineHeight};
+    dc->IntersectClip(sel);
+    dc->Fill(sel, GetSysColor(COLOR_HIGHLIGHT));
+    dc->textColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
+    dc->TextOutUtf8(x0, top, utf8);
+    dc->Restore(saved2);
+  }
+  if (focused_ && caretShown_) {
+    int x = std::min(x0 + PrefixWidth(*dc, caret_), static_cast<int>(area.right) - 1);
+    dc->Fill({x, top, x + 1, top + lineHeight}, GetSysColor(COLOR_WINDOWTEXT));
+  }
+  dc->Restore(saved);
+}
+
+void EditControl::OnChar(wchar_t ch) {
+  // Backspace is taken from its key-down: whether a keyboard also gives a character for
+  // it differs between input paths.
+  if (ch < 0x20 || ch == 0x7F) return;
+  if (KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) return;
+  if (ReplaceSelection(std::wstring_view(&ch, 1))) Notify(EN_CHANGE);
+}
+
+void EditControl::OnKeyDown(UINT vk) {
+  bool shift = KeyDown(VK_SHIFT);
+  bool ctrl = KeyDown(VK_CONTROL);
+  std::size_t target = caret_;
+  switch (vk) {
+    case VK_LEFT:
+      if (!shift && SelStart() != SelEnd() && !ctrl) target = SelStart();
+      else target = ctrl ? WordLeft(caret_) : (caret_ > 0 ? caret_ - 1 : 0);
+      break;
+    case VK_RIGHT:
+      if (!shift && SelStart() != SelEnd() && !ctrl) target = SelEnd();
+      else target = ctrl ? WordRight(caret_) : std::min(caret_ + 1, text_.size());
+      break;
+    case VK_HOME:
+      target = 0;
+      break;
+    case VK_END:
+      target = text_.size();
+      break;
+    case VK_BACK:
+      if (SelStart() != SelEnd()) {
+        DeleteRange(SelStart(), SelEnd());
+      } else if (caret_ > 0) {
+        DeleteRange(caret_ - 1, caret_);
+      } else {
+        return;
+      }
+      Notify(EN_CHANGE);
+      return;
+    case VK_DELETE:
+      if (SelStart() != SelEnd()) {
+        DeleteRange(SelStart(), SelEnd());
+      } else if (caret_ < text_.size()) {
+        DeleteRange(caret_, caret_ + 1);
+      } else {
+        return;
+      }
+      Notify(EN_CHANGE);
+      return;
+    case 'A':
+      if (ctrl) Select(0, text_.size());
+      return;
+    default:
+      return;
+  }
+  Select(shift ? anchor_ : target, target);
+}
+
+void EditControl::OnMouseDown(POINT pt, bool extend) {
+  if (GetFocus() != hwnd_) {
+    SetFocus(hwnd_);
+    if (!IsWindow(hwnd_) || GetFocus() != hwnd_) return;
+  }
+  std::size_t pos = CharFromX(pt.x);
+  Select(extend ? anchor_ : pos, pos);
+  selecting_ = true;
+  SetCapture(hwnd_);
+}
+
+void EditControl::OnMouseMove(POINT pt) {
+  if (!selecting_) return;
+  Select(anchor_, CharFromX(pt.x));
+}
+
+void EditControl::OnDoubleClick(POINT pt) {
+  std::size_t pos = CharFromX(pt.x);
+  if (text_.empty()) return;
+  std::size_t probe = pos < text_.size() ? pos : pos - 1;
+  auto same = [&](wchar_t c) {
+    wchar_t ref = text_[probe];
+    if (IsWordChar(ref)) return IsWordChar(c);
+    if (IsSpace(ref)) return IsSpace(c);
+    return !IsWordChar(c) && !IsSpace(c);
+  };
+  std::size_t from = probe;
+  while (from > 0 && same(text_[from - 1])) --from;
+  std::size_t to = probe + 1;
+  while (to < text_.size() && same(text_[to])) ++to;
+  Select(from, to);
+  selecting_ = false;
+}
+
+void EditControl::SetText(std::wstring_view text) {
+  text_.assign(text);
+  anchor_ = caret_ = 0;
+  scroll_ = 0;
+  MirrorWindowText();
+  RestartBlink();
+  Repaint();
+}
+
+bool EditControl::ReplaceSelection(std::wstring_view text) {
+  std::size_t from = SelStart();
+  std::size_t to = SelEnd();
+  std::size_t kept = text_.size() - (to - from);
+  std::size_t room = limit_ > kept ? limit_ - kept : 0;
+  if (text.size() > room) text = text.substr(0, room);
+  if (text.empty() && from == to) {
+    MessageBeep(0);
+    return false;
+  }
+  std::wstring next = text_;
+  next.replace(from, to - from, text);
+  if (!AutoScroll()) {
+    RECT area = TextArea();
+    if (!next.empty() && Measurer()->MeasureUtf8(WideToUtf8(next)).cx > area.right - area.left) {
+      MessageBeep(0);
+      return false;
+    }
+  }
+  text_ = std::move(next);
+  anchor_ = caret_ = from + text.size();
+  MirrorWindowText();
+  EnsureCaretVisible();
+  RestartBlink();
+  Repaint();
+  return true;
+}
+
+void EditControl::DeleteRange(std::size_t from, std::size_t to) {
+  text_.erase(from, to - from);
+  anchor_ = caret_ = from;
+  MirrorWindowText();
+  EnsureCaretVisible();
+  RestartBlink();
+  Repaint();
+}
+
+void EditControl::Select(std::size_t anchor, std::size_t caret) {
+  anchor_ = std::min(anchor, text_.size());
+  caret_ = std::min(caret, text_.size());
+  EnsureCaretVisible();
+  RestartBlink();
+  Repaint();
+}
+
+std::size_t EditControl::SelStart() const { return std::min(anchor_, caret_); }
+std::size_t EditControl::SelEnd() const { return std::max(anchor_, caret_); }
+
+std::size_t EditControl::WordLeft(std::size_t pos) const {
+  while (pos > 0 && IsSpace(text_[pos - 1])) --pos;
+  if (pos > 0 && !IsWordChar(text_[pos - 1])) return pos - 1;
+  while (pos > 0 && IsWordChar(text_[pos - 1])) --pos;
+  return pos;
+}
+
+std::size_t EditControl::WordRight(std::size_t pos) const {
+  if (pos < text_.size() && !IsWordChar(text_[pos]) && !IsSpace(text_[pos])) ++pos;
+  else
+    while (pos < text_.size() && IsWordChar(text_[pos])) ++pos;
+  while (pos < text_.size() && IsSpace(text_[pos])) ++pos;
+  return pos;
+}
+
+std::unique_ptr<DeviceContext> EditControl::Measurer() const {
+  auto dc = DeviceContext::Measuring();
+  dc->Select(ControlFont(font_));
+  return dc;
+}
+
+int EditControl::PrefixWidth(DeviceContext& dc, std::size_t count) const {
+  if (count == 0) return 0;
+  return dc.MeasureUtf8(WideToUtf8(std::wstring_view(text_).substr(0, count))).cx;
+}
+
+std::size_t EditControl::CharFromX(int x) const {
+  auto dc = Measurer();
+  int target = x - TextArea().left + scroll_;
+  if (target <= 0) return 0;
+  std::size_t lo = 0;
+  std::size_t hi = text_.size();
+  while (lo < hi) {   // first prefix at least as wide as target
+    std::size_t mid = lo + (hi - lo) / 2;
+    if (PrefixWidth(*dc, mid) < target) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo == 0) return 0;
+  int after = PrefixWidth(*dc, lo);
+  int before = PrefixWidth(*dc, lo - 1);
+  return (target - before < after - target) ? lo - 1 : lo;
+}
+
+RECT EditControl::TextArea() const {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  return {client.left + kMargin, client.top, std::max(client.left + kMargin, client.right - kMargin), client.bottom};
+}
+
+void EditControl::EnsureCaretVisible() {
+  if (!AutoScroll()) {
+    scroll_ = 0;
+    return;
+  }
+  auto dc = Measurer();
+  RECT area = TextArea();
+  int width = std::max<int>(1, area.right - area.left);
+  int total = PrefixWidth(*dc, text_.size());
+  int caretX = PrefixWidth(*dc, caret_);
+  if (scroll_ > 0 && total - scroll_ < width - 1) scroll_ = std::max(0, total - width + 1);
+  if (caretX < scroll_) scroll_ = std::max(0, caretX - width / 3);
+  if (caretX > scroll_ + width - 1) scroll_ = caretX - width + 1;
+}
+
+void EditControl::RestartBlink() {
+  if (!focused_) return;
+  caretShown_ = true;
+  SetTimer(hwnd_, kBlinkTimer, kBlinkMs, nullptr);
+}
+
+void EditControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+void EditControl::MirrorWindowText() {
+  // The window manager's own copy answers GetWindowTextW even where it does not ask us.
+  DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
+}
+
+void EditControl::Notify(WORD code) { NotifyParentCommand(hwnd_, code); }
+
+bool EditControl::AutoScroll() const {
+  return (static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & ES_AUTOHSCROLL) != 0;
+}
+
+void RegisterEditClass() {
+  WNDCLASSW wc;
+  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+  wc.lpfnWndProc = &ControlWindowProc<EditControl>;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursorW(nullptr, IDC_IBEAM);
+  wc.lpszClassName = WC_EDITW;
+  RegisterClassW(&wc);
+}
+
+}  // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// The "Edit" window class: a single-line text field, as the tree uses for editing a
+// label in place.  Text is kept as one wchar_t per code point.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/WinTypes.h"
+#include "controls/ControlWindow.h"
+
+namespace platform {
+
+class DeviceContext;
+
+class EditControl {
+ public:
+  EditControl(HWND hwnd, LPCWSTR initialText);
+
+ private:
+  friend LRESULT ControlWindowProc<EditControl>(HWND, UINT, WPARAM, LPARAM);
+
+  static std::unique_ptr<EditControl> Create(HWND hwnd, const CREATESTRUCTW* create);
+  LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  void Paint(HDC dc);
+  void OnChar(wchar_t ch);
+  void OnKeyDown(UINT vk);
+  void OnMouseDown(POINT pt, bool extend);
+  void OnMouseMove(POINT pt);
+  void OnDoubleClick(POINT pt);
+  void SetText(std::wstring_view text);
+  // Replaces the selection by `text` (cut to the limit); false if nothing changed.
+  bool ReplaceSelection(std::wstring_view text);
+  void DeleteRange(std::size_t from, std::size_t to);
+  void Select(std::size_t anchor, std::size_t caret);
+  std::size_t SelStart() const;
+  std::size_t SelEnd() const;
+  std::size_t WordLeft(std::size_t pos) const;
+  std::size_t WordRight(std::size_t pos) const;
+
+  std::unique_ptr<DeviceContext> Measurer() const;
+  int PrefixWidth(DeviceContext& dc, std::size_t count) const;
+  std::size_t CharFromX(int x) const;   // client coordinates
+  RECT TextArea() const;
+  void EnsureCaretVisible();
+  void RestartBlink();
+  void Repaint();
+  void MirrorWindowText();
+  // Sends an EN_ notification; the parent may destroy this control on the way, so
+  // nothing may touch the object after it.
+  void Notify(WORD code);
+  bool AutoScroll() const;
+
+  HWND hwnd_;
+  std::wstring text_;
+  std::size_t anchor_ = 0;
+  std::size_t caret_ = 0;
+  int scroll_ = 0;   // pixels of text hidden left of the text area
+  std::size_t limit_;
+  HFONT font_ = nullptr;
+  bool focused_ = false;
+  bool caretShown_ = false;
+  bool selecting_ = false;
+};
+
+}  // namespace platform

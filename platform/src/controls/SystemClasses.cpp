@@ -1,0 +1,42 @@
+#include "controls/SystemClasses.h"
+
+#include "platform/CommCtrl.h"
+#include "platform/WinUser.h"
+#include "controls/MessageBox.h"
+
+namespace platform {
+namespace {
+
+bool Registered(LPCWSTR name) {
+  WNDCLASSW wc;
+  return GetClassInfoW(nullptr, name, &wc) != FALSE;
+}
+
+}  // namespace
+
+void EnsureSystemClasses() {
+  // The window manager calls in here from its class look-ups, GetClassInfoW among them.
+  static bool busy = false;
+  if (busy) return;
+  busy = true;
+  struct Entry {
+    LPCWSTR name;
+    void (*registerClass)();
+  };
+  static const Entry kClasses[] = {
+      {WC_BUTTONW, RegisterButtonClass},       {WC_EDITW, RegisterEditClass},
+      {TOOLTIPS_CLASSW, RegisterTooltipClass}, {MessageBox::kClassName, RegisterMessageBoxClass},
+      {WC_TREEVIEWW, RegisterTreeViewClass},
+  };
+  for (const Entry& entry : kClasses)
+    if (!Registered(entry.name)) entry.registerClass();
+  busy = false;
+}
+
+}  // namespace platform
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+  if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
+  platform::EnsureSystemClasses();
+  return TRUE;
+}

@@ -1,0 +1,290 @@
+#include "controls/TreeLayout.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/CommCtrl.h"
+
+namespace platform {
+
+void TreeLayout::SetModel(const ITreeViewModel* model) {
+  model_ = model;
+  topRow_ = 0;
+  topItem_ = nullptr;
+  hscroll_ = 0;
+  widest_ = 0;
+  Invalidate();
+}
+
+void TreeLayout::SetIndent(int indent) {
+  indent_ = indent;
+  Invalidate();
+}
+
+void TreeLayout::SetItemHeight(int height) {
+  itemHeight_ = std::max(1, height);
+  Invalidate();
+}
+
+void TreeLayout::SetLinesAtRoot(bool linesAtRoot) {
+  if (linesAtRoot_ == linesAtRoot) return;
+  linesAtRoot_ = linesAtRoot;
+  widest_ = 0;
+  Invalidate();
+}
+
+void TreeLayout::SetClientSize(int width, int height) {
+  if (width == clientWidth_ && height == clientHeight_) return;
+  clientWidth_ = std::max(0, width);
+  clientHeight_ = std::max(0, height);
+  Invalidate();
+}
+
+HTREEITEM TreeLayout::FirstItem() const { return model_ ? model_->GetFirstChild(nullptr) : nullptr; }
+
+HTREEITEM TreeLayout::NextVisible(HTREEITEM item) const {
+  if (!model_ || !item) return nullptr;
+  if (model_->IsExpanded(item)) {
+    if (HTREEITEM child = model_->GetFirstChild(item)) return child;
+  }
+  for (HTREEITEM it = item; it; it = model_->GetParent(it)) {
+    if (HTREEITEM next = model_->GetNextSibling(it)) return next;
+  }
+  return nullptr;
+}
+
+HTREEITEM TreeLayout::PrevVisible(HTREEITEM item) const {
+  if (!model_ || !item) return nullptr;
+  HTREEITEM prev = model_->GetPrevSibling(item);
+  if (!prev) return model_->GetParent(item);
+  while (model_->IsExpanded(prev)) {
+    HTREEITEM last = model_->GetLastChild(prev);
+    if (!last) break;
+    prev = last;
+  }
+  return prev;
+}
+
+HTREEITEM TreeLayout::LastVisible() const {
+  if (!model_) return nullptr;
+  HTREEITEM it = model_->GetLastChild(nullptr);
+  while (it && model_->IsExpanded(it)) {
+    HTREEITEM last = model_->GetLastChild(it);
+    if (!last) break;
+    it = last;
+  }
+  return it;
+}
+
+bool TreeLayout::IsVisible(HTREEITEM item) const {
+  if (!model_ || !item) return false;
+  for (HTREEITEM p = model_->GetParent(item); p; p = model_->GetParent(p)) {
+    if (!model_->IsExpanded(p)) return false;
+  }
+  return true;
+}
+
+bool TreeLayout::IsSelfOrDescendant(HTREEITEM item, HTREEITEM ancestor) const {
+  if (!model_ || !item || !ancestor) return false;
+  for (HTREEITEM it = item; it; it = model_->GetParent(it)) {
+    if (it == ancestor) return true;
+  }
+  return false;
+}
+
+int TreeLayout::TotalRows() const { return model_ ? std::max(0, model_->GetVisibleRowCount(nullptr)) : 0; }
+
+int TreeLayout::RowOf(HTREEITEM item) const {
+  if (!IsVisible(item)) return -1;
+  int row = 0;
+  for (HTREEITEM it = item; it;) {
+    for (HTREEITEM s = model_->GetPrevSibling(it); s; s = model_->GetPrevSibling(s)) {
+      row += model_->GetVisibleRowCount(s);
+    }
+    it = model_->GetParent(it);
+    if (it) ++row;
+  }
+  return row;
+}
+
+HTREEITEM TreeLayout::ItemAt(int row) const {
+  if (!model_ || row < 0 || row >= TotalRows()) return nullptr;
+  HTREEITEM it = model_->GetFirstChild(nullptr);
+  while (it) {
+    const int rows = model_->GetVisibleRowCount(it);
+    if (row < rows) {
+      if (row == 0) return it;
+      --row;
+      it = model_->GetFirstChild(it);
+    } else {
+      row -= rows;
+      it = model_->GetNextSibling(it);
+    }
+  }
+  return nullptr;
+}
+
+HTREEITEM TreeLayout::TopItem() {
+  Update();
+  return topItem_;
+}
+
+int TreeLayout::FullRowsExact() const { return clientHeight_ / itemHeight_; }
+
+int TreeLayout::FullRows() const { return std::max(1, FullRowsExact()); }
+
+int TreeLayout::MaxTopRow() const { return std::max(0, TotalRows() - FullRows()); }
+
+void TreeLayout::ScrollToRow(int row) {
+  Update();
+  row = std::clamp(row, 0, MaxTopRow());
+  if (row == topRow_) return;
+  const int delta = row - topRow_;
+  const int nearby = static_cast<int>(rows_.size()) + 1;
+  HTREEITEM item = topItem_;
+  if (item && std::abs(delta) <= nearby) {
+    for (int i = 0; i < delta && item; ++i) item = NextVisible(item);
+    for (int i = 0; i > delta && item; --i) item = PrevVisible(item);
+  } else {
+    item = ItemAt(row);
+  }
+  topRow_ = row;
+  topItem_ = item;
+  Invalidate();
+}
+
+void TreeLayout::SetTopItem(HTREEITEM item) {
+  if (!IsVisible(item)) return;
+  Update();
+  topItem_ = item;
+  Invalidate();
+  Update();
+}
+
+void TreeLayout::Forget(HTREEITEM item) {
+  if (IsSelfOrDescendant(topItem_, item)) topItem_ = nullptr;
+  Invalidate();
+}
+
+void TreeLayout::SetHScroll(int pos) { hscroll_ = std::clamp(pos, 0, MaxHScroll()); }
+
+int TreeLayout::MaxHScroll() const { return std::max(0, widest_ - clientWidth_); }
+
+void TreeLayout::Clamp() {
+  const int clamped = std::clamp(topRow_, 0, MaxTopRow());
+  if (clamped != topRow_ || !topItem_) {
+    topRow_ = clamped;
+    topItem_ = ItemAt(topRow_);
+  }
+}
+
+void TreeLayout::Update() {
+  if (!dirty_) return;
+  dirty_ = false;
+  rows_.clear();
+  if (!model_) {
+    topRow_ = 0;
+    topItem_ = nullptr;
+    return;
+  }
+  if (topItem_) {
+    HTREEITEM shown = topItem_;
+    for (HTREEITEM p = model_->GetParent(topItem_); p; p = model_->GetParent(p)) {
+      if (!model_->IsExpanded(p)) shown = p;
+    }
+    topItem_ = shown;
+    topRow_ = RowOf(shown);
+  }
+  Clamp();
+  Rebuild();
+  hscroll_ = std::clamp(hscroll_, 0, MaxHScroll());
+}
+
+void TreeLayout::Rebuild() {
+  const int count = (clientHeight_ + itemHeight_ - 1) / itemHeight_;
+  rows_.reserve(static_cast<size_t>(count));
+  HTREEITEM item = topItem_;
+  for (int i = 0; i < count && item; ++i) {
+    rows_.push_back(MakeRow(item, topRow_ + i));
+    const TreeRow& row = rows_.back();
+    widest_ = std::max(widest_, Level(row) * indent_ + row.textWidth + 2 * kLabelPadding);
+    item = NextVisible(item);
+  }
+}
+
+const std::vector<TreeRow>& TreeLayout::Rows() {
+  Update();
+  return rows_;
+}
+
+const TreeRow* TreeLayout::RowOnScreen(HTREEITEM item) {
+  Update();
+  for (const TreeRow& row : rows_) {
+    if (row.item == item) return &row;
+  }
+  return nullptr;
+}
+
+TreeRow TreeLayout::MakeRow(HTREEITEM item, int index) const {
+  TreeRow row;
+  row.item = item;
+  row.index = index;
+  if (!model_ || !item) return row;
+  HTREEITEM parent = model_->GetParent(item);
+  for (HTREEITEM p = parent; p; p = model_->GetParent(p)) {
+    row.ancestorLines.push_back(model_->GetNextSibling(p) != nullptr);
+  }
+  std::reverse(row.ancestorLines.begin(), row.ancestorLines.end());
+  row.depth = static_cast<int>(row.ancestorLines.size());
+  row.hasChildren = model_->GetFirstChild(item) != nullptr;
+  row.expanded = row.hasChildren && model_->IsExpanded(item);
+  row.hasNext = model_->GetNextSibling(item) != nullptr;
+  row.hasPrevious = parent != nullptr || model_->GetPrevSibling(item) != nullptr;
+  row.text = std::string(model_->GetText(item));
+  row.textWidth = measure_ ? measure_(row.text) : 0;
+  return row;
+}
+
+RECT TreeLayout::LabelRect(const TreeRow& row) const {
+  const int left = LabelLeft(row);
+  const int top = RowTop(row);
+  return RECT{left, top, left + row.textWidth + 2 * kLabelPadding, top + itemHeight_};
+}
+
+RECT TreeLayout::RowRect(const TreeRow& row) const {
+  const int top = RowTop(row);
+  return RECT{0, top, clientWidth_, top + itemHeight_};
+}
+
+POINT TreeLayout::ButtonCentre(const TreeRow& row) const {
+  return POINT{ColumnCentre(Level(row)), RowTop(row) + itemHeight_ / 2};
+}
+
+TreeHit TreeLayout::HitTest(POINT point, bool hasButtons) {
+  TreeHit hit;
+  if (point.x < 0) hit.flags |= TVHT_TOLEFT;
+  else if (point.x >= clientWidth_) hit.flags |= TVHT_TORIGHT;
+  if (point.y < 0) hit.flags |= TVHT_ABOVE;
+  else if (point.y >= clientHeight_) hit.flags |= TVHT_BELOW;
+  if (hit.flags) return hit;
+  Update();
+  const size_t index = static_cast<size_t>(point.y / itemHeight_);
+  if (index >= rows_.size()) {
+    hit.flags = TVHT_NOWHERE;
+    return hit;
+  }
+  const TreeRow& row = rows_[index];
+  hit.item = row.item;
+  const int left = LabelLeft(row);
+  if (point.x < left) {
+    const bool onButton = hasButtons && row.hasChildren && Level(row) > 0 && point.x >= left - indent_;
+    hit.flags = onButton ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
+  } else if (point.x < LabelRect(row).right) {
+    hit.flags = TVHT_ONITEMLABEL;
+  } else {
+    hit.flags = TVHT_ONITEMRIGHT;
+  }
+  return hit;
+}
+
+}  // namespace platform

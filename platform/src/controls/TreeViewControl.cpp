@@ -1,0 +1,1011 @@
+#include "controls/TreeViewControl.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <vector>
+
+#include "platform/TextConv.h"
+#include "platform/WinGdi.h"
+#include "platform/WinUser.h"
+#include "controls/ControlWindow.h"
+#include "gdi/DeviceContext.h"
+#include "base/RectMath.h"
+#include "controls/SystemClasses.h"
+#include "gdi/Theme.h"
+#include "controls/TreeViewPainter.h"
+
+namespace platform {
+
+namespace {
+
+constexpr UINT_PTR kEditTimer = 1;
+constexpr UINT_PTR kTipTimer = 2;
+constexpr UINT kTipDelayMs = 400;
+constexpr DWORD kSearchTimeoutMs = 1000;
+constexpr int kMinIndent = 12;
+constexpr int kHorzLine = 10;
+constexpr int kInfoTipChars = 1024;
+LPCWSTR const kTreeProp = L"SysTreeView32.Owner";
+
+HTREEITEM ToItem(LPARAM lParam) { return reinterpret_cast<HTREEITEM>(lParam); }
+
+bool SameTheme(std::wstring_view name, std::wstring_view wanted) {
+  if (name.size() != wanted.size()) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (std::towlower(static_cast<wint_t>(name[i])) != std::towlower(static_cast<wint_t>(wanted[i]))) return false;
+  }
+  return true;
+}
+
+std::wstring Lower(std::wstring text) {
+  for (wchar_t& ch : text) ch = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+  return text;
+}
+
+}  // namespace
+
+void RegisterTreeViewClass() {
+  WNDCLASSW wc;
+  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+  wc.lpfnWndProc = &TreeViewControl::WndProc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.lpszClassName = WC_TREEVIEWW;
+  RegisterClassW(&wc);
+}
+
+LRESULT TreeViewControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE) {
+    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    auto control = std::make_unique<TreeViewControl>(hwnd, *create);
+    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(control.release()));
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  auto* self = reinterpret_cast<TreeViewControl*>(GetWindowLongPtrW(hwnd, 0));
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(hwnd, 0, 0);
+    if (self) {
+      self->destroyed_ = true;
+      // A handler further up the stack still runs on this object; it deletes it.
+      if (self->busy_ == 0) std::unique_ptr<TreeViewControl>(self).reset();
+    }
+    return DefWindowProcW(hwnd, msg, wParam, lParam);
+  }
+  if (!self || self->destroyed_) return DefWindowProcW(hwnd, msg, wParam, lParam);
+  ++self->busy_;
+  LRESULT result = self->Handle(msg, wParam, lParam);
+  if (--self->busy_ == 0 && self->destroyed_) std::unique_ptr<TreeViewControl>(self).reset();
+  return result;
+}
+
+TreeViewControl::TreeViewControl(HWND hwnd, const CREATESTRUCTW& create)
+    : hwnd_(hwnd), measure_(DeviceContext::Measuring()), font_(GetStockObject(DEFAULT_GUI_FONT)) {
+  layout_.SetMeasure([this](std::string_view text) { return measure_->MeasureUtf8(text).cx; });
+  layout_.SetLinesAtRoot((static_cast<DWORD>(create.style) & TVS_LINESATROOT) != 0);
+  UpdateMetrics();
+}
+
+TreeViewControl::~TreeViewControl() = default;
+
+DWORD TreeViewControl::Style() const { return static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)); }
+
+bool TreeViewControl::Explorer() const {
+  return Theme::AppThemed() && SameTheme(Theme::WindowTheme(hwnd_), L"explorer");
+}
+
+LRESULT TreeViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_CREATE: {
+      RECT client;
+      GetClientRect(hwnd_, &client);
+      layout_.SetClientSize(client.right, client.bottom);
+      if (!(Style() & TVS_NOTOOLTIPS)) {
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, nullptr,
+                                   WS_POPUP, 0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
+        if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+      }
+      UpdateScrollBars();
+      return 0;
+    }
+    case WM_DESTROY:
+      KillTimer(hwnd_, kEditTimer);
+      KillTimer(hwnd_, kTipTimer);
+      DiscardEdit();
+      if (tooltip_) DestroyWindow(tooltip_);
+      tooltip_ = nullptr;
+      return 0;
+    case WM_SIZE:
+      layout_.SetClientSize(static_cast<short>(LOWORD(static_cast<ULONG_PTR>(lParam))),
+                            static_cast<short>(HIWORD(static_cast<ULONG_PTR>(lParam))));
+      LayoutChanged();
+      return 0;
+    case WM_SETREDRAW:
+      redraw_ = wParam != 0;
+      if (redraw_) {
+        layout_.Invalidate();
+        Refresh();
+      }
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      if (redraw_ && layout_.Dirty()) UpdateScrollBars();
+      HDC dc = BeginPaint(hwnd_, &ps);
+      if (dc && redraw_) Paint(dc, ps.rcPaint);
+      EndPaint(hwnd_, &ps);
+      return 0;
+    }
+    case WM_PRINTCLIENT: {
+      RECT client;
+      GetClientRect(hwnd_, &client);
+      Paint(reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
+    case WM_SETFONT:
+      font_ = reinterpret_cast<HGDIOBJ>(wParam);
+      if (!font_) font_ = GetStockObject(DEFAULT_GUI_FONT);
+      UpdateMetrics();
+      if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, wParam, FALSE);
+      if (LOWORD(static_cast<ULONG_PTR>(lParam))) LayoutChanged();
+      else layout_.Invalidate();
+      return 0;
+    case WM_GETFONT:
+      return reinterpret_cast<LRESULT>(font_);
+    case WM_GETDLGCODE:
+      return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS:
+      OnFocus(true);
+      return 0;
+    case WM_KILLFOCUS:
+      OnFocus(false);
+      return 0;
+    case WM_ENABLE:
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+      InvalidateRect(hwnd_, nullptr, FALSE);
+      return 0;
+    case WM_STYLECHANGED:
+      layout_.SetLinesAtRoot((Style() & TVS_LINESATROOT) != 0);
+      LayoutChanged();
+      return 0;
+    case WM_VSCROLL:
+      OnScroll(SB_VERT, wParam);
+      return 0;
+    case WM_HSCROLL:
+      OnScroll(SB_HORZ, wParam);
+      return 0;
+    case WM_MOUSEWHEEL:
+      OnWheel(wParam);
+      return 0;
+    case WM_KEYDOWN:
+      OnKeyDown(static_cast<UINT>(wParam));
+      return 0;
+    case WM_CHAR:
+      OnChar(static_cast<WCHAR>(wParam));
+      return 0;
+    case WM_LBUTTONDOWN:
+      OnButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_LBUTTONUP:
+      OnButtonUp();
+      return 0;
+    case WM_LBUTTONDBLCLK:
+      OnDoubleClick({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_RBUTTONDOWN:
+      HideTip();
+      rightPressed_ = true;
+      return 0;
+    case WM_RBUTTONUP:
+      if (rightPressed_) {
+        rightPressed_ = false;
+        NotifySimple(NM_RCLICK);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      return 0;
+    case WM_MOUSELEAVE:
+      OnMouseLeave();
+      return 0;
+    case WM_TIMER:
+      OnTimer(wParam);
+      return 0;
+
+    case TVM_SETMODEL:
+      SetModel(reinterpret_cast<ITreeViewModel*>(lParam));
+      return TRUE;
+    case TVM_MODELCHANGED:
+      ModelChanged(static_cast<UINT>(wParam), ToItem(lParam));
+      return 0;
+    case TVM_EXPAND:
+      return Expand(ToItem(lParam), static_cast<UINT>(wParam & TVE_TOGGLE), true) ? TRUE : FALSE;
+    case TVM_GETITEMRECT:
+      return GetItemRect(static_cast<BOOL>(wParam), reinterpret_cast<RECT*>(lParam));
+    case TVM_GETCOUNT:
+      return model_ ? model_->GetItemCount() : 0;
+    case TVM_GETINDENT:
+      return layout_.Indent();
+    case TVM_SETINDENT:
+      layout_.SetIndent(std::max(kMinIndent, static_cast<int>(wParam)));
+      layout_.ResetWidest();
+      LayoutChanged();
+      return 0;
+    case TVM_GETNEXTITEM:
+      return reinterpret_cast<LRESULT>(GetNextItem(wParam, ToItem(lParam)));
+    case TVM_SELECTITEM: {
+      const bool notify = !(wParam & TVSI_NOTIFY_NONE);
+      const WPARAM which = wParam & ~TVSI_NOTIFY_NONE;
+      if (which == TVGN_CARET) return Select(ToItem(lParam), TVC_UNKNOWN, notify) ? TRUE : FALSE;
+      if (which == TVGN_FIRSTVISIBLE) {
+        HTREEITEM item = ToItem(lParam);
+        if (!layout_.IsVisible(item)) return FALSE;
+        HideTip();
+        layout_.SetTopItem(item);
+        Refresh();
+        return TRUE;
+      }
+      return which == TVGN_DROPHILITE ? TRUE : FALSE;
+    }
+    case TVM_ENSUREVISIBLE:
+      return EnsureVisible(ToItem(lParam), true) ? TRUE : FALSE;
+    case TVM_HITTEST:
+      return reinterpret_cast<LRESULT>(HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam)));
+    case TVM_GETVISIBLECOUNT:
+      return layout_.FullRowsExact();
+    case TVM_EDITLABELW:
+      return reinterpret_cast<LRESULT>(EditLabel(ToItem(lParam)));
+    case TVM_ENDEDITLABELNOW:
+      return EndEdit(wParam != 0) ? TRUE : FALSE;
+    case TVM_GETEDITCONTROL:
+      return reinterpret_cast<LRESULT>(edit_);
+    case TVM_SETITEMHEIGHT: {
+      const int previous = layout_.ItemHeight();
+      const int wanted = static_cast<short>(LOWORD(wParam));
+      customItemHeight_ = wanted < 0 ? -1 : std::max(1, wanted);
+      UpdateMetrics();
+      LayoutChanged();
+      return previous;
+    }
+    case TVM_GETITEMHEIGHT:
+      return layout_.ItemHeight();
+    case TVM_GETTOOLTIPS:
+      return reinterpret_cast<LRESULT>(tooltip_);
+    default:
+      return DefWindowProcW(hwnd_, msg, wParam, lParam);
+  }
+}
+
+// ---- Model and view -----------------------------------------------------------------
+
+void TreeViewControl::SetModel(ITreeViewModel* model) {
+  DiscardEdit();
+  HideTip();
+  model_ = model;
+  selected_ = hot_ = tipCandidate_ = pendingEdit_ = nullptr;
+  layout_.SetModel(model);
+  LayoutChanged();
+}
+
+void TreeViewControl::ModelChanged(UINT change, HTREEITEM item) {
+  switch (change) {
+    case TVMC_DELETING:
+      ForgetItem(item);
+      break;
+    case TVMC_EXPANDED:
+      if (item && model_ && !model_->IsExpanded(item)) CollapsedAround(item, true);
+      if (!Alive()) return;
+      break;
+    case TVMC_RESET:
+      layout_.ResetWidest();
+      break;
+    default:
+      break;
+  }
+  layout_.Invalidate();
+  if (redraw_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void TreeViewControl::ForgetItem(HTREEITEM item) {
+  if (!item) return;
+  auto gone = [&](HTREEITEM ref) { return layout_.IsSelfOrDescendant(ref, item); };
+  if (gone(editItem_)) DiscardEdit();
+  if (gone(tipItem_) || gone(tipCandidate_)) HideTip();
+  if (gone(tipCandidate_)) tipCandidate_ = nullptr;
+  if (gone(selected_)) selected_ = nullptr;
+  if (gone(hot_)) hot_ = nullptr;
+  if (gone(pendingEdit_)) {
+    KillTimer(hwnd_, kEditTimer);
+    pendingEdit_ = nullptr;
+  }
+  layout_.Forget(item);
+}
+
+void TreeViewControl::LayoutChanged() {
+  layout_.Invalidate();
+  if (redraw_) Refresh();
+}
+
+void TreeViewControl::Refresh() {
+  if (!redraw_) return;
+  layout_.Update();
+  UpdateScrollBars();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void TreeViewControl::UpdateScrollBars() {
+  if (!redraw_) return;
+  layout_.Update();
+  SCROLLINFO vert;
+  vert.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  vert.nMin = 0;
+  vert.nMax = std::max(0, layout_.TotalRows() - 1);
+  vert.nPage = static_cast<UINT>(layout_.FullRowsExact());
+  vert.nPos = layout_.TopRow();
+  SetScrollInfo(hwnd_, SB_VERT, &vert, TRUE);
+  SCROLLINFO horz;
+  horz.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+  horz.nMin = 0;
+  horz.nMax = std::max(0, layout_.ContentWidth() - 1);
+  horz.nPage = static_cast<UINT>(layout_.ClientWidth());
+  horz.nPos = layout_.HScroll();
+  SetScrollInfo(hwnd_, SB_HORZ, &horz, TRUE);
+}
+
+void TreeViewControl::UpdateMetrics() {
+  measure_->Select(font_);
+  if (customItemHeight_ > 0) {
+    layout_.SetItemHeight(customItemHeight_);
+  } else {
+    int height = measure_->TextMetrics().tmHeight + 3;
+    if ((height & 1) && !(Style() & TVS_NONEVENHEIGHT)) ++height;
+    layout_.SetItemHeight(height);
+  }
+  layout_.ResetWidest();
+}
+
+// ---- Operations ---------------------------------------------------------------------
+
+bool TreeViewControl::Expand(HTREEITEM item, UINT action, bool notify) {
+  if (!model_ || !item || !model_->GetFirstChild(item)) return false;
+  const bool expanded = model_->IsExpanded(item);
+  bool wanted = expanded;
+  if (action == TVE_TOGGLE) wanted = !expanded;
+  else if (action == TVE_EXPAND) wanted = true;
+  else if (action == TVE_COLLAPSE) wanted = false;
+  if (wanted == expanded) return false;
+  NMTREEVIEWW nm;
+  nm.action = wanted ? TVE_EXPAND : TVE_COLLAPSE;
+  nm.itemNew = item;
+  if (notify) {
+    if (Notify(TVN_ITEMEXPANDINGW, &nm.hdr) || !Alive()) return false;
+  }
+  HideTip();
+  model_->SetExpanded(item, wanted);
+  if (!Alive()) return false;
+  layout_.Invalidate();
+  if (!wanted) CollapsedAround(item, notify);
+  if (!Alive()) return false;
+  Refresh();
+  if (notify) {
+    nm = NMTREEVIEWW();
+    nm.action = wanted ? TVE_EXPAND : TVE_COLLAPSE;
+    nm.itemNew = item;
+    Notify(TVN_ITEMEXPANDEDW, &nm.hdr);
+  }
+  return true;
+}
+
+void TreeViewControl::ExpandSubtree(HTREEITEM root) {
+  if (!model_ || !root) return;
+  const bool wasRedraw = redraw_;
+  redraw_ = false;
+  std::vector<HTREEITEM> pending{root};
+  while (!pending.empty() && Alive()) {
+    HTREEITEM item = pending.back();
+    pending.pop_back();
+    Expand(item, TVE_EXPAND, true);
+    if (!Alive() || !model_->IsExpanded(item)) continue;
+    for (HTREEITEM child = model_->GetLastChild(item); child; child = model_->GetPrevSibling(child)) {
+      if (model_->GetFirstChild(child)) pending.push_back(child);
+    }
+  }
+  if (!Alive()) return;
+  redraw_ = wasRedraw;
+  LayoutChanged();
+}
+
+void TreeViewControl::CollapsedAround(HTREEITEM item, bool notify) {
+  if (editItem_ && editItem_ != item && layout_.IsSelfOrDescendant(editItem_, item)) EndEdit(true);
+  if (!Alive()) return;
+  if (hot_ && hot_ != item && layout_.IsSelfOrDescendant(hot_, item)) hot_ = nullptr;
+  if (selected_ && selected_ != item && layout_.IsSelfOrDescendant(selected_, item)) {
+    Select(item, TVC_UNKNOWN, notify);
+  }
+}
+
+bool TreeViewControl::Select(HTREEITEM item, UINT action, bool notify) {
+  if (item && !model_) return false;
+  if (item == selected_) {
+    if (item) EnsureVisible(item, notify);
+    return true;
+  }
+  if (notify) {
+    NMTREEVIEWW nm;
+    nm.action = action;
+    nm.itemOld = selected_;
+    nm.itemNew = item;
+    if (Notify(TVN_SELCHANGINGW, &nm.hdr) || !Alive()) return false;
+  }
+  HTREEITEM old = selected_;
+  selected_ = item;
+  HideTip();
+  if (editItem_ && editItem_ != item) EndEdit(false);
+  if (!Alive()) return false;
+  if (item) EnsureVisible(item, notify);
+  if (!Alive()) return false;
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  if (notify) {
+    NMTREEVIEWW nm;
+    nm.action = action;
+    nm.itemOld = old;
+    nm.itemNew = selected_;
+    Notify(TVN_SELCHANGEDW, &nm.hdr);
+  }
+  return true;
+}
+
+bool TreeViewControl::EnsureVisible(HTREEITEM item, bool notify) {
+  if (!model_ || !item) return false;
+  std::vector<HTREEITEM> ancestors;
+  for (HTREEITEM p = model_->GetParent(item); p; p = model_->GetParent(p)) ancestors.push_back(p);
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+    if (!model_->IsExpanded(*it)) {
+      if (notify) {
+        Expand(*it, TVE_EXPAND, true);
+        if (!Alive()) return false;
+      } else {
+        model_->SetExpanded(*it, true);
+        layout_.Invalidate();
+      }
+    }
+  }
+  const int row = layout_.RowOf(item);
+  if (row < 0) return false;
+  layout_.Update();
+  const int top = layout_.TopRow();
+  const int rows = layout_.FullRows();
+  if (row < top) ScrollTo(row);
+  else if (row >= top + rows) ScrollTo(row - rows + 1);
+  else Refresh();
+  return true;
+}
+
+void TreeViewControl::ScrollTo(int row) {
+  const int before = layout_.TopRow();
+  layout_.ScrollToRow(row);
+  if (layout_.TopRow() == before && !layout_.Dirty()) return;
+  HideTip();
+  if (edit_) EndEdit(true);
+  if (!Alive()) return;
+  Refresh();
+}
+
+void TreeViewControl::HScrollTo(int pos) {
+  layout_.Update();
+  const int before = layout_.HScroll();
+  layout_.SetHScroll(pos);
+  if (layout_.HScroll() == before) return;
+  HideTip();
+  if (edit_) EndEdit(true);
+  if (!Alive()) return;
+  Refresh();
+}
+
+void TreeViewControl::OnScroll(int bar, WPARAM wParam) {
+  layout_.Update();
+  const int code = LOWORD(wParam);
+  if (code == SB_ENDSCROLL) return;
+  int track = static_cast<short>(HIWORD(wParam));
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+    SCROLLINFO info;
+    info.fMask = SIF_TRACKPOS;
+    if (GetScrollInfo(hwnd_, bar, &info)) track = info.nTrackPos;
+  }
+  if (bar == SB_VERT) {
+    const int top = layout_.TopRow();
+    const int page = layout_.FullRows();
+    switch (code) {
+      case SB_LINEUP: ScrollTo(top - 1); break;
+      case SB_LINEDOWN: ScrollTo(top + 1); break;
+      case SB_PAGEUP: ScrollTo(top - page); break;
+      case SB_PAGEDOWN: ScrollTo(top + page); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: ScrollTo(track); break;
+      case SB_TOP: ScrollTo(0); break;
+      case SB_BOTTOM: ScrollTo(layout_.MaxTopRow()); break;
+      default: break;
+    }
+  } else {
+    const int pos = layout_.HScroll();
+    const int page = std::max(1, layout_.ClientWidth());
+    switch (code) {
+      case SB_LINELEFT: HScrollTo(pos - kHorzLine); break;
+      case SB_LINERIGHT: HScrollTo(pos + kHorzLine); break;
+      case SB_PAGELEFT: HScrollTo(pos - page); break;
+      case SB_PAGERIGHT: HScrollTo(pos + page); break;
+      case SB_THUMBTRACK:
+      case SB_THUMBPOSITION: HScrollTo(track); break;
+      case SB_LEFT: HScrollTo(0); break;
+      case SB_RIGHT: HScrollTo(layout_.MaxHScroll()); break;
+      default: break;
+    }
+  }
+}
+
+void TreeViewControl::OnWheel(WPARAM wParam) {
+  UINT lines = 3;
+  if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
+  if (lines == 0) return;
+  wheelRemainder_ += GET_WHEEL_DELTA_WPARAM(wParam);
+  const int notches = wheelRemainder_ / WHEEL_DELTA;
+  if (notches == 0) return;
+  wheelRemainder_ -= notches * WHEEL_DELTA;
+  layout_.Update();
+  const int step = std::min(static_cast<int>(lines), layout_.FullRows());
+  ScrollTo(layout_.TopRow() - notches * step);
+}
+
+HTREEITEM TreeViewControl::GetNextItem(WPARAM which, HTREEITEM item) {
+  if (!model_) return nullptr;
+  switch (which) {
+    case TVGN_ROOT: return model_->GetFirstChild(nullptr);
+    case TVGN_NEXT: return item ? model_->GetNextSibling(item) : nullptr;
+    case TVGN_PREVIOUS: return item ? model_->GetPrevSibling(item) : nullptr;
+    case TVGN_PARENT: return item ? model_->GetParent(item) : nullptr;
+    case TVGN_CHILD: return model_->GetFirstChild(item);
+    case TVGN_FIRSTVISIBLE: return layout_.TopItem();
+    case TVGN_NEXTVISIBLE: return layout_.IsVisible(item) ? layout_.NextVisible(item) : nullptr;
+    case TVGN_PREVIOUSVISIBLE: return layout_.IsVisible(item) ? layout_.PrevVisible(item) : nullptr;
+    case TVGN_CARET: return selected_;
+    case TVGN_LASTVISIBLE: return layout_.LastVisible();
+    default: return nullptr;
+  }
+}
+
+BOOL TreeViewControl::GetItemRect(BOOL labelOnly, RECT* rect) {
+  if (!rect || !model_) return FALSE;
+  HTREEITEM item = nullptr;
+  static_assert(sizeof(RECT) >= sizeof(HTREEITEM));
+  std::memcpy(&item, static_cast<const void*>(rect), sizeof item);
+  const int index = layout_.RowOf(item);
+  if (index < 0) return FALSE;
+  layout_.Update();
+  const TreeRow* onScreen = layout_.RowOnScreen(item);
+  const TreeRow row = onScreen ? *onScreen : layout_.MakeRow(item, index);
+  *rect = labelOnly ? layout_.LabelRect(row) : layout_.RowRect(row);
+  return TRUE;
+}
+
+HTREEITEM TreeViewControl::HitTest(TVHITTESTINFO* info) {
+  if (!info) return nullptr;
+  const TreeHit hit = layout_.HitTest(info->pt, (Style() & TVS_HASBUTTONS) != 0);
+  info->flags = hit.flags;
+  info->hItem = hit.item;
+  return hit.item;
+}
+
+// ---- Input --------------------------------------------------------------------------
+
+void TreeViewControl::OnKeyDown(UINT vk) {
+  HideTip();
+  lastKeyDown_ = vk;
+  NMTVKEYDOWN nm;
+  nm.wVKey = static_cast<WORD>(vk);
+  searchBlocked_ = Notify(TVN_KEYDOWN, &nm.hdr) != 0;
+  if (!Alive() || !model_) return;
+  layout_.Update();
+  HTREEITEM sel = selected_;
+  HTREEITEM target = nullptr;
+  const int selRow = sel ? layout_.RowOf(sel) : -1;
+  const int page = layout_.FullRows();
+  switch (vk) {
+    case VK_UP:
+      target = sel ? layout_.PrevVisible(sel) : layout_.TopItem();
+      break;
+    case VK_DOWN:
+      target = sel ? layout_.NextVisible(sel) : layout_.TopItem();
+      break;
+    case VK_HOME:
+      target = layout_.FirstItem();
+      break;
+    case VK_END:
+      target = layout_.LastVisible();
+      break;
+    case VK_PRIOR: {
+      int row = layout_.TopRow();
+      if (selRow >= 0 && selRow <= row) row = selRow - (page - 1);
+      target = layout_.ItemAt(std::max(0, row));
+      break;
+    }
+    case VK_NEXT: {
+      int row = layout_.TopRow() + page - 1;
+      if (selRow >= row) row = selRow + page - 1;
+      target = layout_.ItemAt(std::clamp(row, 0, std::max(0, layout_.TotalRows() - 1)));
+      break;
+    }
+    case VK_LEFT:
+      if (!sel) target = layout_.TopItem();
+      else if (model_->IsExpanded(sel) && model_->GetFirstChild(sel)) Expand(sel, TVE_COLLAPSE, true);
+      else target = model_->GetParent(sel);
+      break;
+    case VK_RIGHT:
+      if (!sel) target = layout_.TopItem();
+      else if (model_->GetFirstChild(sel) && !model_->IsExpanded(sel)) Expand(sel, TVE_EXPAND, true);
+      else target = model_->GetFirstChild(sel);
+      break;
+    case VK_ADD:
+      if (sel) Expand(sel, TVE_EXPAND, true);
+      break;
+    case VK_SUBTRACT:
+      if (sel) Expand(sel, TVE_COLLAPSE, true);
+      break;
+    case VK_MULTIPLY:
+      if (sel) ExpandSubtree(sel);
+      break;
+    case VK_RETURN:
+      NotifySimple(NM_RETURN);
+      break;
+    case VK_F2:
+      if (sel && (Style() & TVS_EDITLABELS)) EditLabel(sel);
+      break;
+    default:
+      break;
+  }
+  if (target && Alive()) Select(target, TVC_BYKEYBOARD, true);
+}
+
+void TreeViewControl::OnChar(WCHAR ch) {
+  const UINT keyDown = lastKeyDown_;
+  lastKeyDown_ = 0;
+  if (!model_) return;
+  switch (ch) {
+    case L'+':
+      if (keyDown != VK_ADD && selected_) Expand(selected_, TVE_EXPAND, true);
+      return;
+    case L'-':
+      if (keyDown != VK_SUBTRACT && selected_) Expand(selected_, TVE_COLLAPSE, true);
+      return;
+    case L'*':
+      if (keyDown != VK_MULTIPLY && selected_) ExpandSubtree(selected_);
+      return;
+    default:
+      break;
+  }
+  if (ch < 0x20 || ch == 0x7F) return;
+  if (searchBlocked_) {
+    searchBlocked_ = false;
+    return;
+  }
+  Search(ch);
+}
+
+void TreeViewControl::Search(WCHAR ch) {
+  const DWORD now = GetMessageTime();
+  if (searchPrefix_.empty() || now - searchTime_ > kSearchTimeoutMs) searchPrefix_.clear();
+  searchTime_ = now;
+  searchPrefix_ += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(ch)));
+  std::wstring prefix = searchPrefix_;
+  const bool repeated = std::all_of(prefix.begin(), prefix.end(), [&](wchar_t c) { return c == prefix[0]; });
+  bool fromNext = prefix.size() == 1;
+  if (repeated && prefix.size() > 1) {
+    prefix.resize(1);
+    fromNext = true;
+  }
+  HTREEITEM start = selected_ && layout_.IsVisible(selected_) ? selected_ : layout_.FirstItem();
+  if (!start) return;
+  HTREEITEM item = fromNext ? layout_.NextVisible(start) : start;
+  if (!item) item = layout_.FirstItem();
+  HTREEITEM const first = item;
+  do {
+    const std::wstring text = Lower(Utf8ToWide(model_->GetText(item)));
+    if (text.compare(0, prefix.size(), prefix) == 0) {
+      if (item != selected_) Select(item, TVC_BYKEYBOARD, true);
+      return;
+    }
+    item = layout_.NextVisible(item);
+    if (!item) item = layout_.FirstItem();
+  } while (item != first);
+}
+
+void TreeViewControl::OnButtonDown(POINT pt) {
+  HideTip();
+  KillTimer(hwnd_, kEditTimer);
+  pendingEdit_ = nullptr;
+  const bool hadFocus = GetFocus() == hwnd_;
+  TVHITTESTINFO info;
+  info.pt = pt;
+  HTREEITEM item = HitTest(&info);
+  if (edit_) EndEdit(true);
+  if (!Alive()) return;
+  if (GetFocus() != hwnd_) SetFocus(hwnd_);
+  if (!Alive()) return;
+  leftPressed_ = true;
+  if (!item) return;
+  if (info.flags & TVHT_ONITEMBUTTON) {
+    Expand(item, TVE_TOGGLE, true);
+    return;
+  }
+  const bool wasSelected = item == selected_;
+  Select(item, TVC_BYMOUSE, true);
+  if (!Alive()) return;
+  if (wasSelected && hadFocus && (info.flags & TVHT_ONITEMLABEL) && (Style() & TVS_EDITLABELS)) {
+    pendingEdit_ = item;
+    SetTimer(hwnd_, kEditTimer, GetDoubleClickTime(), nullptr);
+  }
+}
+
+void TreeViewControl::OnButtonUp() {
+  if (!leftPressed_) return;
+  leftPressed_ = false;
+  NotifySimple(NM_CLICK);
+}
+
+void TreeViewControl::OnDoubleClick(POINT pt) {
+  KillTimer(hwnd_, kEditTimer);
+  pendingEdit_ = nullptr;
+  HideTip();
+  TVHITTESTINFO info;
+  info.pt = pt;
+  HTREEITEM item = HitTest(&info);
+  leftPressed_ = true;
+  if (item && (info.flags & TVHT_ONITEMBUTTON)) {
+    Expand(item, TVE_TOGGLE, true);
+    return;
+  }
+  if (NotifySimple(NM_DBLCLK) || !Alive()) return;
+  if (item && (info.flags & TVHT_ONITEMLABEL)) Expand(item, TVE_TOGGLE, true);
+}
+
+void TreeViewControl::OnMouseMove(POINT pt) {
+  if (!trackingLeave_) {
+    TRACKMOUSEEVENT track;
+    track.dwFlags = TME_LEAVE;
+    track.hwndTrack = hwnd_;
+    trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+  }
+  TVHITTESTINFO info;
+  info.pt = pt;
+  HTREEITEM item = HitTest(&info);
+  const bool onLabel = item && (info.flags & TVHT_ONITEMLABEL);
+  const bool onButton = item && (info.flags & TVHT_ONITEMBUTTON);
+  if (item != hot_ || onButton != hotButton_) {
+    hot_ = item;
+    hotButton_ = onButton;
+    if (Explorer()) InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+  HTREEITEM candidate = onLabel ? item : nullptr;
+  if (candidate == tipCandidate_) return;
+  if (tipItem_ && tipItem_ != candidate) HideTip();
+  tipCandidate_ = candidate;
+  KillTimer(hwnd_, kTipTimer);
+  if (candidate && tooltip_) SetTimer(hwnd_, kTipTimer, kTipDelayMs, nullptr);
+}
+
+void TreeViewControl::OnMouseLeave() {
+  trackingLeave_ = false;
+  HideTip();
+  tipCandidate_ = nullptr;
+  if (hot_) {
+    hot_ = nullptr;
+    hotButton_ = false;
+    if (Explorer()) InvalidateRect(hwnd_, nullptr, FALSE);
+  }
+}
+
+void TreeViewControl::OnTimer(UINT_PTR id) {
+  KillTimer(hwnd_, id);
+  if (id == kEditTimer) {
+    HTREEITEM item = pendingEdit_;
+    pendingEdit_ = nullptr;
+    if (item && item == selected_ && GetFocus() == hwnd_) EditLabel(item);
+  } else if (id == kTipTimer) {
+    ShowTip();
+  }
+}
+
+void TreeViewControl::OnFocus(bool focused) {
+  focused_ = focused;
+  if (!focused) HideTip();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  NotifySimple(focused ? NM_SETFOCUS : NM_KILLFOCUS);
+}
+
+// ---- Label editing ------------------------------------------------------------------
+
+HWND TreeViewControl::EditLabel(HTREEITEM item) {
+  if (edit_) EndEdit(false);
+  if (!Alive() || !model_ || !item) return nullptr;
+  if (!EnsureVisible(item, true) || !Alive()) return nullptr;
+  HideTip();
+  const std::wstring text = Utf8ToWide(model_->GetText(item));
+  NMTVDISPINFOW begin;
+  begin.item = item;
+  begin.text = text.c_str();
+  if (Notify(TVN_BEGINLABELEDITW, &begin.hdr) || !Alive()) return nullptr;
+  layout_.Update();
+  const TreeRow* row = layout_.RowOnScreen(item);
+  if (!row) return nullptr;
+  RECT label = layout_.LabelRect(*row);
+  // Room to type a little more than the label holds, within the client area.
+  const int right = std::min(layout_.ClientWidth(), label.right + 2 * layout_.ItemHeight());
+  const int width = std::max(right - label.left, 20);
+  HWND edit = CreateWindowExW(0, WC_EDITW, text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL,
+                              label.left, label.top, width, label.bottom - label.top, hwnd_, nullptr, nullptr, nullptr);
+  if (!edit) return nullptr;
+  edit_ = edit;
+  editItem_ = item;
+  SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SetPropW(edit, kTreeProp, this);
+  SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeViewControl::EditSubclassProc));
+  SendMessageW(edit, EM_SETSEL, 0, -1);
+  SetFocus(edit);
+  return Alive() ? edit_ : nullptr;
+}
+
+LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The edit is always ours, made from the class: its own procedure is the class's.
+  static const WNDPROC proc = [] {
+    WNDCLASSW wc;
+    return GetClassInfoW(nullptr, WC_EDITW, &wc) ? wc.lpfnWndProc : &DefWindowProcW;
+  }();
+  auto* self = static_cast<TreeViewControl*>(GetPropW(edit, kTreeProp));
+  if (msg == WM_NCDESTROY) {
+    RemovePropW(edit, kTreeProp);
+    return CallWindowProcW(proc, edit, msg, wParam, lParam);
+  }
+  if (!self || self->edit_ != edit) return CallWindowProcW(proc, edit, msg, wParam, lParam);
+  HWND tree = self->hwnd_;
+  switch (msg) {
+    case WM_GETDLGCODE:
+      return CallWindowProcW(proc, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+      if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
+        SendMessageW(tree, TVM_ENDEDITLABELNOW, wParam == VK_ESCAPE ? TRUE : FALSE, 0);
+        return 0;
+      }
+      break;
+    case WM_CHAR:
+      if (wParam == L'\r' || wParam == 0x1B) return 0;
+      break;
+    case WM_KILLFOCUS: {
+      const LRESULT result = CallWindowProcW(proc, edit, msg, wParam, lParam);
+      if (!self->endingEdit_) SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
+      return result;
+    }
+    default:
+      break;
+  }
+  return CallWindowProcW(proc, edit, msg, wParam, lParam);
+}
+
+bool TreeViewControl::EndEdit(bool cancel) {
+  if (!edit_ || endingEdit_) return false;
+  endingEdit_ = true;
+  HWND edit = edit_;
+  HTREEITEM item = editItem_;
+  std::wstring text;
+  if (!cancel) {
+    text = WindowText(edit);
+  }
+  NMTVDISPINFOW end;
+  end.item = item;
+  end.text = cancel ? nullptr : text.c_str();
+  Notify(TVN_ENDLABELEDITW, &end.hdr);
+  if (!Alive()) return true;
+  const bool hadFocus = GetFocus() == edit;
+  edit_ = nullptr;
+  editItem_ = nullptr;
+  if (hadFocus) SetFocus(hwnd_);
+  DestroyWindow(edit);
+  endingEdit_ = false;
+  if (Alive()) LayoutChanged();
+  return true;
+}
+
+void TreeViewControl::DiscardEdit() {
+  if (!edit_ || endingEdit_) return;
+  endingEdit_ = true;
+  HWND edit = edit_;
+  const bool hadFocus = GetFocus() == edit;
+  edit_ = nullptr;
+  editItem_ = nullptr;
+  if (hadFocus && !destroyed_) SetFocus(hwnd_);
+  DestroyWindow(edit);
+  endingEdit_ = false;
+}
+
+// ---- Info tips ----------------------------------------------------------------------
+
+void TreeViewControl::ShowTip() {
+  HTREEITEM item = tipCandidate_;
+  if (!tooltip_ || !item || !model_ || edit_) return;
+  const TreeRow* row = layout_.RowOnScreen(item);
+  if (!row) return;
+  const RECT label = layout_.LabelRect(*row);
+  if (label.right <= layout_.ClientWidth()) return;
+  std::wstring text = Utf8ToWide(row->text);
+  if (Style() & TVS_INFOTIP) {
+    std::vector<wchar_t> buffer(kInfoTipChars, L'\0');
+    text.copy(buffer.data(), std::min(text.size(), buffer.size() - 1));
+    NMTVGETINFOTIPW tip;
+    tip.pszText = buffer.data();
+    tip.cchTextMax = kInfoTipChars;
+    tip.hItem = item;
+    Notify(TVN_GETINFOTIPW, &tip.hdr);
+    if (!Alive() || !tooltip_) return;
+    buffer.back() = L'\0';
+    text = buffer.data();
+  }
+  if (text.empty()) return;
+  POINT at{label.left, label.top};
+  ClientToScreen(hwnd_, &at);
+  SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  SetWindowTextW(tooltip_, text.c_str());
+  SendMessageW(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
+  SendMessageW(tooltip_, TTM_TRACKACTIVATE, TRUE, 0);
+  tipItem_ = item;
+}
+
+void TreeViewControl::HideTip() {
+  KillTimer(hwnd_, kTipTimer);
+  if (!tipItem_) return;
+  tipItem_ = nullptr;
+  if (tooltip_) SendMessageW(tooltip_, TTM_TRACKACTIVATE, FALSE, 0);
+}
+
+// ---- Notifications and painting -----------------------------------------------------
+
+LRESULT TreeViewControl::Notify(UINT code, NMHDR* header) {
+  header->hwndFrom = hwnd_;
+  header->idFrom = static_cast<UINT_PTR>(GetWindowLongW(hwnd_, GWL_ID));
+  header->code = code;
+  HWND parent = GetParent(hwnd_);
+  if (!parent) return 0;
+  return SendMessageW(parent, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+LRESULT TreeViewControl::NotifySimple(UINT code) {
+  NMHDR header;
+  return Notify(code, &header);
+}
+
+void TreeViewControl::Paint(HDC hdc, const RECT& area) {
+  DeviceContext* dc = DeviceContext::FromHandle(hdc);
+  if (!dc) return;
+  layout_.Update();
+  const DWORD style = Style();
+  TreePaintStyle look;
+  look.explorer = Explorer();
+  look.hasLines = (style & TVS_HASLINES) != 0;
+  look.hasButtons = (style & TVS_HASBUTTONS) != 0;
+  look.focused = focused_;
+  look.showSelectionAlways = (style & TVS_SHOWSELALWAYS) != 0;
+  look.enabled = IsWindowEnabled(hwnd_) != FALSE;
+  look.selected = selected_;
+  look.hot = hot_;
+  look.hotButton = hotButton_;
+  look.font = font_;
+  look.background = GetSysColor(COLOR_WINDOW);
+  RECT client{0, 0, layout_.ClientWidth(), layout_.ClientHeight()};
+  const RECT clip = Intersect(area, client);
+  if (IsEmpty(clip)) return;
+  const int saved = dc->Save();
+  dc->IntersectClip(clip);
+  TreeViewPainter(*dc, layout_, look).Paint(clip);
+  dc->Restore(saved);
+}
+
+}  // namespace platform

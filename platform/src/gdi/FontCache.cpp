@@ -1,0 +1,247 @@
+#include "gdi/FontCache.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cwctype>
+#include <cwchar>
+#include <stdexcept>
+
+#include "platform/TextConv.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kDefaultCharHeight = 13;
+constexpr std::size_t kMeasureCacheLimit = 8192;
+
+std::wstring RequestKey(const LOGFONTW& f) {
+  std::wstring key;
+  key += static_cast<wchar_t>(f.lfHeight);
+  key += static_cast<wchar_t>(f.lfWidth);
+  key += static_cast<wchar_t>(f.lfWeight >= 600 ? 1 : 0);
+  key += static_cast<wchar_t>(f.lfItalic ? 1 : 0);
+  key += static_cast<wchar_t>(f.lfUnderline ? 1 : 0);
+  key += static_cast<wchar_t>(f.lfStrikeOut ? 1 : 0);
+  for (int i = 0; i < LF_FACESIZE && f.lfFaceName[i]; ++i)
+    key += static_cast<wchar_t>(std::towlower(static_cast<wint_t>(f.lfFaceName[i])));
+  return key;
+}
+
+std::string FaceName(const LOGFONTW& f) {
+  const auto end = std::find(std::begin(f.lfFaceName), std::end(f.lfFaceName), L'\0');
+  return WideToUtf8(std::wstring_view(f.lfFaceName, static_cast<std::size_t>(end - std::begin(f.lfFaceName))));
+}
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+LONG Pixels(int pangoUnits) { return static_cast<LONG>(std::lround(static_cast<double>(pangoUnits) / PANGO_SCALE)); }
+
+}  // namespace
+
+// Never destroyed: fonts are released by objects that die during static destruction.
+FontCache& FontCache::Instance() {
+  static FontCache* const cache = std::make_unique<FontCache>(Key{}).release();
+  return *cache;
+}
+
+FontCache::FontCache(Key) {
+  fontMap_ = pango_cairo_font_map_new();
+  pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 96.0);
+  context_ = pango_font_map_create_context(fontMap_);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
+  pango_cairo_context_set_font_options(context_, options);
+  cairo_font_options_destroy(options);
+  pango_context_set_round_glyph_positions(context_, TRUE);
+  layout_ = pango_layout_new(context_);
+}
+
+FontCache::~FontCache() {
+  stockGui_.reset();
+  byRequest_.clear();
+  measured_.clear();
+  if (layout_) g_object_unref(layout_);
+  if (context_) g_object_unref(context_);
+  if (fontMap_) g_object_unref(fontMap_);
+}
+
+bool FontCache::FaceInstalled(const std::string& family) {
+  FcPattern* pattern = FcPatternCreate();
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  const bool found = set && set->nfont > 0;
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  return found;
+}
+
+std::string FontCache::ResolveFace(std::string_view requested) {
+  const std::string key = Lower(requested);
+  if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+
+  // Faces the program asks for, by metric-compatible stand-in.  No free face shares
+  // Tahoma's metrics; DejaVu Sans is the nearest in look and x-height, and the layouts
+  // that assume Tahoma measure their text rather than hard-code widths.
+  static const std::pair<const char*, const char*> kStandIns[] = {
+      {"arial", "Liberation Sans"},       {"helvetica", "Liberation Sans"},
+      {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
+      {"courier new", "Liberation Mono"}, {"courier", "Liberation Mono"},
+      {"tahoma", "DejaVu Sans"},          {"ms sans serif", "DejaVu Sans"},
+      {"ms shell dlg", "DejaVu Sans"},    {"ms shell dlg 2", "DejaVu Sans"},
+      {"segoe ui", "DejaVu Sans"},        {"verdana", "DejaVu Sans"},
+  };
+  constexpr const char* kFallback = "DejaVu Sans";
+
+  std::string family;
+  if (!key.empty() && FaceInstalled(std::string(requested))) {
+    family = std::string(requested);
+  } else {
+    family = kFallback;
+    for (const auto& [from, to] : kStandIns)
+      if (key == from && FaceInstalled(to)) family = to;
+  }
+  faces_.emplace(key, family);
+  return family;
+}
+
+TEXTMETRICW FontCache::MeasureMetrics(const PangoFontDescription* description) {
+  PangoFontMetrics* m = pango_context_get_metrics(context_, description, nullptr);
+  TEXTMETRICW tm;
+  tm.tmAscent = Pixels(pango_font_metrics_get_ascent(m));
+  tm.tmDescent = Pixels(pango_font_metrics_get_descent(m));
+  tm.tmHeight = tm.tmAscent + tm.tmDescent;
+  tm.tmAveCharWidth = std::max<LONG>(1, Pixels(pango_font_metrics_get_approximate_char_width(m)));
+  pango_font_metrics_unref(m);
+
+  pango_layout_set_attributes(layout_, nullptr);
+  pango_layout_set_font_description(layout_, description);
+  pango_layout_set_text(layout_, "W", 1);
+  PangoRectangle logical;
+  pango_layout_get_extents(layout_, nullptr, &logical);
+  tm.tmMaxCharWidth = std::max<LONG>(tm.tmAveCharWidth, Pixels(logical.width));
+  const double em = pango_font_description_get_size(description) / static_cast<double>(PANGO_SCALE);
+  tm.tmInternalLeading = std::max<LONG>(0, tm.tmHeight - static_cast<LONG>(std::lround(em)));
+  tm.tmExternalLeading = 0;
+  tm.tmWeight = pango_font_description_get_weight(description);
+  return tm;
+}
+
+std::shared_ptr<Font> FontCache::Build(const LOGFONTW& logFont) {
+  PangoFontDescription* d = pango_font_description_new();
+  const std::string family = ResolveFace(FaceName(logFont));
+  pango_font_description_set_family(d, family.c_str());
+  pango_font_description_set_weight(d, logFont.lfWeight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(d, logFont.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+
+  int em = logFont.lfHeight < 0 ? -logFont.lfHeight : (logFont.lfHeight == 0 ? kDefaultCharHeight : 0);
+  if (logFont.lfHeight > 0) {
+    // A cell height: find the largest character height whose ascent + descent fits it.
+    const int cell = logFont.lfHeight;
+    pango_font_description_set_absolute_size(d, static_cast<double>(cell) * PANGO_SCALE);
+    const LONG full = std::max<LONG>(1, MeasureMetrics(d).tmHeight);
+    em = std::max(1, static_cast<int>(std::lround(static_cast<double>(cell) * cell / full)) + 1);
+    for (; em > 1; --em) {
+      pango_font_description_set_absolute_size(d, static_cast<double>(em) * PANGO_SCALE);
+      if (MeasureMetrics(d).tmHeight <= cell) break;
+    }
+  }
+  em = std::clamp(em, 1, 2048);
+  pango_font_description_set_absolute_size(d, static_cast<double>(em) * PANGO_SCALE);
+  const TEXTMETRICW metrics = MeasureMetrics(d);
+  auto font = std::make_shared<Font>(logFont, d, metrics, nextId_++);
+  alive_[font.get()] = font;
+  return font;
+}
+
+HFONT FontCache::Create(const LOGFONTW& logFont) {
+  const std::wstring key = RequestKey(logFont);
+  auto it = byRequest_.find(key);
+  if (it == byRequest_.end()) it = byRequest_.emplace(key, Build(logFont)).first;
+  ++it->second->handleRefs_;
+  return it->second->Handle();
+}
+
+bool FontCache::Delete(HFONT handle) {
+  std::shared_ptr<Font> font = Find(handle);
+  if (!font) return false;
+  if (font == stockGui_) return true;
+  if (font->handleRefs_ <= 0) return false;
+  if (--font->handleRefs_ == 0) {
+    auto it = byRequest_.find(RequestKey(font->LogFont()));
+    if (it != byRequest_.end() && it->second == font) byRequest_.erase(it);
+  }
+  return true;
+}
+
+std::shared_ptr<Font> FontCache::Find(HGDIOBJ handle) {
+  auto it = alive_.find(handle);
+  if (it == alive_.end()) return nullptr;
+  std::shared_ptr<Font> font = it->second.lock();
+  if (!font) alive_.erase(it);
+  return font;
+}
+
+const std::shared_ptr<Font>& FontCache::StockGuiFont() {
+  if (!stockGui_) {
+    LOGFONTW lf;
+    lf.lfHeight = -11;
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::wcsncpy(lf.lfFaceName, L"Tahoma", LF_FACESIZE - 1);
+    stockGui_ = Build(lf);
+  }
+  return stockGui_;
+}
+
+SIZE FontCache::MeasureLine(const Font& font, std::string_view text) {
+  std::string key;
+  key.reserve(text.size() + sizeof(std::uint64_t));
+  const std::uint64_t id = font.Id();
+  key.append(reinterpret_cast<const char*>(&id), sizeof id);
+  key.append(text);
+  if (auto it = measured_.find(key); it != measured_.end()) return it->second;
+
+  pango_layout_set_attributes(layout_, nullptr);
+  pango_layout_set_font_description(layout_, font.Description());
+  pango_layout_set_width(layout_, -1);
+  pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_single_paragraph_mode(layout_, TRUE);
+  pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+  PangoRectangle logical;
+  pango_layout_get_extents(layout_, nullptr, &logical);
+  const SIZE size{PANGO_PIXELS_CEIL(logical.width), font.Metrics().tmHeight};
+  if (measured_.size() >= kMeasureCacheLimit) measured_.clear();
+  measured_.emplace(std::move(key), size);
+  return size;
+}
+
+}  // namespace platform
+
+#if defined(__SANITIZE_ADDRESS__)   // gcc
+#define SX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)       // clang
+#if __has_feature(address_sanitizer)
+#define SX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(SX_ADDRESS_SANITIZER)
+// fontconfig keeps a few blocks of its configuration parse unreachable for the life of
+// the process (pango loads it on a worker thread); that is theirs, not a leak of ours.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif

@@ -1,0 +1,69 @@
+#pragma once
+// Every font of the process: LOGFONTW requests resolved once and shared by value of the
+// request, the face-name mapping, and the pango context, layout and text measurement
+// cache that all device contexts draw through.  The window system is single-threaded,
+// and so is this.
+
+#include "platform/WinGdi.h"
+#include "gdi/Font.h"
+
+#include <pango/pango.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace platform {
+
+class FontCache {
+  struct Key {
+    explicit Key() = default;
+  };
+
+ public:
+  static FontCache& Instance();
+  explicit FontCache(Key);   // only Instance() can make one
+  ~FontCache();
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+
+  // CreateFontIndirectW: an equal request returns the same handle, counted once more.
+  HFONT Create(const LOGFONTW& logFont);
+  // DeleteObject: false for an unknown handle or one already deleted as often as created.
+  // Device contexts that still hold the font keep it alive.
+  bool Delete(HFONT font);
+  // The live font behind a handle, or null.
+  std::shared_ptr<Font> Find(HGDIOBJ handle);
+  // DEFAULT_GUI_FONT: Tahoma, character height 11 px.  Never deleted.
+  const std::shared_ptr<Font>& StockGuiFont();
+
+  // The family fontconfig will actually give for a requested face name.
+  std::string ResolveFace(std::string_view requested);
+
+  PangoContext* Context() { return context_; }
+  // A scratch layout on Context(), shared by every device context.
+  PangoLayout* Layout() { return layout_; }
+
+  // Logical size in pixels of `text` laid out on one line in `font`; cached.
+  SIZE MeasureLine(const Font& font, std::string_view text);
+
+ private:
+  std::shared_ptr<Font> Build(const LOGFONTW& logFont);
+  TEXTMETRICW MeasureMetrics(const PangoFontDescription* description);
+  bool FaceInstalled(const std::string& family);
+
+  PangoFontMap* fontMap_ = nullptr;
+  PangoContext* context_ = nullptr;
+  PangoLayout* layout_ = nullptr;
+  std::uint64_t nextId_ = 1;
+  std::map<std::wstring, std::shared_ptr<Font>> byRequest_;        // fonts with handles
+  std::unordered_map<const void*, std::weak_ptr<Font>> alive_;     // every font object
+  std::unordered_map<std::string, std::string> faces_;
+  std::unordered_map<std::string, SIZE> measured_;
+  std::shared_ptr<Font> stockGui_;
+};
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#include "platform/Presenter.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+
+#include "base/ProgramName.h"
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<Presenter>& Installed() {
+  static std::unique_ptr<Presenter> presenter;
+  return presenter;
+}
+
+}  // namespace
+
+void SetPresenter(std::unique_ptr<Presenter> presenter) { Installed() = std::move(presenter); }
+
+Presenter& CurrentPresenter() {
+  auto& presenter = Installed();
+  if (!presenter) {
+    try {
+      presenter = MakeX11Presenter();
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s: cannot open display: %s\n", ProgramName().c_str(), e.what());
+      std::exit(1);
+    }
+  }
+  return *presenter;
+}
+
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include "presenters/headless/HeadlessPresenter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/WinUser.h"
+#include "wm/Modal.h"
+#include "wm/WindowManager.h"
+
+namespace platform::headless {
+
+namespace {
+
+// A modal window whose hook keeps giving input without closing it is closed after this
+// many idle rounds, so that no test can hang.
+constexpr int kMaxHookRounds = 100;
+
+std::uint32_t Unpremultiply(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  if (a == 255) return p & 0xFFFFFF;
+  if (a == 0) return 0;
+  auto channel = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
+  return (channel(16) << 16) | (channel(8) << 8) | channel(0);
+}
+
+}  // namespace
+
+HeadlessPresenter::HeadlessPresenter(const Options& options) : options_(options) {}
+
+RECT HeadlessPresenter::PrimaryMonitorRect() { return RECT{0, 0, options_.screenWidth, options_.screenHeight}; }
+
+RECT HeadlessPresenter::VirtualScreenRect() { return PrimaryMonitorRect(); }
+
+FrameExtents HeadlessPresenter::GetFrameExtents(HWND) { return options_.frame; }
+
+void HeadlessPresenter::CreateSurface(HWND top, const SurfaceInfo& info) {
+  Surface s;
+  s.info = info;
+  surfaces_[top] = std::move(s);
+}
+
+void HeadlessPresenter::DestroySurface(HWND top) { surfaces_.erase(top); }
+
+void HeadlessPresenter::SetTitle(HWND top, const std::string& title) {
+  if (auto it = surfaces_.find(top); it != surfaces_.end()) it->second.info.title = title;
+}
+
+void HeadlessPresenter::SetIcon(HWND top, const IconImage& icon) {
+  if (auto it = surfaces_.find(top); it != surfaces_.end()) it->second.iconWidth = icon.width;
+}
+
+void HeadlessPresenter::ShowSurface(HWND top, bool show, bool) {
+  if (auto it = surfaces_.find(top); it != surfaces_.end()) it->second.shown = show;
+}
+
+void HeadlessPresenter::MoveSurface(HWND top, const RECT& client) {
+  if (auto it = surfaces_.find(top); it != surfaces_.end()) it->second.info.client = client;
+}
+
+void HeadlessPresenter::FocusSurface(HWND) {}
+
+void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
+  auto it = surfaces_.find(top);
+  if (it == surfaces_.end() || !frame.data) return;
+  Surface& s = it->second;
+  if (s.width != frame.width || s.height != frame.height) {
+    std::vector<std::uint32_t> fresh(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height),
+                                     kNothing);
+    for (int y = 0; y < std::min(s.height, frame.height); ++y) {
+      for (int x = 0; x < std::min(s.width, frame.width); ++x) {
+        fresh[static_cast<std::size_t>(y * frame.width + x)] = s.frame[static_cast<std::size_t>(y * s.width + x)];
+      }
+    }
+    s.frame = std::move(fresh);
+    s.width = frame.width;
+    s.height = frame.height;
+  }
+  const int x0 = std::max<int>(dirty.left, 0);
+  const int y0 = std::max<int>(dirty.top, 0);
+  const int x1 = std::min<int>(dirty.right, frame.width);
+  const int y1 = std::min<int>(dirty.bottom, frame.height);
+  for (int y = y0; y < y1; ++y) {
+    const std::uint8_t* row = frame.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride);
+    for (int x = x0; x < x1; ++x) {
+      std::uint32_t p = 0;
+      std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
+      s.frame[static_cast<std::size_t>(y * s.width + x)] = Unpremultiply(p);
+    }
+  }
+  ++s.frames;
+}
+
+bool HeadlessPresenter::DispatchEvents(EventSink&, int timeoutMs) {
+  if (timeoutMs != 0) Idle();
+  return true;
+}
+
+void HeadlessPresenter::Idle() {
+  if (inHook_) return;
+  const HWND modal = CurrentModalWindow();
+  if (!modal || !IsWindow(modal)) {
+    PostQuitMessage(0);
+    return;
+  }
+  if (modal != hookedModal_) {
+    hookedModal_ = modal;
+    hookCalls_ = 0;
+  }
+  if (hook_ && ++hookCalls_ <= kMaxHookRounds) {
+    inHook_ = true;
+    const auto hook = hook_;
+    hook(modal);
+    inHook_ = false;
+    if (Wm().Queue().HasPosted() || Wm().Input().HasPending() || !IsWindow(modal)) return;
+  }
+  PostMessageW(modal, WM_CLOSE, 0, 0);
+}
+
+const HeadlessPresenter::Surface* HeadlessPresenter::Find(HWND top) const {
+  auto it = surfaces_.find(top);
+  return it == surfaces_.end() ? nullptr : &it->second;
+}
+
+}  // namespace platform::headless

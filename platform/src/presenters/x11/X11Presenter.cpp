@@ -1,0 +1,774 @@
+#include "presenters/x11/X11Presenter.h"
+
+#include "platform/WinUser.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/extensions/Xrandr.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kWmClass = "sxdemo";
+constexpr int kFrameExtentsWaitMs = 100;
+
+// _MOTIF_WM_HINTS
+constexpr unsigned long kMwmHintsFunctions = 1ul << 0;
+constexpr unsigned long kMwmHintsDecorations = 1ul << 1;
+constexpr unsigned long kMwmFuncResize = 1ul << 1;
+constexpr unsigned long kMwmFuncMove = 1ul << 2;
+constexpr unsigned long kMwmFuncMinimize = 1ul << 3;
+constexpr unsigned long kMwmFuncMaximize = 1ul << 4;
+constexpr unsigned long kMwmFuncClose = 1ul << 5;
+constexpr unsigned long kMwmDecorBorder = 1ul << 1;
+constexpr unsigned long kMwmDecorResizeH = 1ul << 2;
+constexpr unsigned long kMwmDecorTitle = 1ul << 3;
+constexpr unsigned long kMwmDecorMenu = 1ul << 4;
+constexpr unsigned long kMwmDecorMinimize = 1ul << 5;
+constexpr unsigned long kMwmDecorMaximize = 1ul << 6;
+
+int OnIoError(Display*) {
+  static const char kMessage[] = "sxdemo: lost the connection to the X server\n";
+  const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  (void)written;
+  _exit(1);
+}
+
+// Requests on a window the desktop has just destroyed, focus on one not yet viewable:
+// the original's calls fail quietly in such races, and so do ours.
+int OnError(Display*, XErrorEvent*) { return 0; }
+
+DWORD MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const auto ms = static_cast<unsigned long long>(ts.tv_sec) * 1000ull +
+                  static_cast<unsigned long long>(ts.tv_nsec) / 1000000ull;
+  return static_cast<DWORD>(ms & 0xFFFFFFFFull);
+}
+
+unsigned Modifiers(unsigned state) {
+  unsigned m = 0;
+  if (state & ShiftMask) m |= MK_SHIFT;
+  if (state & ControlMask) m |= MK_CONTROL;
+  if (state & Mod1Mask) m |= kModAlt;
+  return m;
+}
+
+int MaskShift(unsigned long mask) {
+  int shift = 0;
+  while (mask && !(mask & 1)) {
+    mask >>= 1;
+    ++shift;
+  }
+  return shift;
+}
+
+int MaskBits(unsigned long mask) {
+  int bits = 0;
+  for (; mask; mask >>= 1) bits += static_cast<int>(mask & 1);
+  return bits;
+}
+
+UINT VirtualKey(KeySym sym) {
+  if (sym >= XK_a && sym <= XK_z) return static_cast<UINT>('A' + (sym - XK_a));
+  if (sym >= XK_A && sym <= XK_Z) return static_cast<UINT>('A' + (sym - XK_A));
+  if (sym >= XK_0 && sym <= XK_9) return static_cast<UINT>('0' + (sym - XK_0));
+  if (sym >= XK_F1 && sym <= XK_F12) return static_cast<UINT>(VK_F1 + (sym - XK_F1));
+  if (sym >= XK_KP_0 && sym <= XK_KP_9) return static_cast<UINT>(VK_NUMPAD0 + (sym - XK_KP_0));
+  switch (sym) {
+    case XK_Left: case XK_KP_Left: return VK_LEFT;
+    case XK_Right: case XK_KP_Right: return VK_RIGHT;
+    case XK_Up: case XK_KP_Up: return VK_UP;
+    case XK_Down: case XK_KP_Down: return VK_DOWN;
+    case XK_Home: case XK_KP_Home: return VK_HOME;
+    case XK_End: case XK_KP_End: return VK_END;
+    case XK_Prior: case XK_KP_Prior: return VK_PRIOR;
+    case XK_Next: case XK_KP_Next: return VK_NEXT;
+    case XK_Insert: case XK_KP_Insert: return VK_INSERT;
+    case XK_Delete: case XK_KP_Delete: return VK_DELETE;
+    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_Escape: return VK_ESCAPE;
+    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_BackSpace: return VK_BACK;
+    case XK_space: case XK_KP_Space: return VK_SPACE;
+    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return VK_MENU;
+    case XK_KP_Add: return VK_ADD;
+    case XK_KP_Subtract: return VK_SUBTRACT;
+    case XK_KP_Multiply: return VK_MULTIPLY;
+    case XK_KP_Divide: return VK_DIVIDE;
+    case XK_KP_Decimal: return VK_DECIMAL;
+    case XK_plus: case XK_equal: return VK_OEM_PLUS;
+    case XK_minus: case XK_underscore: return VK_OEM_MINUS;
+    case XK_Menu: return VK_APPS;
+    case XK_Pause: return VK_PAUSE;
+    case XK_Caps_Lock: return VK_CAPITAL;
+    default: return 0;
+  }
+}
+
+struct PropertyWait {
+  Window window;
+  Atom atom;
+};
+
+Bool IsPropertyChange(Display*, XEvent* event, XPointer arg) {
+  const auto* wait = reinterpret_cast<const PropertyWait*>(arg);
+  return event->type == PropertyNotify && event->xproperty.window == wait->window &&
+                 event->xproperty.atom == wait->atom
+             ? True
+             : False;
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> MakeX11Presenter() { return std::make_unique<X11Presenter>(); }
+
+X11Presenter::X11Presenter() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name)
+    throw std::runtime_error("cannot open the X display: DISPLAY is not set (start the program on a desktop)");
+  display_ = XOpenDisplay(name);
+  if (!display_)
+    throw std::runtime_error(std::string("cannot open the X display \"") + name +
+                             "\": is the X server running and may this user connect to it?");
+  XSetIOErrorHandler(OnIoError);
+  XSetErrorHandler(OnError);
+  screen_ = DefaultScreen(display_);
+  root_ = RootWindow(display_, screen_);
+
+  XVisualInfo info{};
+  if (XMatchVisualInfo(display_, screen_, 24, TrueColor, &info)) {
+    visual_ = info.visual;
+    depth_ = 24;
+  } else {
+    visual_ = DefaultVisual(display_, screen_);
+    depth_ = DefaultDepth(display_, screen_);
+  }
+  const auto channel = [](unsigned long mask) { return Channel{mask, MaskShift(mask), MaskBits(mask)}; };
+  red_ = channel(visual_->red_mask);
+  green_ = channel(visual_->green_mask);
+  blue_ = channel(visual_->blue_mask);
+  nativeFormat_ = red_.mask == 0xFF0000 && green_.mask == 0xFF00 && blue_.mask == 0xFF;
+  if (visual_ == DefaultVisual(display_, screen_)) {
+    colormap_ = DefaultColormap(display_, screen_);
+  } else {
+    colormap_ = XCreateColormap(display_, root_, visual_, AllocNone);
+    ownColormap_ = true;
+  }
+  gc_ = XCreateGC(display_, root_, 0, nullptr);
+
+  Bool supported = False;
+  detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
+
+  // The input method needs a locale that can hold UTF-8.
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+  if (XSupportsLocale()) {
+    XSetLocaleModifiers("");
+    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    if (!im_) {
+      XSetLocaleModifiers("@im=none");
+      im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+    }
+  }
+  const char* exitFlag = std::getenv("SX_EXIT_AFTER_FIRST_FRAME");
+  exitAfterFirstFrame_ = exitFlag && std::strcmp(exitFlag, "1") == 0;
+}
+
+X11Presenter::~X11Presenter() {
+  while (!surfaces_.empty()) DestroySurface(surfaces_.begin()->first);
+  if (im_) XCloseIM(im_);
+  if (gc_) XFreeGC(display_, gc_);
+  if (ownColormap_) XFreeColormap(display_, colormap_);
+  XCloseDisplay(display_);
+}
+
+Atom X11Presenter::Intern(const char* name) {
+  auto it = atoms_.find(name);
+  if (it != atoms_.end()) return it->second;
+  const Atom atom = XInternAtom(display_, name, False);
+  atoms_.emplace(name, atom);
+  return atom;
+}
+
+X11Presenter::Surface* X11Presenter::Find(HWND top) const {
+  auto it = surfaces_.find(top);
+  return it == surfaces_.end() ? nullptr : it->second.get();
+}
+
+X11Presenter::Surface* X11Presenter::FindByWindow(Window window) const {
+  auto it = byWindow_.find(window);
+  return it == byWindow_.end() ? nullptr : Find(it->second);
+}
+
+Window X11Presenter::WindowOf(HWND top) const {
+  const Surface* s = Find(top);
+  return s ? s->window : 0;
+}
+
+DWORD X11Presenter::Now() { return MonotonicMs(); }
+
+DWORD X11Presenter::ServerTime(Time time) {
+  const DWORD now = Now();
+  const auto server = static_cast<DWORD>(time & 0xFFFFFFFFul);
+  if (!timeSynced_ || static_cast<std::int32_t>(server + timeOffset_ - now) > 0) {
+    timeOffset_ = now - server;
+    timeSynced_ = true;
+  }
+  return server + timeOffset_;
+}
+
+// ---- screen
+
+RECT X11Presenter::VirtualScreenRect() {
+  return {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
+}
+
+RECT X11Presenter::PrimaryMonitorRect() {
+  int eventBase = 0, errorBase = 0;
+  if (!XRRQueryExtension(display_, &eventBase, &errorBase)) return VirtualScreenRect();
+  XRRScreenResources* res = XRRGetScreenResourcesCurrent(display_, root_);
+  if (!res) return VirtualScreenRect();
+  std::optional<RECT> found;
+  const auto crtcRect = [&](RRCrtc crtc) -> std::optional<RECT> {
+    if (!crtc) return std::nullopt;
+    XRRCrtcInfo* ci = XRRGetCrtcInfo(display_, res, crtc);
+    if (!ci) return std::nullopt;
+    std::optional<RECT> r;
+    if (ci->mode != None && ci->width > 0 && ci->height > 0)
+      r = RECT{ci->x, ci->y, ci->x + static_cast<LONG>(ci->width), ci->y + static_cast<LONG>(ci->height)};
+    XRRFreeCrtcInfo(ci);
+    return r;
+  };
+  if (const RROutput primary = XRRGetOutputPrimary(display_, root_)) {
+    if (XRROutputInfo* oi = XRRGetOutputInfo(display_, res, primary)) {
+      found = crtcRect(oi->crtc);
+      XRRFreeOutputInfo(oi);
+    }
+  }
+  for (int i = 0; !found && i < res->ncrtc; ++i) found = crtcRect(res->crtcs[i]);
+  XRRFreeScreenResources(res);
+  return found ? *found : VirtualScreenRect();
+}
+
+std::optional<FrameExtents> X11Presenter::ReadFrameExtents(Window window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, Intern("_NET_FRAME_EXTENTS"), 0, 4, False, XA_CARDINAL, &type, &format,
+                         &count, &after, &data) != Success)
+    return std::nullopt;
+  std::optional<FrameExtents> result;
+  if (type == XA_CARDINAL && format == 32 && count == 4 && data) {
+    const auto* v = reinterpret_cast<const long*>(data);
+    result = FrameExtents{static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                          static_cast<int>(v[3])};
+  }
+  if (data) XFree(data);
+  return result;
+}
+
+FrameExtents X11Presenter::GetFrameExtents(HWND top) {
+  Surface* s = Find(top);
+  if (!s || !s->info.decorated) return {};
+  if (s->extents) return *s->extents;
+  if (auto now = ReadFrameExtents(s->window)) return *(s->extents = now);
+  if (s->extentsRequested) return {};
+  s->extentsRequested = true;
+
+  // Only a window manager that names itself answers the request; without one, no wait.
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool haveWm = XGetWindowProperty(display_, root_, Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                      type == XA_WINDOW && count == 1;
+  if (data) XFree(data);
+  if (!haveWm) return {};
+
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = s->window;
+  request.xclient.message_type = Intern("_NET_REQUEST_FRAME_EXTENTS");
+  request.xclient.format = 32;
+  XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &request);
+  XFlush(display_);
+
+  PropertyWait wait{s->window, Intern("_NET_FRAME_EXTENTS")};
+  const DWORD start = Now();
+  XEvent event;
+  for (;;) {
+    if (XCheckIfEvent(display_, &event, IsPropertyChange, reinterpret_cast<XPointer>(&wait))) break;
+    const int left = kFrameExtentsWaitMs - static_cast<int>(Now() - start);
+    if (left <= 0) break;
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    poll(&fd, 1, std::min(left, 10));
+  }
+  if (auto got = ReadFrameExtents(s->window)) return *(s->extents = got);
+  return {};
+}
+
+// ---- surfaces
+
+void X11Presenter::SetSizeHints(Surface& s, const RECT& client) {
+  XSizeHints* hints = XAllocSizeHints();
+  // With north-west gravity the window manager puts its frame's corner at the position
+  // asked for, so ask for where the frame goes, not the client area.
+  const FrameExtents e = s.info.decorated && s.extents ? *s.extents : FrameExtents{};
+  hints->flags = USPosition | PPosition | PMinSize;
+  hints->x = client.left - e.left;
+  hints->y = client.top - e.top;
+  hints->min_width = s.info.resizable ? 1 : s.width;
+  hints->min_height = s.info.resizable ? 1 : s.height;
+  if (!s.info.resizable) {
+    hints->flags |= PMaxSize;
+    hints->max_width = s.width;
+    hints->max_height = s.height;
+  }
+  hints->flags |= PWinGravity;
+  hints->win_gravity = NorthWestGravity;
+  XSetWMNormalHints(display_, s.window, hints);
+  XFree(hints);
+}
+
+void X11Presenter::SetMotifHints(Surface& s) {
+  unsigned long functions = kMwmFuncMove | kMwmFuncClose;
+  unsigned long decorations = kMwmDecorBorder | kMwmDecorTitle | kMwmDecorMenu;
+  if (s.info.resizable) {
+    functions |= kMwmFuncResize;
+    decorations |= kMwmDecorResizeH;
+  }
+  if (s.info.minimizeBox) {
+    functions |= kMwmFuncMinimize;
+    decorations |= kMwmDecorMinimize;
+  }
+  if (s.info.maximizeBox) {
+    functions |= kMwmFuncMaximize;
+    decorations |= kMwmDecorMaximize;
+  }
+  const long hints[5] = {static_cast<long>(kMwmHintsFunctions | kMwmHintsDecorations), static_cast<long>(functions),
+                         static_cast<long>(decorations), 0, 0};
+  const Atom atom = Intern("_MOTIF_WM_HINTS");
+  XChangeProperty(display_, s.window, atom, atom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+void X11Presenter::CreateSurface(HWND top, const SurfaceInfo& info) {
+  if (Find(top)) DestroySurface(top);
+  auto s = std::make_unique<Surface>();
+  s->top = top;
+  s->info = info;
+  s->width = std::max<int>(1, info.client.right - info.client.left);
+  s->height = std::max<int>(1, info.client.bottom - info.client.top);
+
+  XSetWindowAttributes attrs{};
+  attrs.background_pixmap = None;
+  attrs.border_pixel = 0;
+  attrs.colormap = colormap_;
+  attrs.bit_gravity = NorthWestGravity;
+  attrs.override_redirect = info.decorated ? False : True;
+  attrs.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                     PointerMotionMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
+                     PropertyChangeMask;
+  s->window = XCreateWindow(display_, root_, info.client.left, info.client.top, static_cast<unsigned>(s->width),
+                            static_cast<unsigned>(s->height), 0, depth_, InputOutput, visual_,
+                            CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWOverrideRedirect | CWEventMask,
+                            &attrs);
+
+  XClassHint classHint{const_cast<char*>(kWmClass), const_cast<char*>(kWmClass)};
+  XSetClassHint(display_, s->window, &classHint);
+  XWMHints* wmHints = XAllocWMHints();
+  wmHints->flags = InputHint | StateHint;
+  wmHints->input = info.decorated ? True : False;
+  wmHints->initial_state = NormalState;
+  XSetWMHints(display_, s->window, wmHints);
+  XFree(wmHints);
+  Atom protocols[] = {Intern("WM_DELETE_WINDOW")};
+  XSetWMProtocols(display_, s->window, protocols, 1);
+  const long pid = static_cast<long>(getpid());
+  XChangeProperty(display_, s->window, Intern("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&pid), 1);
+
+  const Atom windowType = Intern(!info.decorated ? "_NET_WM_WINDOW_TYPE_TOOLTIP"
+                                 : info.modal    ? "_NET_WM_WINDOW_TYPE_DIALOG"
+                                                 : "_NET_WM_WINDOW_TYPE_NORMAL");
+  XChangeProperty(display_, s->window, Intern("_NET_WM_WINDOW_TYPE"), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&windowType), 1);
+  if (info.modal) {
+    const Atom modal = Intern("_NET_WM_STATE_MODAL");
+    XChangeProperty(display_, s->window, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&modal), 1);
+  }
+  if (const Surface* owner = info.owner ? Find(info.owner) : nullptr)
+    XSetTransientForHint(display_, s->window, owner->window);
+
+  if (im_) {
+    s->ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, s->window,
+                      XNFocusWindow, s->window, nullptr);
+    if (s->ic) {
+      long filter = 0;
+      if (!XGetICValues(s->ic, XNFilterEvents, &filter, nullptr) && filter)
+        XSelectInput(display_, s->window, attrs.event_mask | filter);
+    }
+  }
+
+  Surface& ref = *s;
+  byWindow_[s->window] = top;
+  surfaces_[top] = std::move(s);
+  SetSizeHints(ref, info.client);
+  if (info.decorated) SetMotifHints(ref);
+  SetTitle(top, info.title);
+}
+
+void X11Presenter::DestroySurface(HWND top) {
+  auto it = surfaces_.find(top);
+  if (it == surfaces_.end()) return;
+  Surface& s = *it->second;
+  if (s.ic) XDestroyIC(s.ic);
+  XDestroyWindow(display_, s.window);
+  XFlush(display_);
+  byWindow_.erase(s.window);
+  surfaces_.erase(it);
+}
+
+void X11Presenter::SetTitle(HWND top, const std::string& title) {
+  Surface* s = Find(top);
+  if (!s) return;
+  s->info.title = title;
+  XChangeProperty(display_, s->window, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  XTextProperty text{};
+  char* list[] = {const_cast<char*>(title.c_str())};
+  if (Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &text) >= Success) {
+    XSetWMName(display_, s->window, &text);
+    XSetWMIconName(display_, s->window, &text);
+    XFree(text.value);
+  }
+}
+
+void X11Presenter::SetIcon(HWND top, const IconImage& icon) {
+  Surface* s = Find(top);
+  if (!s || !icon.argb || icon.width <= 0 || icon.height <= 0) return;
+  // Format 32 properties travel as longs on the client side, whatever their width.
+  std::vector<long> data;
+  data.reserve(2 + static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height));
+  data.push_back(icon.width);
+  data.push_back(icon.height);
+  for (int i = 0; i < icon.width * icon.height; ++i) data.push_back(static_cast<long>(icon.argb[i]));
+  XChangeProperty(display_, s->window, Intern("_NET_WM_ICON"), XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
+}
+
+void X11Presenter::ShowSurface(HWND top, bool show, bool activate) {
+  Surface* s = Find(top);
+  if (!s) return;
+  if (show) {
+    if (!activate) {
+      const long zero = 0;
+      XChangeProperty(display_, s->window, Intern("_NET_WM_USER_TIME"), XA_CARDINAL, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&zero), 1);
+    }
+    XMapRaised(display_, s->window);
+  } else {
+    XUnmapWindow(display_, s->window);
+    s->mapped = false;
+  }
+  XFlush(display_);
+}
+
+void X11Presenter::MoveSurface(HWND top, const RECT& client) {
+  Surface* s = Find(top);
+  if (!s) return;
+  s->width = std::max<int>(1, client.right - client.left);
+  s->height = std::max<int>(1, client.bottom - client.top);
+  const FrameExtents e = s->info.decorated ? GetFrameExtents(top) : FrameExtents{};
+  s->info.client = client;
+  SetSizeHints(*s, client);
+  XMoveResizeWindow(display_, s->window, client.left - e.left, client.top - e.top, static_cast<unsigned>(s->width),
+                    static_cast<unsigned>(s->height));
+  s->reported = client;
+  XFlush(display_);
+}
+
+void X11Presenter::FocusSurface(HWND top) {
+  Surface* s = Find(top);
+  if (!s) return;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = s->window;
+  event.xclient.message_type = Intern("_NET_ACTIVE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+  // Without a window manager nobody answers _NET_ACTIVE_WINDOW; a window not yet mapped
+  // cannot take the focus, so it takes it when the MapNotify arrives.
+  if (s->mapped)
+    XSetInputFocus(display_, s->window, RevertToParent, CurrentTime);
+  else
+    s->focusWanted = true;
+  XFlush(display_);
+}
+
+// ---- frames
+
+std::uint32_t X11Presenter::Convert(std::uint32_t argb) const {
+  const auto channel = [](std::uint32_t value, const Channel& c) -> unsigned long {
+    const unsigned long scaled = c.bits >= 8 ? value << (c.bits - 8) : value >> (8 - c.bits);
+    return (scaled << c.shift) & c.mask;
+  };
+  return static_cast<std::uint32_t>(channel((argb >> 16) & 0xFF, red_) | channel((argb >> 8) & 0xFF, green_) |
+                                    channel(argb & 0xFF, blue_));
+}
+
+void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
+  Surface* s = Find(top);
+  if (!s || !frame.data || frame.width <= 0 || frame.height <= 0) return;
+  RECT area = dirty;
+  if (s->frameWidth != frame.width || s->frameHeight != frame.height) {
+    s->frameWidth = frame.width;
+    s->frameHeight = frame.height;
+    s->pixels.assign(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height), 0);
+    area = {0, 0, frame.width, frame.height};
+  }
+  area.left = std::max<LONG>(0, area.left);
+  area.top = std::max<LONG>(0, area.top);
+  area.right = std::min<LONG>(frame.width, area.right);
+  area.bottom = std::min<LONG>(frame.height, area.bottom);
+  if (area.right <= area.left || area.bottom <= area.top) return;
+  const auto w = static_cast<std::size_t>(area.right - area.left);
+  for (LONG y = area.top; y < area.bottom; ++y) {
+    const std::uint8_t* src = frame.data + static_cast<std::ptrdiff_t>(y) * frame.stride + area.left * 4;
+    std::uint32_t* dst = s->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
+                         static_cast<std::size_t>(area.left);
+    if (nativeFormat_) {
+      std::memcpy(dst, src, w * 4);
+    } else {
+      for (std::size_t x = 0; x < w; ++x) {
+        std::uint32_t px;
+        std::memcpy(&px, src + x * 4, 4);
+        dst[x] = Convert(px);
+      }
+    }
+  }
+  PutPixels(*s, area.left, area.top, area.right - area.left, area.bottom - area.top);
+}
+
+void X11Presenter::PutPixels(Surface& s, int x, int y, int width, int height) {
+  if (s.pixels.empty()) return;
+  x = std::max(0, x);
+  y = std::max(0, y);
+  width = std::min(width, s.frameWidth - x);
+  height = std::min(height, s.frameHeight - y);
+  if (width <= 0 || height <= 0) return;
+  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                               reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.frameWidth),
+                               static_cast<unsigned>(s.frameHeight), 32, s.frameWidth * 4);
+  if (!image) return;
+  image->byte_order = LSBFirst;   // our buffer is in host order; Xlib swaps for the server
+  image->bitmap_bit_order = LSBFirst;
+  XPutImage(display_, s.window, gc_, image, x, y, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  image->data = nullptr;
+  XDestroyImage(image);
+  XFlush(display_);
+  ExitIfFirstFrameShown(s);
+}
+
+void X11Presenter::ExitIfFirstFrameShown(Surface& s) {
+  if (!exitAfterFirstFrame_ || !s.mapped) return;
+  XSync(display_, False);
+  // Ends the message loop rather than the process, so that the program shuts down
+  // exactly as when its window is closed.
+  exitAfterFirstFrame_ = false;
+  PostQuitMessage(0);
+}
+
+// ---- events
+
+bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs) {
+  XFlush(display_);
+  if (XPending(display_) == 0 && timeoutMs != 0) {
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    poll(&fd, 1, timeoutMs < 0 ? -1 : timeoutMs);
+  }
+  while (XPending(display_) > 0) {
+    XEvent event;
+    XNextEvent(display_, &event);
+    if (XFilterEvent(&event, None)) continue;
+    Handle(event, sink);
+  }
+  return true;
+}
+
+void X11Presenter::Handle(XEvent& event, EventSink& sink) {
+  Surface* s = FindByWindow(event.xany.window);
+  if (!s) return;
+  HWND top = s->top;
+  switch (event.type) {
+    case Expose: {
+      const XExposeEvent& e = event.xexpose;
+      PutPixels(*s, e.x, e.y, e.width, e.height);
+      sink.OnExpose(top, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
+      break;
+    }
+    case MapNotify:
+      s->mapped = true;
+      if (s->focusWanted) {
+        s->focusWanted = false;
+        XSetInputFocus(display_, s->window, RevertToParent, CurrentTime);
+      }
+      if (!s->pixels.empty()) PutPixels(*s, 0, 0, s->frameWidth, s->frameHeight);
+      break;
+    case UnmapNotify:
+      s->mapped = false;
+      break;
+    case ConfigureNotify: {
+      while (XCheckTypedWindowEvent(display_, s->window, ConfigureNotify, &event)) {
+      }
+      int x = 0, y = 0;
+      Window child = 0;
+      XTranslateCoordinates(display_, s->window, root_, 0, 0, &x, &y, &child);
+      const RECT client{x, y, x + event.xconfigure.width, y + event.xconfigure.height};
+      s->width = event.xconfigure.width;
+      s->height = event.xconfigure.height;
+      if (!(client == s->reported)) {
+        s->reported = client;
+        sink.OnSurfaceConfigured(top, client);
+      }
+      break;
+    }
+    case PropertyNotify:
+      if (event.xproperty.atom == Intern("_NET_FRAME_EXTENTS")) s->extents = ReadFrameExtents(s->window);
+      break;
+    case ClientMessage:
+      if (event.xclient.message_type == Intern("WM_PROTOCOLS") &&
+          static_cast<Atom>(event.xclient.data.l[0]) == Intern("WM_DELETE_WINDOW"))
+        sink.OnCloseRequest(top);
+      break;
+    case FocusIn:
+    case FocusOut:
+      if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) break;
+      if (s->ic) (event.type == FocusIn ? XSetICFocus : XUnsetICFocus)(s->ic);
+      if (event.type == FocusOut) keysDown_.clear();
+      sink.OnFocusChange(top, event.type == FocusIn);
+      break;
+    case KeyPress:
+    case KeyRelease:
+      HandleKey(event.xkey, *s, sink);
+      break;
+    case ButtonPress:
+    case ButtonRelease: {
+      const XButtonEvent& b = event.xbutton;
+      MouseEvent m;
+      m.x = b.x;
+      m.y = b.y;
+      m.modifiers = Modifiers(b.state);
+      m.time = ServerTime(b.time);
+      const bool down = event.type == ButtonPress;
+      switch (b.button) {
+        case Button1: m.button = MouseButton::Left; break;
+        case Button2: m.button = MouseButton::Middle; break;
+        case Button3: m.button = MouseButton::Right; break;
+        case Button4: case Button5: case 6: case 7:
+          if (!down) return;
+          m.action = b.button <= Button5 ? MouseAction::Wheel : MouseAction::HWheel;
+          m.wheelDelta = (b.button == Button4 || b.button == 7) ? WHEEL_DELTA : -WHEEL_DELTA;
+          sink.OnMouse(top, m);
+          return;
+        default: return;
+      }
+      m.action = down ? MouseAction::Down : MouseAction::Up;
+      sink.OnMouse(top, m);
+      break;
+    }
+    case MotionNotify: {
+      while (XCheckTypedWindowEvent(display_, s->window, MotionNotify, &event)) {
+      }
+      const XMotionEvent& e = event.xmotion;
+      MouseEvent m;
+      m.action = MouseAction::Move;
+      m.x = e.x;
+      m.y = e.y;
+      m.modifiers = Modifiers(e.state);
+      m.time = ServerTime(e.time);
+      sink.OnMouse(top, m);
+      break;
+    }
+    case LeaveNotify: {
+      if (event.xcrossing.mode != NotifyNormal) break;
+      MouseEvent m;
+      m.action = MouseAction::Leave;
+      m.x = event.xcrossing.x;
+      m.y = event.xcrossing.y;
+      m.modifiers = Modifiers(event.xcrossing.state);
+      m.time = ServerTime(event.xcrossing.time);
+      sink.OnMouse(top, m);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void X11Presenter::HandleKey(XKeyEvent& e, Surface& s, EventSink& sink) {
+  KeyEvent k;
+  k.down = e.type == KeyPress;
+  k.modifiers = Modifiers(e.state);
+  k.time = ServerTime(e.time);
+  KeySym base = XkbKeycodeToKeysym(display_, static_cast<KeyCode>(e.keycode), 0, 0);
+  KeySym sym = NoSymbol;
+
+  if (k.down) {
+    char buffer[64];
+    std::string text;
+    if (s.ic) {
+      Status status = 0;
+      int n = Xutf8LookupString(s.ic, &e, buffer, sizeof buffer - 1, &sym, &status);
+      if (status == XBufferOverflow) {
+        std::vector<char> big(static_cast<std::size_t>(n) + 1);
+        n = Xutf8LookupString(s.ic, &e, big.data(), n, &sym, &status);
+        text.assign(big.data(), static_cast<std::size_t>(std::max(0, n)));
+      } else if (status == XLookupChars || status == XLookupBoth) {
+        text.assign(buffer, static_cast<std::size_t>(std::max(0, n)));
+      }
+    } else {
+      const int n = XLookupString(&e, buffer, sizeof buffer - 1, &sym, nullptr);
+      text.assign(buffer, static_cast<std::size_t>(std::max(0, n)));
+    }
+    text.erase(std::remove(text.begin(), text.end(), '\x7f'), text.end());
+    k.text = std::move(text);
+    k.repeat = !keysDown_.insert(e.keycode).second;
+  } else {
+    // Without detectable auto-repeat, a repeat shows as a release and a press at one time.
+    if (!detectableRepeat_ && XEventsQueued(display_, QueuedAfterReading)) {
+      XEvent next;
+      XPeekEvent(display_, &next);
+      if (next.type == KeyPress && next.xkey.window == e.window && next.xkey.keycode == e.keycode &&
+          next.xkey.time == e.time)
+        return;
+    }
+    keysDown_.erase(e.keycode);
+  }
+  k.vk = VirtualKey(base != NoSymbol ? base : sym);
+  if (k.vk == 0) k.vk = VirtualKey(sym);
+  if (k.vk == 0 && k.text.empty()) return;
+  sink.OnKey(s.top, k);
+}
+
+}  // namespace platform

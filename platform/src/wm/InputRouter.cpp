@@ -1,0 +1,364 @@
+#include "wm/InputRouter.h"
+
+#include <cstdlib>
+
+#include "platform/TextConv.h"
+#include "platform/WinUser.h"
+#include "wm/Modal.h"
+#include "base/RectMath.h"
+#include "wm/WindowManager.h"
+
+namespace platform {
+
+namespace {
+
+constexpr LRESULT kActivateAndEat = 2;
+constexpr LRESULT kNoActivateAndEat = 4;
+constexpr UINT kHoverDefault = 400;
+constexpr int kHoverSize = 4;
+
+LPARAM PointParam(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y)); }
+
+// Offsets of the right and middle button messages from the left button's.
+UINT ButtonOffset(MouseButton b) {
+  switch (b) {
+    case MouseButton::Right:
+      return 3;
+    case MouseButton::Middle:
+      return 6;
+    default:
+      return 0;
+  }
+}
+
+UINT ButtonVk(MouseButton b) {
+  switch (b) {
+    case MouseButton::Right:
+      return VK_RBUTTON;
+    case MouseButton::Middle:
+      return VK_MBUTTON;
+    default:
+      return VK_LBUTTON;
+  }
+}
+
+}  // namespace
+
+void InputRouter::OnMouse(HWND top, const MouseEvent& event) {
+  pending_.push_back([this, top, event] { HandleMouse(top, event); });
+}
+
+void InputRouter::OnKey(HWND top, const KeyEvent& event) {
+  pending_.push_back([this, top, event] { HandleKey(top, event); });
+}
+
+void InputRouter::OnSurfaceConfigured(HWND top, const RECT& client) {
+  pending_.push_back([top, client] {
+    WindowManager& wm = Wm();
+    Window* w = wm.FindLive(top);
+    if (!w || w->IsChild()) return;
+    w->frame = wm.Display().GetFrameExtents(top);
+    wm.SetPos(top, nullptr, client.left - w->frame.left, client.top - w->frame.top,
+              Width(client) + w->frame.left + w->frame.right, Height(client) + w->frame.top + w->frame.bottom,
+              SWP_NOZORDER | SWP_NOACTIVATE, true);
+  });
+}
+
+void InputRouter::OnCloseRequest(HWND top) {
+  pending_.push_back([this, top] {
+    if (!Wm().FindLive(top) || Blocked(top)) return;
+    Post(top, WM_SYSCOMMAND, SC_CLOSE, 0, Wm().Now());
+  });
+}
+
+void InputRouter::OnFocusChange(HWND top, bool focused) {
+  pending_.push_back([this, top, focused] { HandleFocus(top, focused); });
+}
+
+void InputRouter::OnExpose(HWND top, const RECT& area) {
+  pending_.push_back([top, area] {
+    WindowManager& wm = Wm();
+    Window* w = wm.FindLive(top);
+    if (!w) return;
+    const RECT surface = wm.SurfaceScreenRect(top);
+    wm.Paint().InvalidateScreenArea(top, Offset(area, surface.left, surface.top));
+    if (w->buffer) w->buffer->AddDirty(area);
+  });
+}
+
+bool InputRouter::ProcessOne() {
+  if (pending_.empty()) return false;
+  auto action = std::move(pending_.front());
+  pending_.pop_front();
+  action();
+  return true;
+}
+
+bool InputRouter::Blocked(HWND top) const {
+  WindowManager& wm = Wm();
+  const HWND modal = CurrentModalWindow();
+  if (!modal || !wm.Find(modal)) return false;
+  for (Window* w = wm.Find(top); w; w = wm.Find(w->owner)) {
+    if (w->handle == modal) return false;
+  }
+  return true;
+}
+
+void InputRouter::Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time) {
+  MSG m;
+  m.hwnd = hwnd;
+  m.message = msg;
+  m.wParam = wParam;
+  m.lParam = lParam;
+  m.time = time;
+  m.pt = cursor_;
+  Wm().Queue().Post(m);
+}
+
+void InputRouter::SetModifiers(unsigned modifiers) {
+  auto set = [this](UINT vk, bool down) {
+    if (down) {
+      keys_[vk] |= 0x80;
+    } else {
+      keys_[vk] &= static_cast<BYTE>(~0x80);
+    }
+  };
+  set(VK_SHIFT, modifiers & MK_SHIFT);
+  set(VK_CONTROL, modifiers & MK_CONTROL);
+  set(VK_MENU, modifiers & kModAlt);
+}
+
+WPARAM InputRouter::MouseKeys() const {
+  WPARAM mk = 0;
+  if (keys_[VK_LBUTTON] & 0x80) mk |= MK_LBUTTON;
+  if (keys_[VK_RBUTTON] & 0x80) mk |= MK_RBUTTON;
+  if (keys_[VK_MBUTTON] & 0x80) mk |= MK_MBUTTON;
+  if (keys_[VK_SHIFT] & 0x80) mk |= MK_SHIFT;
+  if (keys_[VK_CONTROL] & 0x80) mk |= MK_CONTROL;
+  return mk;
+}
+
+short InputRouter::KeyState(int vk) const {
+  if (vk < 0 || vk > 255) return 0;
+  const BYTE s = keys_[static_cast<std::size_t>(vk)];
+  return static_cast<short>(((s & 0x80) ? 0x8000 : 0) | (s & 0x01));
+}
+
+void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
+  WindowManager& wm = Wm();
+  if (!wm.FindLive(top)) return;
+  const RECT surface = wm.SurfaceScreenRect(top);
+  cursor_ = POINT{surface.left + event.x, surface.top + event.y};
+  SetModifiers(event.modifiers);
+  const UINT vk = ButtonVk(event.button);
+  if (event.action == MouseAction::Down) keys_[vk] |= 0x80;
+  if (event.action == MouseAction::Up) keys_[vk] &= static_cast<BYTE>(~0x80);
+
+  if (event.action == MouseAction::Leave) {
+    UpdateTracking(nullptr);
+    return;
+  }
+  if (wm.Scroll().Active()) {
+    wm.Scroll().OnMouse(event.action, cursor_);
+    return;
+  }
+  if (Blocked(top)) return;
+
+  if (event.action == MouseAction::Wheel || event.action == MouseAction::HWheel) {
+    HWND target = wm.Focus().Focus();
+    if (!target) target = wm.Focus().Active();
+    if (!target) target = top;
+    const UINT msg = event.action == MouseAction::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
+    Post(target, msg, MAKEWPARAM(static_cast<WORD>(MouseKeys()), static_cast<WORD>(event.wheelDelta)),
+         PointParam(cursor_.x, cursor_.y), event.time);
+    return;
+  }
+
+  HWND target = wm.Focus().Capture();
+  LRESULT hit = HTCLIENT;
+  if (!target) {
+    target = wm.WindowAt(top, cursor_);
+    while (target) {
+      hit = wm.Send(target, WM_NCHITTEST, 0, PointParam(cursor_.x, cursor_.y));
+      if (hit != HTTRANSPARENT) break;
+      Window* w = wm.Find(target);
+      target = w && w->IsChild() ? w->parent : nullptr;
+    }
+    if (!target || !wm.FindLive(target)) {
+      if (event.action == MouseAction::Move) UpdateTracking(nullptr);
+      return;
+    }
+  }
+  const bool client = hit == HTCLIENT;
+
+  UINT msg = 0;
+  switch (event.action) {
+    case MouseAction::Move:
+      msg = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
+      break;
+    case MouseAction::Down:
+      msg = (client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN) + ButtonOffset(event.button);
+      break;
+    case MouseAction::Up:
+      msg = (client ? WM_LBUTTONUP : WM_NCLBUTTONUP) + ButtonOffset(event.button);
+      break;
+    default:
+      return;
+  }
+
+  wm.Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(msg)));
+  if (!wm.FindLive(target)) return;
+
+  if (event.action == MouseAction::Down) {
+    if (wm.Focus().Active() != top) {
+      const LRESULT r = wm.Send(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                                MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(msg)));
+      if (r == MA_ACTIVATE || r == kActivateAndEat) wm.Focus().SetActive(top, WA_CLICKACTIVE);
+      if (r == kActivateAndEat || r == kNoActivateAndEat) return;
+      if (!wm.FindLive(target)) return;
+    }
+    Window* w = wm.Find(target);
+    const bool wantsDouble = !client || (w->windowClass->style & CS_DBLCLKS);
+    const int cx = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+    const int cy = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+    const bool isDouble = wantsDouble && !lastWasDouble_ && lastDownWnd_ == target && lastDownMsg_ == msg &&
+                          event.time - lastDownTime_ <= GetDoubleClickTime() &&
+                          std::abs(cursor_.x - lastDownPt_.x) <= cx && std::abs(cursor_.y - lastDownPt_.y) <= cy;
+    lastDownWnd_ = target;
+    lastDownMsg_ = msg;
+    lastDownTime_ = event.time;
+    lastDownPt_ = cursor_;
+    lastWasDouble_ = isDouble;
+    if (isDouble) msg += 2;
+  }
+
+  if (event.action == MouseAction::Move) UpdateTracking(target);
+  if (client) {
+    const POINT o = wm.ClientOrigin(target);
+    Post(target, msg, MouseKeys(), PointParam(cursor_.x - o.x, cursor_.y - o.y), event.time);
+  } else {
+    Post(target, msg, static_cast<WPARAM>(hit), PointParam(cursor_.x, cursor_.y), event.time);
+  }
+}
+
+void InputRouter::HandleKey(HWND top, const KeyEvent& event) {
+  WindowManager& wm = Wm();
+  const UINT vk = event.vk & 0xFF;
+  if (event.down) {
+    if (!(keys_[vk] & 0x80)) keys_[vk] ^= 0x01;
+    keys_[vk] |= 0x80;
+  } else {
+    keys_[vk] &= static_cast<BYTE>(~0x80);
+  }
+  SetModifiers(event.modifiers);
+  if (!wm.FindLive(top) || Blocked(top)) return;
+  const bool alt = (event.modifiers & kModAlt) != 0;
+  bool sys = alt || vk == VK_F10;
+  HWND target = wm.Focus().Focus();
+  if (!target) {
+    target = wm.Focus().Active();
+    sys = true;
+  }
+  if (!target) return;
+  LPARAM lp = 1;
+  if (alt) lp |= 1 << 29;
+  if (event.down && event.repeat) lp |= 1 << 30;
+  if (!event.down) lp |= static_cast<LPARAM>(0xC0000000u);
+  UINT msg = event.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
+  Post(target, msg, vk, lp, event.time);
+  if (event.down && !event.text.empty()) {
+    for (wchar_t ch : Utf8ToWide(event.text)) Post(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), lp, event.time);
+  }
+}
+
+void InputRouter::HandleFocus(HWND top, bool focused) {
+  WindowManager& wm = Wm();
+  if (!wm.FindLive(top)) return;
+  if (focused) {
+    const HWND modal = CurrentModalWindow();
+    if (Blocked(top) && wm.FindLive(modal)) {
+      wm.Focus().SetActive(modal);
+      return;
+    }
+    wm.Focus().SetActive(top, WA_ACTIVE, true);
+  } else if (wm.Focus().Active() == top) {
+    wm.Focus().SetActive(nullptr, WA_INACTIVE, true);
+  }
+}
+
+void InputRouter::UpdateTracking(HWND over) {
+  WindowManager& wm = Wm();
+  over_ = over;
+  if (leaveTrack_ && leaveTrack_ != over) {
+    const HWND left = leaveTrack_;
+    leaveTrack_ = nullptr;
+    if (wm.FindLive(left)) Post(left, WM_MOUSELEAVE, 0, 0, wm.Now());
+  }
+  if (hoverTrack_ && hoverTrack_ != over) StopHover();
+  if (hoverTrack_ &&
+      (std::abs(cursor_.x - hoverOrigin_.x) > kHoverSize / 2 || std::abs(cursor_.y - hoverOrigin_.y) > kHoverSize / 2))
+    StartHover();
+}
+
+void InputRouter::StartHover() {
+  WindowManager& wm = Wm();
+  if (hoverTimer_) wm.Queue().KillInternalTimer(hoverTimer_);
+  hoverOrigin_ = cursor_;
+  hoverTimer_ = wm.Queue().SetInternalTimer(
+      hoverTime_,
+      [this] {
+        WindowManager& m = Wm();
+        const HWND target = hoverTrack_;
+        StopHover();
+        if (!m.FindLive(target)) return;
+        const POINT o = m.ClientOrigin(target);
+        Post(target, WM_MOUSEHOVER, MouseKeys(), PointParam(cursor_.x - o.x, cursor_.y - o.y), m.Now());
+      },
+      wm.Now());
+}
+
+void InputRouter::StopHover() {
+  Wm().Queue().KillInternalTimer(hoverTimer_);
+  hoverTimer_ = 0;
+  hoverTrack_ = nullptr;
+}
+
+bool InputRouter::Track(TRACKMOUSEEVENT* track) {
+  WindowManager& wm = Wm();
+  if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return false;
+  if (track->dwFlags & TME_CANCEL) {
+    if ((track->dwFlags & TME_LEAVE) && leaveTrack_ == track->hwndTrack) leaveTrack_ = nullptr;
+    if ((track->dwFlags & TME_HOVER) && hoverTrack_ == track->hwndTrack) StopHover();
+    return true;
+  }
+  if (!wm.FindLive(track->hwndTrack)) return false;
+  if (track->dwFlags & TME_LEAVE) {
+    if (over_ != track->hwndTrack) {
+      Post(track->hwndTrack, WM_MOUSELEAVE, 0, 0, wm.Now());
+    } else {
+      leaveTrack_ = track->hwndTrack;
+    }
+  }
+  if ((track->dwFlags & TME_HOVER) && over_ == track->hwndTrack) {
+    hoverTrack_ = track->hwndTrack;
+    hoverTime_ = track->dwHoverTime == HOVER_DEFAULT || track->dwHoverTime == 0 ? kHoverDefault : track->dwHoverTime;
+    StartHover();
+  }
+  return true;
+}
+
+void InputRouter::Reset() {
+  pending_.clear();
+  keys_.fill(0);
+  cursor_ = POINT{};
+  over_ = nullptr;
+  lastDownWnd_ = nullptr;
+  lastDownMsg_ = 0;
+  lastDownTime_ = 0;
+  lastWasDouble_ = false;
+  leaveTrack_ = nullptr;
+  hoverTrack_ = nullptr;
+  hoverTimer_ = 0;
+}
+
+}  // namespace platform

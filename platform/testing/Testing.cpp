@@ -1,0 +1,69 @@
+#include "platform/Testing.h"
+
+#include "controls/TooltipControl.h"
+#include "gdi/DeviceContext.h"
+#include "gdi/FontCache.h"
+#include "gdi/IconData.h"
+#include "gdi/Theme.h"
+#include "presenters/x11/X11Presenter.h"
+#include "wm/Modal.h"
+
+namespace platform::testing {
+
+TestDeviceContext::TestDeviceContext(cairo_surface_t* surface, POINT origin, const RECT& clip)
+    : dc_(std::make_unique<DeviceContext>(surface, origin, clip)) {}
+TestDeviceContext::TestDeviceContext(std::unique_ptr<DeviceContext> dc) : dc_(std::move(dc)) {}
+TestDeviceContext::~TestDeviceContext() = default;
+
+std::unique_ptr<TestDeviceContext> TestDeviceContext::Measuring() {
+  return std::unique_ptr<TestDeviceContext>(new TestDeviceContext(DeviceContext::Measuring()));
+}
+
+HDC TestDeviceContext::Handle() const { return dc_->Handle(); }
+void TestDeviceContext::Select(HGDIOBJ object) { dc_->Select(object); }
+SIZE TestDeviceContext::MeasureUtf8(std::string_view text) const { return dc_->MeasureUtf8(text); }
+void TestDeviceContext::DottedLine(POINT from, POINT to, COLORREF color) { dc_->DottedLine(from, to, color); }
+POINT TestDeviceContext::Origin() const { return dc_->Origin(); }
+
+std::string ResolveFace(std::string_view requested) { return FontCache::Instance().ResolveFace(requested); }
+
+ModalWindowScope::ModalWindowScope(HWND modal) : scope_(std::make_unique<ModalScope>(modal)) {}
+ModalWindowScope::~ModalWindowScope() = default;
+
+SIZE IconSize(HICON icon) {
+  cairo_surface_t* surface = reinterpret_cast<IconData*>(icon)->surface;
+  return {cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
+}
+
+const int kTooltipPadding = TooltipControl::kPadding;
+
+unsigned long X11WindowOf(Presenter& x11Presenter, HWND top) {
+  auto* x11 = dynamic_cast<X11Presenter*>(&x11Presenter);
+  return x11 ? x11->WindowOf(top) : 0;
+}
+
+namespace Theme {
+void SetManifestOverride(std::optional<bool> requestsVersion6) {
+  platform::Theme::SetManifestOverride(requestsVersion6);
+}
+bool ManifestRequestsVersion6(std::string_view manifestXml) {
+  return platform::Theme::ManifestRequestsVersion6(manifestXml);
+}
+std::wstring_view WindowTheme(HWND hwnd) { return platform::Theme::WindowTheme(hwnd); }
+
+const COLORREF kButtonFace = platform::Theme::kButtonFace;
+const COLORREF kButtonBorder = platform::Theme::kButtonBorder;
+const COLORREF kButtonHotFace = platform::Theme::kButtonHotFace;
+const COLORREF kButtonHotBorder = platform::Theme::kButtonHotBorder;
+const COLORREF kButtonPressedFace = platform::Theme::kButtonPressedFace;
+const COLORREF kButtonPressedBorder = platform::Theme::kButtonPressedBorder;
+const COLORREF kButtonDefaultBorder = platform::Theme::kButtonDefaultBorder;
+const COLORREF kButtonDisabledFace = platform::Theme::kButtonDisabledFace;
+const COLORREF kButtonDisabledBorder = platform::Theme::kButtonDisabledBorder;
+const COLORREF kButtonDisabledText = platform::Theme::kButtonDisabledText;
+const COLORREF kTooltipFrame = platform::Theme::kTooltipFrame;
+const COLORREF kTooltipBackground = platform::Theme::kTooltipBackground;
+const COLORREF kTooltipText = platform::Theme::kTooltipText;
+}  // namespace Theme
+
+}  // namespace platform::testing

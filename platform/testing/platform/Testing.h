@@ -1,0 +1,101 @@
+#pragma once
+// What white-box tests may see of the window system's inside.  Only test targets link it
+// (sx::platform_testing); the class library and the program never see it.
+
+#include <cairo.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Presenter.h"
+#include "platform/WinTypes.h"
+
+namespace platform {
+class DeviceContext;
+class ModalScope;
+}  // namespace platform
+
+namespace platform::testing {
+
+// What the most recent message box showed; `hwnd` is set only while it is open.
+struct MessageBoxInfo {
+  std::wstring caption;
+  std::wstring text;
+  UINT type = 0;
+  bool stopIcon = false;
+  int result = 0;
+  HWND hwnd = nullptr;
+  HWND owner = nullptr;
+};
+MessageBoxInfo LastMessageBox();
+
+// A device context on a plain image surface, the window's (0,0) at `origin`, or one
+// that only measures.
+class TestDeviceContext {
+ public:
+  TestDeviceContext(cairo_surface_t* surface, POINT origin, const RECT& clip);
+  static std::unique_ptr<TestDeviceContext> Measuring();
+  ~TestDeviceContext();
+  TestDeviceContext(const TestDeviceContext&) = delete;
+  TestDeviceContext& operator=(const TestDeviceContext&) = delete;
+
+  HDC Handle() const;
+  void Select(HGDIOBJ object);
+  SIZE MeasureUtf8(std::string_view text) const;
+  void DottedLine(POINT from, POINT to, COLORREF color);
+  POINT Origin() const;
+
+ private:
+  explicit TestDeviceContext(std::unique_ptr<DeviceContext> dc);
+  std::unique_ptr<DeviceContext> dc_;
+};
+
+// The family fontconfig will actually give for a requested face name.
+std::string ResolveFace(std::string_view requested);
+
+// While it lives, `modal` is the modal window, as inside a modal loop.
+class ModalWindowScope {
+ public:
+  explicit ModalWindowScope(HWND modal);
+  ~ModalWindowScope();
+  ModalWindowScope(const ModalWindowScope&) = delete;
+  ModalWindowScope& operator=(const ModalWindowScope&) = delete;
+
+ private:
+  std::unique_ptr<ModalScope> scope_;
+};
+
+// The pixel size of a loaded icon's image.
+SIZE IconSize(HICON icon);
+
+// Space between a tooltip's frame and its text, on every side.
+extern const int kTooltipPadding;
+
+// The X window of a surface of the X11 presenter; 0 if there is none.
+unsigned long X11WindowOf(Presenter& x11Presenter, HWND top);
+
+namespace Theme {
+// Tests have no manifest: a value stands in for the manifest's answer, nullopt restores it.
+void SetManifestOverride(std::optional<bool> requestsVersion6);
+bool ManifestRequestsVersion6(std::string_view manifestXml);
+std::wstring_view WindowTheme(HWND hwnd);
+
+// The themed look's colours.
+extern const COLORREF kButtonFace;
+extern const COLORREF kButtonBorder;
+extern const COLORREF kButtonHotFace;
+extern const COLORREF kButtonHotBorder;
+extern const COLORREF kButtonPressedFace;
+extern const COLORREF kButtonPressedBorder;
+extern const COLORREF kButtonDefaultBorder;
+extern const COLORREF kButtonDisabledFace;
+extern const COLORREF kButtonDisabledBorder;
+extern const COLORREF kButtonDisabledText;
+extern const COLORREF kTooltipFrame;
+extern const COLORREF kTooltipBackground;
+extern const COLORREF kTooltipText;
+}  // namespace Theme
+
+}  // namespace platform::testing
