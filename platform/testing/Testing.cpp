@@ -50,20 +50,6 @@ bool ManifestRequestsVersion6(std::string_view manifestXml) {
   return platform::Theme::ManifestRequestsVersion6(manifestXml);
 }
 std::wstring_view WindowTheme(HWND hwnd) { return platform::Theme::WindowTheme(hwnd); }
-
-const COLORREF kButtonFace = platform::Theme::kButtonFace;
-const COLORREF kButtonBorder = platform::Theme::kButtonBorder;
-const COLORREF kButtonHotFace = platform::Theme::kButtonHotFace;
-const COLORREF kButtonHotBorder = platform::Theme::kButtonHotBorder;
-const COLORREF kButtonPressedFace = platform::Theme::kButtonPressedFace;
-const COLORREF kButtonPressedBorder = platform::Theme::kButtonPressedBorder;
-const COLORREF kButtonDefaultBorder = platform::Theme::kButtonDefaultBorder;
-const COLORREF kButtonDisabledFace = platform::Theme::kButtonDisabledFace;
-const COLORREF kButtonDisabledBorder = platform::Theme::kButtonDisabledBorder;
-const COLORREF kButtonDisabledText = platform::Theme::kButtonDisabledText;
-const COLORREF kTooltipFrame = platform::Theme::kTooltipFrame;
-const COLORREF kTooltipBackground = platform::Theme::kTooltipBackground;
-const COLORREF kTooltipText = platform::Theme::kTooltipText;
 }  // namespace Theme
 
 }  // namespace platform::testing

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/Presenter.h"
+#include "platform/ThemeColors.h"
 #include "platform/WinTypes.h"
 
 namespace platform {
@@ -83,19 +84,7 @@ bool ManifestRequestsVersion6(std::string_view manifestXml);
 std::wstring_view WindowTheme(HWND hwnd);
 
 // The themed look's colours.
-extern const COLORREF kButtonFace;
-extern const COLORREF kButtonBorder;
-extern const COLORREF kButtonHotFace;
-extern const COLORREF kButtonHotBorder;
-extern const COLORREF kButtonPressedFace;
-extern const COLORREF kButtonPressedBorder;
-extern const COLORREF kButtonDefaultBorder;
-extern const COLORREF kButtonDisabledFace;
-extern const COLORREF kButtonDisabledBorder;
-extern const COLORREF kButtonDisabledText;
-extern const COLORREF kTooltipFrame;
-extern const COLORREF kTooltipBackground;
-extern const COLORREF kTooltipText;
+using namespace platform::Theme;
 }  // namespace Theme
 
 }  // namespace platform::testing

@@ -1,0 +1,24 @@
+#pragma once
+// The colours of the themed look, for the controls that draw it and for anyone who
+// compares against what they drew.
+
+#include "platform/WinTypes.h"
+
+namespace platform::Theme {
+
+// Themed push-button colours.
+inline constexpr COLORREF kButtonFace = RGB(225, 225, 225);
+inline constexpr COLORREF kButtonBorder = RGB(173, 173, 173);
+inline constexpr COLORREF kButtonHotFace = RGB(229, 241, 251);
+inline constexpr COLORREF kButtonHotBorder = RGB(0, 120, 215);
+inline constexpr COLORREF kButtonPressedFace = RGB(204, 228, 247);
+inline constexpr COLORREF kButtonPressedBorder = RGB(0, 84, 153);
+inline constexpr COLORREF kButtonDefaultBorder = RGB(0, 120, 215);
+inline constexpr COLORREF kButtonDisabledFace = RGB(204, 204, 204);
+inline constexpr COLORREF kButtonDisabledBorder = RGB(191, 191, 191);
+inline constexpr COLORREF kButtonDisabledText = RGB(131, 131, 131);
+inline constexpr COLORREF kTooltipFrame = RGB(118, 118, 118);
+inline constexpr COLORREF kTooltipBackground = RGB(255, 255, 255);
+inline constexpr COLORREF kTooltipText = RGB(87, 87, 87);
+
+}  // namespace platform::Theme
