@@ -4,23 +4,11 @@
 
 #include "classlib/rtl/ClassBuilder.h"
 #include "platform/CommCtrl.h"
+#include "platform/ScopedValue.h"
 #include "platform/TextConv.h"
 #include "platform/UxTheme.h"
 
 namespace {
-
-// Marks the window's creation or destruction, when the control's notifications are not
-// a person's doing.
-class TWindowChange {
- public:
-  explicit TWindowChange(int& Counter) : FCounter(Counter) { ++FCounter; }
-  ~TWindowChange() { --FCounter; }
-  TWindowChange(const TWindowChange&) = delete;
-  TWindowChange& operator=(const TWindowChange&) = delete;
-
- private:
-  int& FCounter;
-};
 
 TTreeNode* NodeOf(HTREEITEM Item) { return TTreeNodes::ToNode(Item); }
 LPARAM ItemParam(const TTreeNode* Node) { return reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Node)); }
@@ -81,7 +69,7 @@ void TCustomTreeView::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomTreeView::CreateWnd() {
-  TWindowChange change(FWindowChange);
+  platform::ScopedValue change(FWindowChange, FWindowChange + 1);
   TWinControl::CreateWnd();
   HWND wnd = Handle();
   SendMessageW(wnd, TVM_SETMODEL, 0, reinterpret_cast<LPARAM>(static_cast<ITreeViewModel*>(FTreeNodes.get())));
@@ -95,7 +83,7 @@ void TCustomTreeView::CreateWnd() {
 }
 
 void TCustomTreeView::DestroyWnd() {
-  TWindowChange change(FWindowChange);
+  platform::ScopedValue change(FWindowChange, FWindowChange + 1);
   if (HWND wnd = NodesWindow()) {
     SendMessageW(wnd, TVM_ENDEDITLABELNOW, TRUE, 0);
     FSavedSelected = NodeOf(reinterpret_cast<HTREEITEM>(SendMessageW(wnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));

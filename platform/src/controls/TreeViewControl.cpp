@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "platform/ScopedValue.h"
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
@@ -400,20 +401,20 @@ bool TreeViewControl::Expand(HTREEITEM item, UINT action, bool notify) {
 
 void TreeViewControl::ExpandSubtree(HTREEITEM root) {
   if (!model_ || !root) return;
-  const bool wasRedraw = redraw_;
-  redraw_ = false;
-  std::vector<HTREEITEM> pending{root};
-  while (!pending.empty() && Alive()) {
-    HTREEITEM item = pending.back();
-    pending.pop_back();
-    Expand(item, TVE_EXPAND, true);
-    if (!Alive() || !model_->IsExpanded(item)) continue;
-    for (HTREEITEM child = model_->GetLastChild(item); child; child = model_->GetPrevSibling(child)) {
-      if (model_->GetFirstChild(child)) pending.push_back(child);
+  {
+    ScopedValue quiet(redraw_, false);
+    std::vector<HTREEITEM> pending{root};
+    while (!pending.empty() && Alive()) {
+      HTREEITEM item = pending.back();
+      pending.pop_back();
+      Expand(item, TVE_EXPAND, true);
+      if (!Alive() || !model_->IsExpanded(item)) continue;
+      for (HTREEITEM child = model_->GetLastChild(item); child; child = model_->GetPrevSibling(child)) {
+        if (model_->GetFirstChild(child)) pending.push_back(child);
+      }
     }
   }
   if (!Alive()) return;
-  redraw_ = wasRedraw;
   LayoutChanged();
 }
 
@@ -893,38 +894,35 @@ LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LP
 
 bool TreeViewControl::EndEdit(bool cancel) {
   if (!edit_ || endingEdit_) return false;
-  endingEdit_ = true;
-  HWND edit = edit_;
-  HTREEITEM item = editItem_;
-  std::wstring text;
-  if (!cancel) {
-    text = WindowText(edit);
+  {
+    ScopedValue ending(endingEdit_, true);
+    HWND edit = edit_;
+    std::wstring text;
+    if (!cancel) text = WindowText(edit);
+    NMTVDISPINFOW end;
+    end.item = editItem_;
+    end.text = cancel ? nullptr : text.c_str();
+    Notify(TVN_ENDLABELEDITW, &end.hdr);
+    if (!Alive()) return true;
+    CloseEdit();
   }
-  NMTVDISPINFOW end;
-  end.item = item;
-  end.text = cancel ? nullptr : text.c_str();
-  Notify(TVN_ENDLABELEDITW, &end.hdr);
-  if (!Alive()) return true;
-  const bool hadFocus = GetFocus() == edit;
-  edit_ = nullptr;
-  editItem_ = nullptr;
-  if (hadFocus) SetFocus(hwnd_);
-  DestroyWindow(edit);
-  endingEdit_ = false;
   if (Alive()) LayoutChanged();
   return true;
 }
 
 void TreeViewControl::DiscardEdit() {
   if (!edit_ || endingEdit_) return;
-  endingEdit_ = true;
+  ScopedValue ending(endingEdit_, true);
+  CloseEdit();
+}
+
+void TreeViewControl::CloseEdit() {
   HWND edit = edit_;
   const bool hadFocus = GetFocus() == edit;
   edit_ = nullptr;
   editItem_ = nullptr;
-  if (hadFocus && !destroyed_) SetFocus(hwnd_);
+  if (hadFocus && Alive()) SetFocus(hwnd_);
   DestroyWindow(edit);
-  endingEdit_ = false;
 }
 
 // ---- Info tips ----------------------------------------------------------------------

@@ -72,6 +72,8 @@ class TreeViewControl {
   HWND EditLabel(HTREEITEM item);
   bool EndEdit(bool cancel);
   void DiscardEdit();
+  // Takes the edit down, and the focus back from it while the tree lives.
+  void CloseEdit();
 
   // Info tips.
   void ShowTip();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "platform/ScopedValue.h"
 #include "platform/WinUser.h"
 #include "base/RectMath.h"
 #include "controls/SystemClasses.h"
@@ -334,11 +335,7 @@ LRESULT WindowManager::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = Find(hwnd);
   if (!w || !w->proc) return 0;
   WNDPROC proc = w->proc;
-  struct Depth {
-    int& depth;
-    explicit Depth(int& d) : depth(d) { ++depth; }
-    ~Depth() { --depth; }
-  } depth(sendDepth_);
+  ScopedValue depth(sendDepth_, sendDepth_ + 1);
   return proc(hwnd, msg, wParam, lParam);
 }
 
