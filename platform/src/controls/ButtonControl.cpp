@@ -170,7 +170,7 @@ void ButtonControl::OnMouseMove(POINT pt) {
 void ButtonControl::OnButtonDown() {
   if (GetFocus() != hwnd_) {
     SetFocus(hwnd_);
-    if (!IsWindow(hwnd_)) return;
+    if (!Alive()) return;
   }
   SetCapture(hwnd_);
   tracking_ = true;
@@ -183,7 +183,7 @@ void ButtonControl::OnButtonUp(POINT pt) {
   bool click = Inside(pt);
   SetPressed(false);
   if (GetCapture() == hwnd_) ReleaseCapture();
-  if (click && IsWindow(hwnd_)) NotifyClicked();
+  if (click && Alive()) NotifyClicked();
 }
 
 void ButtonControl::CancelPress() {
@@ -201,7 +201,7 @@ void ButtonControl::SetPressed(bool pressed) {
   Repaint();
 }
 
-void ButtonControl::NotifyClicked() { NotifyParentCommand(hwnd_, BN_CLICKED); }
+void ButtonControl::NotifyClicked() { NotifyParentCommand(BN_CLICKED); }
 
 bool ButtonControl::IsDefault() const {
   return (static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & 0xFu) == BS_DEFPUSHBUTTON;

@@ -6,9 +6,9 @@
 
 namespace platform {
 
-class ButtonControl {
+class ButtonControl : public ControlWindow {
  public:
-  explicit ButtonControl(HWND hwnd) : hwnd_(hwnd) {}
+  explicit ButtonControl(HWND hwnd) : ControlWindow(hwnd) {}
 
  private:
   friend LRESULT ControlWindowProc<ButtonControl>(HWND, UINT, WPARAM, LPARAM);
@@ -20,14 +20,11 @@ class ButtonControl {
   void OnButtonUp(POINT pt);
   void CancelPress();
   void SetPressed(bool pressed);
-  // Sends BN_CLICKED; the parent may destroy this button on the way, so nothing may
-  // touch the object after it.
   void NotifyClicked();
   bool IsDefault() const;
   bool Inside(POINT pt) const;
   void Repaint();
 
-  HWND hwnd_;
   HFONT font_ = nullptr;
   bool hot_ = false;
   bool pressed_ = false;      // drawn pushed in

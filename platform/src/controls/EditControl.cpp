@@ -28,12 +28,8 @@ bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
 
 }  // namespace
 
-EditControl::EditControl(HWND hwnd, LPCWSTR initialText) : hwnd_(hwnd), limit_(kMaxLimit) {
-  if (initialText) text_ = initialText;
-}
-
-std::unique_ptr<EditControl> EditControl::Create(HWND hwnd, const CREATESTRUCTW* create) {
-  return std::make_unique<EditControl>(hwnd, create ? create->lpszName : nullptr);
+EditControl::EditControl(HWND hwnd, const CREATESTRUCTW& create) : ControlWindow(hwnd), limit_(kMaxLimit) {
+  if (create.lpszName) text_ = create.lpszName;
 }
 
 LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -69,7 +65,7 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       focused_ = true;
       RestartBlink();
       Repaint();
-      Notify(EN_SETFOCUS);
+      NotifyParentCommand(EN_SETFOCUS);
       return 0;
     case WM_KILLFOCUS:
       focused_ = false;
@@ -80,7 +76,7 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (GetCapture() == hwnd_) ReleaseCapture();
       }
       Repaint();
-      Notify(EN_KILLFOCUS);
+      NotifyParentCommand(EN_KILLFOCUS);
       return 0;
     case WM_TIMER:
       if (wParam == kBlinkTimer) {
@@ -106,7 +102,7 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETTEXT: {
       auto* text = reinterpret_cast<LPCWSTR>(lParam);
       SetText(text ? std::wstring_view(text) : std::wstring_view());
-      Notify(EN_CHANGE);
+      NotifyParentCommand(EN_CHANGE);
       return TRUE;
     }
     case WM_GETTEXT: {
@@ -195,7 +191,7 @@ void EditControl::OnChar(wchar_t ch) {
   // it differs between input paths.
   if (ch < 0x20 || ch == 0x7F) return;
   if (KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) return;
-  if (ReplaceSelection(std::wstring_view(&ch, 1))) Notify(EN_CHANGE);
+  if (ReplaceSelection(std::wstring_view(&ch, 1))) NotifyParentCommand(EN_CHANGE);
 }
 
 void EditControl::OnKeyDown(UINT vk) {
@@ -225,7 +221,7 @@ void EditControl::OnKeyDown(UINT vk) {
       } else {
         return;
       }
-      Notify(EN_CHANGE);
+      NotifyParentCommand(EN_CHANGE);
       return;
     case VK_DELETE:
       if (SelStart() != SelEnd()) {
@@ -235,7 +231,7 @@ void EditControl::OnKeyDown(UINT vk) {
       } else {
         return;
       }
-      Notify(EN_CHANGE);
+      NotifyParentCommand(EN_CHANGE);
       return;
     case 'A':
       if (ctrl) Select(0, text_.size());
@@ -249,7 +245,7 @@ void EditControl::OnKeyDown(UINT vk) {
 void EditControl::OnMouseDown(POINT pt, bool extend) {
   if (GetFocus() != hwnd_) {
     SetFocus(hwnd_);
-    if (!IsWindow(hwnd_) || GetFocus() != hwnd_) return;
+    if (!Alive() || GetFocus() != hwnd_) return;
   }
   std::size_t pos = CharFromX(pt.x);
   Select(extend ? anchor_ : pos, pos);
@@ -413,8 +409,6 @@ void EditControl::MirrorWindowText() {
   // The window manager's own copy answers GetWindowTextW even where it does not ask us.
   DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
 }
-
-void EditControl::Notify(WORD code) { NotifyParentCommand(hwnd_, code); }
 
 bool EditControl::AutoScroll() const {
   return (static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & ES_AUTOHSCROLL) != 0;

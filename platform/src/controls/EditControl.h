@@ -14,14 +14,13 @@ namespace platform {
 
 class DeviceContext;
 
-class EditControl {
+class EditControl : public ControlWindow {
  public:
-  EditControl(HWND hwnd, LPCWSTR initialText);
+  EditControl(HWND hwnd, const CREATESTRUCTW& create);
 
  private:
   friend LRESULT ControlWindowProc<EditControl>(HWND, UINT, WPARAM, LPARAM);
 
-  static std::unique_ptr<EditControl> Create(HWND hwnd, const CREATESTRUCTW* create);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
   void Paint(HDC dc);
   void OnChar(wchar_t ch);
@@ -47,12 +46,8 @@ class EditControl {
   void RestartBlink();
   void Repaint();
   void MirrorWindowText();
-  // Sends an EN_ notification; the parent may destroy this control on the way, so
-  // nothing may touch the object after it.
-  void Notify(WORD code);
   bool AutoScroll() const;
 
-  HWND hwnd_;
   std::wstring text_;
   std::size_t anchor_ = 0;
   std::size_t caret_ = 0;

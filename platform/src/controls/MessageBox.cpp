@@ -67,7 +67,7 @@ bool AnswersKey(HWND box, const MSG& msg) {
 testing::MessageBoxInfo testing::LastMessageBox() { return Last(); }
 
 MessageBox::MessageBox(HWND hwnd, const Request& request)
-    : hwnd_(hwnd), text_(request.text), type_(request.type), layout_(request.layout), outcome_(request.outcome) {}
+    : ControlWindow(hwnd), text_(request.text), type_(request.type), layout_(request.layout), outcome_(request.outcome) {}
 
 std::unique_ptr<MessageBox> MessageBox::Create(HWND hwnd, const CREATESTRUCTW* create) {
   const auto* request = create ? static_cast<const Request*>(create->lpCreateParams) : nullptr;

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-class MessageBox {
+class MessageBox : public ControlWindow {
  public:
   static constexpr LPCWSTR kClassName = L"#32770";
   static constexpr int kMargin = 12;
@@ -56,7 +56,6 @@ class MessageBox {
   void Paint(HDC dc);
   void End(int result);
 
-  HWND hwnd_;
   HWND button_ = nullptr;
   std::wstring text_;
   UINT type_;

@@ -7,9 +7,9 @@
 
 namespace platform {
 
-class TooltipControl {
+class TooltipControl : public ControlWindow {
  public:
-  explicit TooltipControl(HWND hwnd) : hwnd_(hwnd) {}
+  explicit TooltipControl(HWND hwnd) : ControlWindow(hwnd) {}
 
   // Space between the frame and the text, on every side.
   static constexpr int kPadding = 3;
@@ -22,7 +22,6 @@ class TooltipControl {
   void Show();
   void Layout();
 
-  HWND hwnd_;
   HFONT font_ = nullptr;
   POINT position_;
   bool enabled_ = true;

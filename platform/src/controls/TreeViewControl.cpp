@@ -27,7 +27,6 @@ constexpr DWORD kSearchTimeoutMs = 1000;
 constexpr int kMinIndent = 12;
 constexpr int kHorzLine = 10;
 constexpr int kInfoTipChars = 1024;
-LPCWSTR const kTreeProp = L"SysTreeView32.Owner";
 
 HTREEITEM ToItem(LPARAM lParam) { return reinterpret_cast<HTREEITEM>(lParam); }
 
@@ -49,39 +48,15 @@ std::wstring Lower(std::wstring text) {
 void RegisterTreeViewClass() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = &TreeViewControl::WndProc;
+  wc.lpfnWndProc = &ControlWindowProc<TreeViewControl>;
   wc.cbWndExtra = sizeof(void*);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = WC_TREEVIEWW;
   RegisterClassW(&wc);
 }
 
-LRESULT TreeViewControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    auto control = std::make_unique<TreeViewControl>(hwnd, *create);
-    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(control.release()));
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  auto* self = reinterpret_cast<TreeViewControl*>(GetWindowLongPtrW(hwnd, 0));
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, 0, 0);
-    if (self) {
-      self->destroyed_ = true;
-      // A handler further up the stack still runs on this object; it deletes it.
-      if (self->busy_ == 0) std::unique_ptr<TreeViewControl>(self).reset();
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  if (!self || self->destroyed_) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  ++self->busy_;
-  LRESULT result = self->Handle(msg, wParam, lParam);
-  if (--self->busy_ == 0 && self->destroyed_) std::unique_ptr<TreeViewControl>(self).reset();
-  return result;
-}
-
 TreeViewControl::TreeViewControl(HWND hwnd, const CREATESTRUCTW& create)
-    : hwnd_(hwnd), measure_(DeviceContext::Measuring()), font_(GetStockObject(DEFAULT_GUI_FONT)) {
+    : ControlWindow(hwnd), measure_(DeviceContext::Measuring()), font_(GetStockObject(DEFAULT_GUI_FONT)) {
   layout_.SetMeasure([this](std::string_view text) { return measure_->MeasureUtf8(text).cx; });
   layout_.SetLinesAtRoot((static_cast<DWORD>(create.style) & TVS_LINESATROOT) != 0);
   UpdateMetrics();
@@ -849,7 +824,6 @@ HWND TreeViewControl::EditLabel(HTREEITEM item) {
   edit_ = edit;
   editItem_ = item;
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  SetPropW(edit, kTreeProp, this);
   SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeViewControl::EditSubclassProc));
   SendMessageW(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);
@@ -862,13 +836,9 @@ LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LP
     WNDCLASSW wc;
     return GetClassInfoW(nullptr, WC_EDITW, &wc) ? wc.lpfnWndProc : &DefWindowProcW;
   }();
-  auto* self = static_cast<TreeViewControl*>(GetPropW(edit, kTreeProp));
-  if (msg == WM_NCDESTROY) {
-    RemovePropW(edit, kTreeProp);
+  HWND tree = GetParent(edit);
+  if (reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0)) != edit)
     return CallWindowProcW(proc, edit, msg, wParam, lParam);
-  }
-  if (!self || self->edit_ != edit) return CallWindowProcW(proc, edit, msg, wParam, lParam);
-  HWND tree = self->hwnd_;
   switch (msg) {
     case WM_GETDLGCODE:
       return CallWindowProcW(proc, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
@@ -882,8 +852,9 @@ LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LP
       if (wParam == L'\r' || wParam == 0x1B) return 0;
       break;
     case WM_KILLFOCUS: {
+      // Cancels the edit, unless the tree is ending it already.
       const LRESULT result = CallWindowProcW(proc, edit, msg, wParam, lParam);
-      if (!self->endingEdit_) SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
+      SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
       return result;
     }
     default:

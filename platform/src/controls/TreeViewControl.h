@@ -10,26 +10,25 @@
 #include "platform/CommCtrl.h"
 #include "platform/TreeModel.h"
 #include "platform/WinTypes.h"
+#include "controls/ControlWindow.h"
 #include "controls/TreeLayout.h"
 
 namespace platform {
 
 class DeviceContext;
 
-class TreeViewControl {
+class TreeViewControl : public ControlWindow {
  public:
-  static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
   TreeViewControl(HWND hwnd, const CREATESTRUCTW& create);
   ~TreeViewControl();
-  TreeViewControl(const TreeViewControl&) = delete;
-  TreeViewControl& operator=(const TreeViewControl&) = delete;
 
  private:
+  friend LRESULT ControlWindowProc<TreeViewControl>(HWND, UINT, WPARAM, LPARAM);
+
+  // The label edit's procedure: it asks its parent, the tree, by message.
   static LRESULT EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);
 
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
-  bool Alive() const { return !destroyed_; }
   DWORD Style() const;
   bool Explorer() const;
 
@@ -82,10 +81,6 @@ class TreeViewControl {
   LRESULT Notify(UINT code, NMHDR* header);
   LRESULT NotifySimple(UINT code);
   void Paint(HDC dc, const RECT& area);
-
-  HWND hwnd_;
-  int busy_ = 0;
-  bool destroyed_ = false;
 
   ITreeViewModel* model_ = nullptr;
   TreeLayout layout_;

@@ -128,9 +128,12 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       return MA_ACTIVATE;
     case WM_SETCURSOR:
+    {
+      const HCURSOR cursor = w->windowClass->cursor;
       if (w->IsChild() && wm.Send(w->parent, msg, wParam, lParam)) return TRUE;
-      if (LOWORD(static_cast<ULONG_PTR>(lParam)) == HTCLIENT && w->windowClass->cursor) SetCursor(w->windowClass->cursor);
+      if (LOWORD(static_cast<ULONG_PTR>(lParam)) == HTCLIENT && cursor) SetCursor(cursor);
       return FALSE;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE) FocusOnActivation(hwnd);
       return 0;

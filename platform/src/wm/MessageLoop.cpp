@@ -25,7 +25,6 @@ bool MessageLoop::Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remov
     return m.message >= min && m.message <= max;
   };
   for (;;) {
-    wm.FlushGraveyard();
     if (!wm.Display().DispatchEvents(wm.Input(), 0)) DisplayLost();
     if (wm.Queue().Take(out, matches, remove)) {
       if (remove) lastTime_ = out->time;
