@@ -14,10 +14,24 @@ class ButtonControl : public ControlWindow {
   friend LRESULT ControlWindowProc<ButtonControl>(HWND, UINT, WPARAM, LPARAM);
 
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMouseMove(LPARAM lParam);
+  LRESULT OnMouseLeave();
+  LRESULT OnLButtonDown();
+  LRESULT OnLButtonUp(LPARAM lParam);
+  LRESULT OnCaptureChanged(LPARAM lParam);
+  LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
+  LRESULT OnKeyUp(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetFocus();
+  LRESULT OnKillFocus();
+  LRESULT OnEnable(WPARAM wParam);
+  LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetText(LPARAM lParam);
+  LRESULT OnThemeChanged();
+  LRESULT OnClick();
+  LRESULT OnSetState(WPARAM wParam);
+  LRESULT OnSetStyle(WPARAM wParam, LPARAM lParam);
+
   void Paint(HDC dc);
-  void OnMouseMove(POINT pt);
-  void OnButtonDown();
-  void OnButtonUp(POINT pt);
   void CancelPress();
   void SetPressed(bool pressed);
   void NotifyClicked();

@@ -126,6 +126,9 @@ std::optional<LRESULT> AnswerPaintMessage(HWND hwnd, UINT msg, WPARAM wParam, Pr
   }
 }
 
+// The client point of a mouse message.
+inline POINT ClientPoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
 // The font a control draws with: the one WM_SETFONT gave, else the stock GUI font.
 inline HFONT ControlFont(HFONT font) { return font ? font : GetStockObject(DEFAULT_GUI_FONT); }
 

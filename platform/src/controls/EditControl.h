@@ -22,12 +22,28 @@ class EditControl : public ControlWindow {
   friend LRESULT ControlWindowProc<EditControl>(HWND, UINT, WPARAM, LPARAM);
 
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnChar(WPARAM wParam);
+  LRESULT OnKeyDown(WPARAM wParam);
+  LRESULT OnLButtonDown(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLButtonDblClk(LPARAM lParam);
+  LRESULT OnMouseMove(LPARAM lParam);
+  LRESULT OnLButtonUp();
+  LRESULT OnCaptureChanged();
+  LRESULT OnSetFocus();
+  LRESULT OnKillFocus();
+  LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSize();
+  LRESULT OnEnable();
+  LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetText(LPARAM lParam);
+  LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetSel(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetSel(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLimitText(WPARAM wParam);
+  LRESULT OnDestroy();
+
   void Paint(HDC dc);
-  void OnChar(wchar_t ch);
-  void OnKeyDown(UINT vk);
-  void OnMouseDown(POINT pt, bool extend);
-  void OnMouseMove(POINT pt);
-  void OnDoubleClick(POINT pt);
+  void StopSelecting();
   void SetText(std::wstring_view text);
   // Replaces the selection by `text` (cut to the limit); false if nothing changed.
   bool ReplaceSelection(std::wstring_view text);
