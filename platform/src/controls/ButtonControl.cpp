@@ -44,7 +44,7 @@ LRESULT ButtonControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT ButtonControl::OnMouseMove(LPARAM lParam) {
-  const bool inside = Inside(ClientPoint(lParam));
+  const bool inside = Inside(PointFromParam(lParam));
   if (inside != hot_) {
     if (inside) {
       TRACKMOUSEEVENT track;
@@ -80,7 +80,7 @@ LRESULT ButtonControl::OnLButtonDown() {
 LRESULT ButtonControl::OnLButtonUp(LPARAM lParam) {
   if (!tracking_) return 0;
   tracking_ = false;
-  const bool click = Inside(ClientPoint(lParam));
+  const bool click = Inside(PointFromParam(lParam));
   SetPressed(false);
   if (GetCapture() == hwnd_) ReleaseCapture();
   if (click && Alive()) NotifyClicked();

@@ -126,8 +126,8 @@ std::optional<LRESULT> AnswerPaintMessage(HWND hwnd, UINT msg, WPARAM wParam, Pr
   }
 }
 
-// The client point of a mouse message.
-inline POINT ClientPoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+// The point a mouse or position message carries in its lParam.
+inline POINT PointFromParam(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 // The font a control draws with: the one WM_SETFONT gave, else the stock GUI font.
 inline HFONT ControlFont(HFONT font) { return font ? font : GetStockObject(DEFAULT_GUI_FONT); }

@@ -266,7 +266,7 @@ LRESULT EditControl::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
     SetFocus(hwnd_);
     if (!Alive() || GetFocus() != hwnd_) return 0;
   }
-  std::size_t pos = CharFromX(ClientPoint(lParam).x);
+  std::size_t pos = CharFromX(PointFromParam(lParam).x);
   Select((wParam & MK_SHIFT) ? anchor_ : pos, pos);
   selecting_ = true;
   SetCapture(hwnd_);
@@ -274,12 +274,12 @@ LRESULT EditControl::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT EditControl::OnMouseMove(LPARAM lParam) {
-  if (selecting_) Select(anchor_, CharFromX(ClientPoint(lParam).x));
+  if (selecting_) Select(anchor_, CharFromX(PointFromParam(lParam).x));
   return 0;
 }
 
 LRESULT EditControl::OnLButtonDblClk(LPARAM lParam) {
-  std::size_t pos = CharFromX(ClientPoint(lParam).x);
+  std::size_t pos = CharFromX(PointFromParam(lParam).x);
   if (text_.empty()) return 0;
   std::size_t probe = pos < text_.size() ? pos : pos - 1;
   auto same = [&](wchar_t c) {

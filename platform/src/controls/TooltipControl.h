@@ -18,8 +18,17 @@ class TooltipControl : public ControlWindow {
   friend LRESULT ControlWindowProc<TooltipControl>(HWND, UINT, WPARAM, LPARAM);
 
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetFont(WPARAM wParam);
+  LRESULT OnSetText(LPARAM lParam);
+  LRESULT OnActivate(WPARAM wParam);
+  LRESULT OnTrackPosition(LPARAM lParam);   // screen coordinates
+  LRESULT OnTrackActivate(WPARAM wParam);
+  LRESULT OnPop();
+  LRESULT OnThemeChanged();
+
   void Paint(HDC dc);
   void Show();
+  void Hide();
   void Layout();
 
   HFONT font_ = nullptr;
