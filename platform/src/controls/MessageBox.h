@@ -53,7 +53,14 @@ class MessageBox : public ControlWindow {
   // Null without the Request that CreateWindowExW must bring as its parameter.
   static std::unique_ptr<MessageBox> Create(HWND hwnd, const CREATESTRUCTW* create);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnCreate();
+  LRESULT OnActivate(WPARAM wParam);
+  LRESULT OnSetFocus();
+  LRESULT OnCommand(WPARAM wParam);
+  LRESULT OnClose();
+
   void Paint(HDC dc);
+  void FocusButton();
   void End(int result);
 
   HWND button_ = nullptr;
