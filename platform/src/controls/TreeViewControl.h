@@ -32,9 +32,45 @@ class TreeViewControl : public ControlWindow {
   DWORD Style() const;
   bool Explorer() const;
 
+  // Window messages.
+  LRESULT OnCreate();
+  LRESULT OnDestroy();
+  LRESULT OnSize(LPARAM lParam);
+  LRESULT OnSetRedraw(WPARAM wParam);
+  LRESULT OnPaint();
+  LRESULT OnPrintClient(WPARAM wParam);
+  LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFocus(bool focused);   // WM_SETFOCUS, WM_KILLFOCUS
+  LRESULT OnLookChanged();          // WM_ENABLE, WM_THEMECHANGED, WM_SYSCOLORCHANGE
+  LRESULT OnStyleChanged();
+  LRESULT OnScroll(int bar, WPARAM wParam);   // WM_VSCROLL, WM_HSCROLL
+  LRESULT OnMouseWheel(WPARAM wParam);
+  LRESULT OnKeyDown(WPARAM wParam);
+  LRESULT OnChar(WPARAM wParam);
+  LRESULT OnLButtonDown(LPARAM lParam);
+  LRESULT OnLButtonUp();
+  LRESULT OnLButtonDblClk(LPARAM lParam);
+  LRESULT OnRButtonDown();
+  LRESULT OnRButtonUp();
+  LRESULT OnMouseMove(LPARAM lParam);
+  LRESULT OnMouseLeave();
+  LRESULT OnTimer(WPARAM wParam);
+
+  // Tree messages.
+  LRESULT OnSetModel(LPARAM lParam);
+  LRESULT OnModelChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnExpand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetItemRect(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetIndent(WPARAM wParam);
+  LRESULT OnGetNextItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSelectItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEnsureVisible(LPARAM lParam);
+  LRESULT OnHitTest(LPARAM lParam);
+  LRESULT OnEditLabel(LPARAM lParam);
+  LRESULT OnEndEditLabelNow(WPARAM wParam);
+  LRESULT OnSetItemHeight(WPARAM wParam);
+
   // Model and view.
-  void SetModel(ITreeViewModel* model);
-  void ModelChanged(UINT change, HTREEITEM item);
   void ForgetItem(HTREEITEM item);
   void LayoutChanged();
   void Refresh();
@@ -49,23 +85,9 @@ class TreeViewControl : public ControlWindow {
   void CollapsedAround(HTREEITEM item, bool notify);
   void ScrollTo(int row);
   void HScrollTo(int pos);
-  void OnScroll(int bar, WPARAM wParam);
-  void OnWheel(WPARAM wParam);
-  HTREEITEM GetNextItem(WPARAM which, HTREEITEM item);
-  BOOL GetItemRect(BOOL labelOnly, RECT* rect);
+  HTREEITEM NextItem(WPARAM which, HTREEITEM item);
   HTREEITEM HitTest(TVHITTESTINFO* info);
-
-  // Input.
-  void OnKeyDown(UINT vk);
-  void OnChar(WCHAR ch);
   void Search(WCHAR ch);
-  void OnButtonDown(POINT pt);
-  void OnButtonUp();
-  void OnDoubleClick(POINT pt);
-  void OnMouseMove(POINT pt);
-  void OnMouseLeave();
-  void OnTimer(UINT_PTR id);
-  void OnFocus(bool focused);
 
   // Label editing.
   HWND EditLabel(HTREEITEM item);
