@@ -5,6 +5,7 @@
 #include "classlib/controls/Form.h"
 #include "classlib/controls/Panel.h"
 #include "classlib/rtl/TypInfo.h"
+#include "platform/CommCtrl.h"
 #include "platform/Headless.h"
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
@@ -262,6 +263,51 @@ TEST_F(RecreateTest, NotShowingDelaysTheNewWindowUntilItIsNeeded) {
   ASSERT_TRUE(middle->HandleAllocated());
   EXPECT_TRUE(IsWindowVisible(middle->Handle()));
   EXPECT_EQ(middle->BoundsRect(), (RECT{40, 20, 110, 45}));
+}
+
+// ---- text of a windowed control -------------------------------------------------------------
+
+// A control over the system's edit: the one control a person types text into.
+class TTestEdit : public TWinControl {
+  SX_DECLARE_CLASS(TTestEdit, TWinControl)
+ public:
+  using TWinControl::TWinControl;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override {
+    inherited::CreateParams(Params);
+    CreateSubClass(Params, WC_EDITW);
+    Params.Style |= WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP;
+  }
+};
+
+SX_IMPLEMENT_CLASS(TTestEdit) {}
+
+TEST_F(ControlsTest, TextIsWhatThePersonTypedAndOutlivesTheWindow) {
+  TTestEdit* edit = Add<TTestEdit>(form, alNone, 10);
+  edit->SetBounds(10, 10, 120, 24);
+  edit->SetText("12");
+  form->Show();
+  edit->SetFocus();
+  hl::Pump();
+  HWND top = form->Handle();
+  hl::Key(top, VK_HOME);
+  hl::Type(top, "9");
+  hl::Pump();
+  EXPECT_EQ(edit->Text(), "912");
+
+  edit->RecreateWnd();
+  EXPECT_EQ(edit->Text(), "912") << "the new window shows what the old one held";
+  wchar_t shown[16] = {};
+  GetWindowTextW(edit->Handle(), shown, 16);
+  EXPECT_STREQ(shown, L"912");
+
+  edit->SetText("12");   // what the control held before the typing
+  GetWindowTextW(edit->Handle(), shown, 16);
+  EXPECT_STREQ(shown, L"12");
+  edit->SetParent(nullptr);
+  EXPECT_EQ(edit->Text(), "12") << "without a window the control keeps the last text";
+  edit->Free();
 }
 
 // ---- exceptions from message handlers ---------------------------------------------------------

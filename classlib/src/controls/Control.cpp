@@ -160,7 +160,7 @@ void TControl::CMParentColorChanged(TMessage& /*Message*/) {
 }
 
 void TControl::SetText(const String& Value) {
-  if (FText == Value) return;
+  if (FText == Value && GetText() == Value) return;
   FText = Value;
   Perform(CM_TEXTCHANGED);
 }

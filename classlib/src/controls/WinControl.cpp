@@ -97,7 +97,7 @@ void TWinControl::HandleNeeded() {
 }
 
 void TWinControl::CreateParams(TCreateParams& Params) {
-  Params.Caption = platform::Utf8ToWide(Text());
+  Params.Caption = platform::Utf8ToWide(FText);
   Params.Style = WS_CHILD | WS_CLIPSIBLINGS;
   if (FTabStop) Params.Style |= WS_TABSTOP;
   if (Visible()) Params.Style |= WS_VISIBLE;
@@ -169,7 +169,18 @@ void TWinControl::DestroyHandle() {
   if (FHandle) DestroyWnd();
 }
 
-void TWinControl::DestroyWnd() { DestroyWindowHandle(); }
+void TWinControl::DestroyWnd() {
+  FText = GetText();
+  DestroyWindowHandle();
+}
+
+String TWinControl::GetText() const {
+  if (!FHandle) return inherited::GetText();
+  const int length = GetWindowTextLengthW(FHandle);
+  std::wstring text(static_cast<std::size_t>(std::max(length, 0)) + 1, L'\0');
+  text.resize(static_cast<std::size_t>(std::max(GetWindowTextW(FHandle, text.data(), length + 1), 0)));
+  return platform::WideToUtf8(text);
+}
 
 void TWinControl::DestroyWindowHandle() {
   HWND h = FHandle;
@@ -644,5 +655,5 @@ void TWinControl::CMVisibleChanged(TMessage& /*Message*/) {
 }
 
 void TWinControl::CMTextChanged(TMessage& /*Message*/) {
-  if (FHandle) SetWindowTextW(FHandle, platform::Utf8ToWide(Text()).c_str());
+  if (FHandle) SetWindowTextW(FHandle, platform::Utf8ToWide(FText).c_str());
 }

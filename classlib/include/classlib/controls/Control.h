@@ -87,10 +87,11 @@ class TControl : public TComponent {
   bool ParentColor() const { return FParentColor; }
   void SetParentColor(bool Value);
 
-  // The caption of buttons, panels and forms; the window text of a windowed control.
-  const String& Caption() const { return FText; }
+  // The caption of buttons, panels and forms; the window text of a windowed control,
+  // read from its window while it has one (a person may have typed into it).
+  String Caption() const { return GetText(); }
   void SetCaption(const String& Value) { SetText(Value); }
-  const String& Text() const { return FText; }
+  String Text() const { return GetText(); }
   void SetText(const String& Value);
   const String& Hint() const { return FHint; }
   void SetHint(const String& Value) { FHint = Value; }
@@ -124,6 +125,7 @@ class TControl : public TComponent {
   void UpdateBoundsFromWindow(int ALeft, int ATop, int AWidth, int AHeight);
   // A click on mouse-up for controls without a click notification of their own.
   void SetClickOnMouseUp(bool Value) { FClickOnMouseUp = Value; }
+  virtual String GetText() const { return FText; }
   bool IsFontStored() const { return !FParentFont; }
   bool IsColorStored() const { return !FParentColor; }
 

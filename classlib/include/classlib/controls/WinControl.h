@@ -116,7 +116,8 @@ class TWinControl : public TControl {
   // Registers the window class if needed, creates the window, sends WM_SETFONT.
   virtual void CreateWnd();
   virtual void CreateWindowHandle(const TCreateParams& Params);
-  // The window goes; descendants save what lives only in it first.
+  // The window goes, its text kept for the next one; descendants save what else lives
+  // only in the window first.
   virtual void DestroyWnd();
   virtual void DestroyWindowHandle();
   // CreateWnd, then the windows of the windowed children.
@@ -126,6 +127,7 @@ class TWinControl : public TControl {
   // Places the aligned children inside Rect (the client area): top, bottom, left,
   // right, then client.
   virtual void AlignControls(TControl* AControl, RECT& Rect);
+  String GetText() const override;
   // Makes sure the windows of this control's shown children exist.
   void UpdateShowing();
 
