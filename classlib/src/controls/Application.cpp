@@ -30,20 +30,9 @@ const TApplicationInstance gApplicationInstance;
 
 }  // namespace
 
-TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {
-  RegisterFindGlobalComponent(&TApplication::FindGlobalForm);
-}
+TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
 
-TApplication::~TApplication() { UnregisterFindGlobalComponent(&TApplication::FindGlobalForm); }
-
-TComponent* TApplication::FindGlobalForm(const String& Name) {
-  if (!Application) return nullptr;
-  for (int i = 0; i < Application->ComponentCount(); ++i) {
-    TComponent* c = Application->Components(i);
-    if (SameText(c->Name(), Name)) return c;
-  }
-  return nullptr;
-}
+TApplication::~TApplication() = default;
 
 void TApplication::Notification(TComponent* AComponent, TOperation Operation) {
   inherited::Notification(AComponent, Operation);

@@ -21,6 +21,24 @@ SX_IMPLEMENT_CLASS(TCustomForm) {
   c.Message<&TCustomForm::CMVisibleChanged>(CM_VISIBLECHANGED);
 }
 
+namespace {
+
+// Never destroyed: a form may outlive the statics at exit.
+std::vector<TCustomForm*>& LiveForms() {
+  static auto* forms = new std::vector<TCustomForm*>;
+  return *forms;
+}
+
+// The global look-up of names: every live form, whoever owns it.
+TComponent* FindLiveForm(const String& Name) {
+  if (Name.empty()) return nullptr;
+  for (TCustomForm* form : LiveForms())
+    if (!form->ComponentState().Contains(csDestroying) && SameText(form->Name(), Name)) return form;
+  return nullptr;
+}
+
+}  // namespace
+
 TCustomForm::TCustomForm(TComponent* AOwner)
     : TWinControl(AOwner),
       FHorzScrollBar(std::make_unique<TControlScrollBar>()),
@@ -29,9 +47,14 @@ TCustomForm::TCustomForm(TComponent* AOwner)
   SetColor(clBtnFace);
   SetParentFont(false);
   SetBounds(0, 0, 320, 240);
+  LiveForms().push_back(this);
+  RegisterFindGlobalComponent(&FindLiveForm);
 }
 
-TCustomForm::~TCustomForm() = default;
+TCustomForm::~TCustomForm() {
+  auto& forms = LiveForms();
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
 
 void TCustomForm::BeforeDestruction() {
   DoDestroy();

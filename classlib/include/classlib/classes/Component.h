@@ -106,8 +106,8 @@ class TComponent : public TPersistent {
   bool FFieldsAlive = true;
 };
 
-// Global component look-up: the application or screen object reports its forms and
-// data modules here.  A component read as a root takes a name with "_1", "_2" ...
+// Global component look-up: every live form, whoever owns it, is found here (the forms
+// register the look-up).  A component read as a root takes a name with "_1", "_2" ...
 // appended when the name it reads is already borne by a component found here.
 using TFindGlobalComponent = TComponent* (*)(const String& Name);
 void RegisterFindGlobalComponent(TFindGlobalComponent Fn);

@@ -73,7 +73,6 @@ class TApplication : public TComponent {
   // is stored in its variable before its content is read.
   void FormCreating(TCustomForm* Form);
   [[noreturn]] void StartupFailed(const char* ClassName, const String& Message);
-  static TComponent* FindGlobalForm(const String& Name);
 
   bool FMainFormOnTaskBar = false;
   TCustomForm* FMainForm = nullptr;
