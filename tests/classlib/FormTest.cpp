@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "classlib/classes/ObjectText.h"
 #include "classlib/controls/Application.h"
 #include "classlib/controls/Button.h"
 #include "classlib/controls/Form.h"
+#include "classlib/controls/Panel.h"
+#include "classlib/treeview/TreeView.h"
 #include "platform/Headless.h"
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
@@ -277,6 +283,83 @@ TEST_F(FormTest, StreamedTabOrdersApplyAmongControlsReadTogether) {
   EXPECT_EQ(TabForm->Second->TabOrder(), 0);
   EXPECT_EQ(TabForm->Third->TabOrder(), 1);
   EXPECT_EQ(TabForm->First->TabOrder(), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The published surface of the program's main window, in a class of the tests' own.
+class TWrittenForm : public TForm {
+  SX_DECLARE_CLASS(TWrittenForm, TForm)
+ public:
+  using TForm::TForm;
+  TPanel* Panel1 = nullptr;
+  TButton* Button1 = nullptr;
+  TTreeView* TreeView1 = nullptr;
+  void FormCreate(TObject*) {}
+  void Button1Click(TObject*) {}
+};
+
+TWrittenForm* WrittenForm = nullptr;
+
+}  // namespace
+
+SX_IMPLEMENT_CLASS(TWrittenForm) {
+  c.Field("Panel1", &TWrittenForm::Panel1);
+  c.Field("Button1", &TWrittenForm::Button1);
+  c.Field("TreeView1", &TWrittenForm::TreeView1);
+  c.Method<&TWrittenForm::FormCreate>("FormCreate");
+  c.Method<&TWrittenForm::Button1Click>("Button1Click");
+}
+
+namespace {
+
+String ToText(TMemoryStream& Binary) {
+  Binary.SetPosition(0);
+  TMemoryStream text;
+  ObjectBinaryToText(&Binary, &text);
+  return String(reinterpret_cast<const char*>(text.Memory()), static_cast<std::size_t>(text.Size()));
+}
+
+// The nesting of the objects and their handlers, one line each as the text shows them.
+std::vector<String> Outline(const String& Text) {
+  std::vector<String> out;
+  std::istringstream lines(Text);
+  for (String line; std::getline(lines, line);) {
+    const String trimmed = line.substr(line.find_first_not_of(' '));
+    if (trimmed.starts_with("object ") || trimmed == "end" || trimmed.starts_with("On")) out.push_back(line);
+  }
+  return out;
+}
+
+// A form is written with every control it owns, nested as they sit in their parents,
+// with their handlers; what it writes reads back to the same.
+TEST_F(FormTest, AWrittenFormHoldsItsControlsNestedAsTheyAre) {
+  std::ifstream file(std::string(SX_SOURCE_DIR) + "/main_window/Unit1.form", std::ios::binary);
+  std::stringstream source;
+  source << file.rdbuf();
+  String text = source.str();
+  text.replace(text.find("TForm1"), 6, "TWrittenForm");
+  ASSERT_EQ(Outline(text).size(), 10u);
+
+  TMemoryStream first;
+  {
+    const TestFormResource resource(L"TWRITTENFORM", text);
+    Application->CreateForm(ClassOf<TWrittenForm>(), WrittenForm);
+    ASSERT_NE(WrittenForm, nullptr);
+    first.WriteComponent(WrittenForm);
+    EXPECT_EQ(Outline(ToText(first)), Outline(text));
+    WrittenForm->Free();
+  }
+  const TestFormResource again(L"TWRITTENFORM", ToText(first));
+  Application->CreateForm(ClassOf<TWrittenForm>(), WrittenForm);
+  ASSERT_NE(WrittenForm, nullptr);
+  EXPECT_EQ(WrittenForm->Button1->Parent(), WrittenForm->Panel1);
+  TMemoryStream second;
+  second.WriteComponent(WrittenForm);
+  EXPECT_EQ(ToText(second), ToText(first));
+  WrittenForm = nullptr;
 }
 
 }  // namespace

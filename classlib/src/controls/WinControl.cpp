@@ -305,6 +305,13 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (AControl->Align() != alNone) Realign();
 }
 
+void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
+  if (!Root) return;
+  if (Root == this) inherited::GetChildren(Proc, Root);
+  for (TControl* c : std::vector<TControl*>(FControls))
+    if (c->Owner() == Root) Proc(c);
+}
+
 void TWinControl::NotifyChildren(UINT Msg) {
   for (TControl* c : std::vector<TControl*>(FControls))
     if (ContainsControl(c)) c->Perform(Msg);

@@ -100,6 +100,11 @@ class TWinControl : public TControl {
   void MainWndProc(TMessage& Message);
   WNDPROC DefWndProc() const { return FDefWndProc; }
 
+  // What the stream holds as this control's children: when it is the component being
+  // written (Root), first the components it owns that have no parent; then, in control
+  // order, the child controls that Root owns, each followed by its own in turn.
+  void GetChildren(const TGetChildProc& Proc, TComponent* Root) override;
+
   // The control whose window hwnd is (null for other windows).
   static TWinControl* FindControl(HWND hwnd);
 
