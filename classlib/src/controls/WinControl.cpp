@@ -305,6 +305,17 @@ void TWinControl::RemoveControl(TControl* AControl) {
   if (AControl->Align() != alNone) Realign();
 }
 
+void TWinControl::SetControlIndex(TControl* AControl, int Index) {
+  auto it = std::find(FControls.begin(), FControls.end(), AControl);
+  if (it == FControls.end()) {
+    auto label = [](const TComponent* c) { return !c ? String("(none)") : c->Name().empty() ? c->ClassName() : c->Name(); };
+    throw EListError(label(AControl) + " is not a child control of " + label(this));
+  }
+  FControls.erase(it);
+  const int at = std::clamp(Index, 0, static_cast<int>(FControls.size()));
+  FControls.insert(FControls.begin() + at, AControl);
+}
+
 void TWinControl::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   if (!Root) return;
   if (Root == this) inherited::GetChildren(Proc, Root);

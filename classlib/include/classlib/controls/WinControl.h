@@ -63,6 +63,9 @@ class TWinControl : public TControl {
   bool ContainsControl(const TControl* Control) const;
   void InsertControl(TControl* AControl);
   void RemoveControl(TControl* AControl);
+  // Moves AControl, one of the child controls, to Index in the control list (clamped to
+  // it).  The tab order and the stacking of the windows stay as they are.
+  void SetControlIndex(TControl* AControl, int Index);
 
   // Position in the parent's tab list; a value outside it puts the control last.
   int TabOrder() const;
