@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "classlib/controls/Application.h"
 #include "classlib/controls/Button.h"
 #include "classlib/classes/Classes.h"
 #include "classlib/controls/Form.h"
@@ -220,22 +221,26 @@ TEST_F(ChangeComponentClassTest, ATreeViewWithNodesBecomesATsxTreeViewLastInTabO
   EXPECT_TRUE(IsWindow(result->Handle()));
 }
 
-TEST_F(ChangeComponentClassTest, ANameBorneGloballyGetsASuffixAndTheFieldStaysCleared) {
-  static TPlain* global = nullptr;
-  global = new TPlain(nullptr);
-  global->SetName("Thing1");
-  const TFindGlobalComponent find = [](const String& Name) -> TComponent* {
-    return SameText(Name, "Thing1") ? global : nullptr;
+// A form anywhere bearing the name counts, whoever owns it.
+TEST_F(ChangeComponentClassTest, ANameBorneByAnyFormGetsASuffixAndTheFieldStaysCleared) {
+  TForm* holder = new TForm(nullptr);
+  struct Case {
+    const char* Name;
+    TComponent* Owner;
   };
-  RegisterFindGlobalComponent(find);
-  TEventful* old = Make<TEventful>("Thing1");
-  TComponent* result = nullptr;
-  EXPECT_NO_THROW(result = ChangeComponentClass(old, TComponentClass::Of<TEventful>()));
-  UnregisterFindGlobalComponent(find);
-  FreeAndNil(global);
-  ASSERT_NE(result, nullptr);
-  EXPECT_EQ(result->Name(), "Thing1_1");
-  EXPECT_EQ(Form->Thing1, nullptr);
+  for (const Case& c : {Case{"owned by nobody", nullptr}, Case{"owned by another form", holder},
+                        Case{"owned by the application", Application}}) {
+    SCOPED_TRACE(c.Name);
+    TForm* other = new TForm(c.Owner);
+    other->SetName("Thing1");
+    TEventful* old = Make<TEventful>("Thing1");
+    TComponent* result = ChangeComponentClass(old, TComponentClass::Of<TEventful>());
+    EXPECT_EQ(result->Name(), "Thing1_1");
+    EXPECT_EQ(Form->Thing1, nullptr);
+    result->Free();
+    other->Free();
+  }
+  holder->Free();
 }
 
 TEST_F(ChangeComponentClassTest, AFailureBeforeTheOldOneGoesLeavesItIntact) {
