@@ -125,6 +125,23 @@ TEST_F(MainWindowTest, AFailingFormCreateIsReportedAndTheWindowStillOpens) {
   hl::Pump();
   EXPECT_TRUE(IsWindowVisible(Top()));
   EXPECT_EQ(Form1->TreeView1, nullptr);
+
+  // Each press of Button1 then says in a box that there is no tree, and the program
+  // goes on: the window stays, and the button takes the next press.
+  std::vector<std::wstring> boxes;
+  hl::SetModalHook([&boxes](HWND modal) {
+    boxes.push_back(platform::testing::LastMessageBox().text);
+    hl::Key(modal, VK_RETURN);
+  });
+  PressButton1();
+  PressButton1();
+  hl::SetModalHook(nullptr);
+  const std::wstring said =
+      L"Cannot hide or show the tree view's scroll bars: the tree view was not created, as the window's set-up failed.";
+  EXPECT_EQ(boxes, (std::vector<std::wstring>{said, said}));
+  EXPECT_TRUE(platform::testing::LastMessageBox().stopIcon);
+  EXPECT_TRUE(IsWindowVisible(Top()));
+  EXPECT_EQ(GetFocus(), Form1->Button1->Handle());
 }
 
 }  // namespace
