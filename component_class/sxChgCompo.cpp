@@ -11,33 +11,13 @@ TWinControl* ParentOf(TComponent* Component) {
   return Control ? Control->Parent() : nullptr;
 }
 
-String LabelOf(const TComponent* Component) {
-  return Component->Name().empty() ? "a " + Component->ClassName() : Component->Name() + " (" + Component->ClassName() + ")";
-}
-
-// The new instance takes the old one's place, its handlers and its name in the owner's
-// field: a class that could not is refused before anything changes.
-void CheckNewClass(TComponent* Instance, const TComponentClass& NewClass) {
-  if (!Instance) throw EInvalidOperation("ChangeComponentClass: there is no component to replace");
-  if (!NewClass) throw EInvalidOperation("ChangeComponentClass: no class given to replace " + LabelOf(Instance) + " by");
-  if (!NewClass->InheritsFrom(Instance->ClassType()))
-    throw EInvalidCast("Cannot replace " + LabelOf(Instance) + " by a " + NewClass->ClassName() + ": the new class must be " +
-                       Instance->ClassName() + " or a descendant of it");
-  TComponent* Owner = Instance->Owner();
-  if (!Owner || Instance->Name().empty()) return;
-  const TFieldInfo* Field = Owner->ClassType()->FindField(Instance->Name());
-  if (Field && !NewClass->InheritsFrom(Field->ClassFn()))
-    throw EInvalidCast("Cannot replace " + LabelOf(Instance) + " by a " + NewClass->ClassName() + ": the field " +
-                       Owner->ClassName() + "." + Field->Name + " holds a " + Field->ClassFn()->ClassName());
-}
-
 }  // namespace
 
 TComponent* ChangeComponentClass(TComponent* Instance, const TComponentClass& NewClass) {
-  CheckNewClass(Instance, NewClass);
+  if (!Instance) throw EInvalidOperation("ChangeComponentClass: there is no component to replace");
   // The handlers are saved apart from the stream: it carries only those that are
   // methods of Instance itself, and the form's handlers would be lost on the way.
-  TsxReplacement Replacement(Instance);
+  TsxReplacement Replacement(Instance, NewClass);
   TComponent* New = nullptr;
   {
     TMemoryStream Stream;
@@ -50,7 +30,11 @@ TComponent* ChangeComponentClass(TComponent* Instance, const TComponentClass& Ne
     // one reads the name back.
     Instance->Free();
     Stream.SetPosition(0);
-    Stream.ReadComponent(New);
+    // The stream names the classes of the components it carries; those need no
+    // registration, whatever the new instance's fields are.
+    TReader Reader(&Stream);
+    Reader.SetFindComponentClass([&Replacement](const String& ClassName) { return Replacement.StreamedClass(ClassName); });
+    Reader.ReadRootComponent(New);
   }
   Replacement.Restore(New);
   return New;

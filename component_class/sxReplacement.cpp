@@ -6,6 +6,25 @@
 
 namespace {
 
+String LabelOf(const TComponent* Component) {
+  return Component->Name().empty() ? "a " + Component->ClassName() : Component->Name() + " (" + Component->ClassName() + ")";
+}
+
+// The new instance takes the old one's place, its handlers and its name in the owner's
+// field: a class that could not is refused.
+void CheckNewClass(TComponent* Instance, const TComponentClass& NewClass) {
+  if (!NewClass) throw EInvalidOperation("ChangeComponentClass: no class given to replace " + LabelOf(Instance) + " by");
+  if (!NewClass->InheritsFrom(Instance->ClassType()))
+    throw EInvalidCast("Cannot replace " + LabelOf(Instance) + " by a " + NewClass->ClassName() +
+                       ": the new class must be " + Instance->ClassName() + " or a descendant of it");
+  TComponent* Owner = Instance->Owner();
+  if (!Owner || Instance->Name().empty()) return;
+  const TFieldInfo* Field = Owner->ClassType()->FindField(Instance->Name());
+  if (Field && !NewClass->InheritsFrom(Field->ClassFn()))
+    throw EInvalidCast("Cannot replace " + LabelOf(Instance) + " by a " + NewClass->ClassName() + ": the field " +
+                       Owner->ClassName() + "." + Field->Name + " holds a " + Field->ClassFn()->ClassName());
+}
+
 TPropList EventsOf(const TObject* Object) {
   TPropList List;
   GetPropList(Object->ClassInfo(), TTypeKinds{tkMethod}, List, true);
@@ -45,8 +64,13 @@ std::vector<TControl*> StackingOf(TWinControl* Container) {
 
 }  // namespace
 
-TsxReplacement::TsxReplacement(TComponent* Instance) {
+TsxReplacement::TsxReplacement(TComponent* Instance, const TComponentClass& NewClass) {
+  CheckNewClass(Instance, NewClass);
   AddStreamed(Instance, Instance);
+  for (std::size_t k = 1; k < FStreamed.size(); ++k)
+    if (!FStreamed[k].Class->CanCreate())
+      throw EInvalidOperation("Cannot replace " + LabelOf(Instance) + ": it owns " + LabelOf(FStreamed[k].Old) +
+                              ", which cannot be made anew from its class");
 
   for (std::size_t k = 0; k < FStreamed.size(); ++k) {
     auto* Container = dynamic_cast<TWinControl*>(FStreamed[k].Old);
@@ -93,6 +117,12 @@ void TsxReplacement::AddStreamed(TComponent* Component, TComponent* Root) {
   FIndex.emplace(Component, FStreamed.size());
   FStreamed.push_back(std::move(Streamed));
   Component->GetChildren([this, Root](TComponent* Child) { AddStreamed(Child, Root); }, Root);
+}
+
+TClass TsxReplacement::StreamedClass(const String& ClassName) const {
+  for (const TStreamed& Streamed : FStreamed)
+    if (SameText(Streamed.Class->ClassName(), ClassName)) return Streamed.Class;
+  return nullptr;
 }
 
 void TsxReplacement::Release(TComponent* New) {

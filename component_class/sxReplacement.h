@@ -14,12 +14,15 @@ class TControl;
 
 class TsxReplacement {
  public:
-  // Records, before anything changes: the components the stream carries (Instance and
-  // the components it writes as its children, in stream order) with all their handlers;
-  // their child controls and owned components that the stream does not carry; and the
-  // handlers of the other components within Instance's owner that are bound to a
-  // component the stream carries.
-  explicit TsxReplacement(TComponent* Instance);
+  // Refuses what cannot take Instance's place, before anything changes: a NewClass that
+  // is not Instance's class or a descendant, or that the owner's published field of
+  // Instance's name could not hold (EInvalidCast naming both classes), and a component
+  // the stream carries that could not be made anew from it (EInvalidOperation).
+  // Records: the components the stream carries (Instance and the components it writes
+  // as its children, in stream order) with all their handlers; their child controls and
+  // owned components that the stream does not carry; and the handlers of the other
+  // components within Instance's owner that are bound to a component the stream carries.
+  TsxReplacement(TComponent* Instance, const TComponentClass& NewClass);
   // Frees the components that Release took out of the old ownership and Restore never
   // placed: they go, as they would have with the old instance, when the replacement fails.
   ~TsxReplacement();
@@ -30,6 +33,8 @@ class TsxReplacement {
   // not carry move to New, and the owned components it does not carry leave their
   // owners, so that neither goes with the old instance.
   void Release(TComponent* New);
+  // The class of a component the stream carries, by its name; null if none has it.
+  TClass StreamedClass(const String& ClassName) const;
   // After the stream was read into New: finds the namesake that the stream re-created
   // for each component it carries; gives the child controls back to their containers'
   // namesakes in their old control order, tab order and stacking order, and the owned

@@ -58,6 +58,14 @@ class TOuterPanelEx : public TOuterPanel {
   using TOuterPanel::TOuterPanel;
 };
 
+// Made only with a setting of its own: no stream can make one anew.
+class TFixedNote : public TNote {
+  SX_DECLARE_CLASS(TFixedNote, TNote)
+ public:
+  TFixedNote(TComponent* AOwner, int ASetting) : TNote(AOwner), Setting(ASetting) {}
+  const int Setting;
+};
+
 class TCaseForm : public TForm {
   SX_DECLARE_CLASS(TCaseForm, TForm)
  public:
@@ -83,6 +91,7 @@ SX_IMPLEMENT_CLASS(TOuterPanel) {
   c.Method<&TOuterPanel::DeepClick>("DeepClick");
 }
 SX_IMPLEMENT_CLASS(TOuterPanelEx) {}
+SX_IMPLEMENT_CLASS(TFixedNote) {}
 SX_IMPLEMENT_CLASS(TCaseForm) {
   c.Field("Panel1", &TCaseForm::Panel1);
   c.Field("Button1", &TCaseForm::Button1);
@@ -258,7 +267,7 @@ TEST_P(ReplacementTest, SurvivesRePointsOrRefuses) {
     try {
       ChangeComponentClass(instance, c.newClass());
       ADD_FAILURE() << "not refused";
-    } catch (const EInvalidCast& e) {
+    } catch (const Exception& e) {
       EXPECT_EQ(e.Message(), c.expected);
     }
     EXPECT_EQ(Describe(Form), before) << "nothing changes";
@@ -454,6 +463,16 @@ const ReplacementCase kCases[] = {
      "Cannot replace Panel1 (TOuterPanel) by a TNote: the new class must be TOuterPanel or a descendant of it", true,
      nullptr, {}},
 
+    {"AnOwnedComponentThatCannotBeMadeAnewIsRefused",
+     [](TCaseForm* Form) -> TComponent* {
+       Shape s = NestedPanel(Form);
+       (new TFixedNote(s.Panel1, 7))->SetName("Fixed1");
+       return s.Panel1;
+     },
+     [] { return TComponentClass::Of<TOuterPanelEx>(); },
+     "Cannot replace Panel1 (TOuterPanel): it owns Fixed1 (TFixedNote), which cannot be made anew from its class", true,
+     nullptr, {}},
+
     {"AFieldThatCouldNotHoldTheNewInstanceIsRefused",
      [](TCaseForm* Form) -> TComponent* {
        // Named before it joined the form, so the field TButton* Misnamed never took it.
@@ -467,5 +486,46 @@ const ReplacementCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplacementTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<ReplacementCase>& Info) { return Info.param.name; });
+
+}  // namespace
+
+namespace {
+
+// A form is a container too: it comes back with its controls nested as they were, and
+// keeps its name, as the old form is gone before the new one takes it.
+TEST(ReplaceFormTest, AFormComesBackWithItsControls) {
+  hl::Use();
+  TForm* old = new TForm(nullptr);
+  old->SetName("Dialog1");
+  old->SetCaption("Dialog");
+  old->SetClientSize(200, 120);
+  TPanel* panel = Make<TPanel>(old, "Panel1", old);
+  panel->SetAlign(alTop);
+  panel->SetHeight(40);
+  TButton* button = Make<TButton>(old, "Button1", panel);
+  button->SetBounds(10, 5, 75, 25);
+  button->SetCaption("Go");
+  old->Show();
+  hl::Pump();
+
+  auto* result = dynamic_cast<TForm*>(ChangeComponentClass(old, TComponentClass::Of<TForm>()));
+  ASSERT_NE(result, nullptr);
+  hl::Pump();
+  EXPECT_EQ(result->Name(), "Dialog1");
+  EXPECT_EQ(result->Caption(), "Dialog");
+  ASSERT_EQ(result->ComponentCount(), 2);
+  auto* newPanel = dynamic_cast<TPanel*>(result->FindComponent("Panel1"));
+  auto* newButton = dynamic_cast<TButton*>(result->FindComponent("Button1"));
+  ASSERT_NE(newPanel, nullptr);
+  ASSERT_NE(newButton, nullptr);
+  EXPECT_EQ(newPanel->Parent(), result);
+  EXPECT_EQ(newButton->Parent(), newPanel);
+  EXPECT_EQ(newButton->Caption(), "Go");
+  EXPECT_EQ(newPanel->BoundsRect(), (RECT{0, 0, 200, 40}));
+  EXPECT_TRUE(IsWindowVisible(result->Handle())) << "it was shown, and so is its replacement";
+  EXPECT_TRUE(IsWindowVisible(newButton->Handle()));
+  result->Free();
+  hl::Use();
+}
 
 }  // namespace

@@ -222,6 +222,8 @@ void TReader::DefineBinaryProperty(const String& Name, const TStreamProc& ReadDa
 }
 
 TClass TReader::FindComponentClass(const String& ClassName) const {
+  if (FFindComponentClass)
+    if (TClass c = FFindComponentClass(ClassName)) return c;
   if (FRoot)
     for (TClass c = FRoot->ClassType(); c; c = c->ClassParent())
       for (const TFieldInfo& f : c->OwnFields())

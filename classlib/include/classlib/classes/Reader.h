@@ -1,12 +1,16 @@
 #pragma once
 // TReader: reads a component stream (format in Filer.h) into components.
 
+#include <functional>
 #include <vector>
 
 #include "classlib/classes/Filer.h"
 
 class TPersistent;
 struct TPropInfo;
+
+// The class a component stream names, when the caller knows it (null: not known).
+using TFindComponentClassProc = std::function<TClass(const String& ClassName)>;
 
 class TReader : public TFiler {
   SX_DECLARE_CLASS(TReader, TFiler)
@@ -36,6 +40,10 @@ class TReader : public TFiler {
   TComponent* ReadComponent(TComponent* Component);
   // The body of TComponent::ReadState: properties, then the children.
   void ReadData(TComponent* Instance);
+
+  // Asked first for the class of each component the stream creates; then come the
+  // classes of the root's published fields and the registered classes.
+  void SetFindComponentClass(TFindComponentClassProc Proc) { FFindComponentClass = std::move(Proc); }
 
   TComponent* Owner() const { return FOwner; }
   void SetOwner(TComponent* Value) { FOwner = Value; }
@@ -79,6 +87,7 @@ class TReader : public TFiler {
   void ResolveFixups();
   String UniqueRootName(const String& Name) const;
 
+  TFindComponentClassProc FFindComponentClass;
   TComponent* FOwner = nullptr;
   TComponent* FParent = nullptr;
   std::vector<TComponent*> FLoaded;    // every component read, in creation order
