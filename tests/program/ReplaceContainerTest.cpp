@@ -58,6 +58,21 @@ class TOuterPanelEx : public TOuterPanel {
   using TOuterPanel::TOuterPanel;
 };
 
+// Refuses to finish loading while Armed: a replacement that fails after the old
+// instance is gone.
+class TBrittleNote : public TNote {
+  SX_DECLARE_CLASS(TBrittleNote, TNote)
+ public:
+  using TNote::TNote;
+  static inline bool Armed = false;
+
+ protected:
+  void Loaded() override {
+    TNote::Loaded();
+    if (Armed) throw EReadError("loading refused");
+  }
+};
+
 // Made only with a setting of its own: no stream can make one anew.
 class TFixedNote : public TNote {
   SX_DECLARE_CLASS(TFixedNote, TNote)
@@ -92,6 +107,7 @@ SX_IMPLEMENT_CLASS(TOuterPanel) {
 }
 SX_IMPLEMENT_CLASS(TOuterPanelEx) {}
 SX_IMPLEMENT_CLASS(TFixedNote) {}
+SX_IMPLEMENT_CLASS(TBrittleNote) {}
 SX_IMPLEMENT_CLASS(TCaseForm) {
   c.Field("Panel1", &TCaseForm::Panel1);
   c.Field("Button1", &TCaseForm::Button1);
@@ -525,6 +541,39 @@ TEST(ReplaceFormTest, AFormComesBackWithItsControls) {
   EXPECT_TRUE(IsWindowVisible(result->Handle())) << "it was shown, and so is its replacement";
   EXPECT_TRUE(IsWindowVisible(newButton->Handle()));
   result->Free();
+  hl::Use();
+}
+
+}  // namespace
+
+namespace {
+
+// What the stream does not carry is looked after on a failure too: children of others
+// stay on the new instance, and the old instance's components that the stream does not
+// carry go as they would have with it; nothing leaks, nothing dangles.
+TEST(ReplaceFailureTest, AFailedReadKeepsTheChildrenOfOthersAndLeaksNothing) {
+  hl::Use();
+  auto* form = new TCaseForm(nullptr);
+  Shape s = NestedPanel(form);
+  TButton* kept = Make<TButton>(form, "Button1", s.Inner1);
+  Make<TButton>(s.Panel1, "Stray1", form);
+  Make<TBrittleNote>(s.Panel1, "Brittle1");
+  form->Show();
+  hl::Pump();
+  const int components = form->ComponentCount();
+
+  TBrittleNote::Armed = true;
+  EXPECT_THROW(ChangeComponentClass(s.Panel1, TComponentClass::Of<TOuterPanelEx>()), EReadError);
+  TBrittleNote::Armed = false;
+  hl::Pump();
+  auto* fresh = dynamic_cast<TOuterPanelEx*>(form->Panel1);
+  ASSERT_NE(fresh, nullptr) << "the new instance took the name before the failure";
+  EXPECT_EQ(form->ComponentCount(), components);
+  EXPECT_EQ(form->Button1, kept);
+  EXPECT_EQ(kept->Parent(), fresh) << "parked on the new instance, not orphaned";
+  EXPECT_TRUE(IsWindowVisible(kept->Handle()));
+  EXPECT_EQ(fresh->Stray1, nullptr) << "freed with what the old instance owned";
+  form->Free();
   hl::Use();
 }
 
