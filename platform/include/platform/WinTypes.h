@@ -168,6 +168,21 @@ struct SCROLLINFO {
   int nTrackPos = 0;
 };
 
+// GetScrollBarInfo.  rgstate[0] is the bar's own state: STATE_SYSTEM_INVISIBLE while the
+// window shows no such bar, STATE_SYSTEM_UNAVAILABLE while it is drawn disabled.
+struct SCROLLBARINFO {
+  DWORD cbSize = sizeof(SCROLLBARINFO);
+  RECT rcScrollBar;   // screen coordinates
+  int dxyLineButton = 0;
+  int xyThumbTop = 0;
+  int xyThumbBottom = 0;
+  int reserved = 0;
+  DWORD rgstate[6] = {};
+};
+inline constexpr DWORD STATE_SYSTEM_UNAVAILABLE = 0x00000001;
+inline constexpr DWORD STATE_SYSTEM_INVISIBLE = 0x00008000;
+inline constexpr DWORD STATE_SYSTEM_OFFSCREEN = 0x00010000;
+
 struct NMHDR {
   HWND hwndFrom = nullptr;
   UINT_PTR idFrom = 0;

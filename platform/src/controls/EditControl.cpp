@@ -414,7 +414,10 @@ void EditControl::MirrorWindowText() {
   DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
 }
 
-void EditControl::Notify(WORD code) { NotifyParentCommand(hwnd_, code); }
+void EditControl::Notify(WORD code) {
+  if (code == EN_CHANGE) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+  NotifyParentCommand(hwnd_, code);
+}
 
 bool EditControl::AutoScroll() const {
   return (static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & ES_AUTOHSCROLL) != 0;

@@ -101,6 +101,15 @@ LRESULT MessageBox::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       End(IDOK);
       return 0;
+    case kGetMessageText: {
+      auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+      if (!buffer) return static_cast<LRESULT>(text_.size());
+      if (wParam == 0) return 0;
+      const std::size_t count = std::min<std::size_t>(text_.size(), wParam - 1);
+      std::copy_n(text_.data(), count, buffer);
+      buffer[count] = L'\0';
+      return static_cast<LRESULT>(count);
+    }
     default:
       break;
   }
@@ -194,6 +203,7 @@ int MessageBox::Run(HWND owner, const std::wstring& text, const std::wstring& ca
   bool reenable = owner && IsWindowEnabled(owner);
   if (owner) EnableWindow(owner, FALSE);
   ShowWindow(box, SW_SHOW);
+  NotifyWinEvent(EVENT_SYSTEM_ALERT, box, OBJID_CLIENT, CHILDID_SELF);
   SetActiveWindow(box);
   if (auto* self = reinterpret_cast<MessageBox*>(GetWindowLongPtrW(box, 0)); self && self->Button())
     SetFocus(self->Button());

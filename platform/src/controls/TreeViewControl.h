@@ -54,6 +54,9 @@ class TreeViewControl {
   void OnWheel(WPARAM wParam);
   HTREEITEM GetNextItem(WPARAM which, HTREEITEM item);
   BOOL GetItemRect(BOOL labelOnly, RECT* rect);
+  BOOL GetItem(TVITEMW* item);
+  // Tells assistive technology about an item (null: the items as a whole).
+  void AnnounceItem(DWORD event, HTREEITEM item) const;
   HTREEITEM HitTest(TVHITTESTINFO* info);
 
   // Input.

@@ -17,8 +17,11 @@ using platform::Wm;
 void SetText(HWND hwnd, LPCWSTR text) {
   Window* w = Wm().Find(hwnd);
   if (!w) return;
-  w->text = text ? platform::WideToUtf8(text) : std::string();
+  std::string changed = text ? platform::WideToUtf8(text) : std::string();
+  if (changed == w->text) return;
+  w->text = std::move(changed);
   if (w->surfaceCreated) Wm().Display().SetTitle(hwnd, w->text);
+  Wm().NotifyEvent(EVENT_OBJECT_NAMECHANGE, hwnd);
 }
 
 LRESULT CopyText(const Window& w, WPARAM size, LPARAM buffer) {

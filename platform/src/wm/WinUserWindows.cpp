@@ -91,6 +91,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     if (c && (c == hwnd || wm.IsDescendant(hwnd, c))) wm.Focus().ReleaseCapture();
   }
   wm.Send(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  wm.NotifyEvent(EVENT_OBJECT_STATECHANGE, hwnd);
   return wasDisabled;
 }
 

@@ -272,6 +272,7 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
   Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(Width(c)), static_cast<WORD>(Height(c))));
   Send(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(c.left), static_cast<WORD>(c.top)));
   if (!FindLive(hwnd)) return nullptr;
+  NotifyEvent(EVENT_OBJECT_CREATE, hwnd);
   if (style & WS_VISIBLE) Show(hwnd, SW_SHOW);
   return FindLive(hwnd) ? hwnd : nullptr;
 }
@@ -319,6 +320,7 @@ bool WindowManager::Destroy(HWND hwnd) {
   CollectPostOrder(hwnd, subtree);
   for (HWND h : subtree) {
     if (!Find(h)) continue;
+    NotifyEvent(EVENT_OBJECT_DESTROY, h);
     Send(h, WM_NCDESTROY, 0, 0);
     Release(h);
   }
@@ -421,6 +423,9 @@ bool WindowManager::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
   wp.y = newRect.top;
   wp.cx = Width(newRect);
   wp.cy = Height(newRect);
+  if (showing || hiding) NotifyEvent(showing ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd);
+  if (zordered) NotifyEvent(EVENT_OBJECT_REORDER, w->IsChild() ? w->parent : nullptr, OBJID_CLIENT);
+  if (moved || sized) NotifyEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd);
   Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   return true;
 }
