@@ -26,8 +26,13 @@ using LPCWSTR = const wchar_t*;
 using LPWSTR = wchar_t*;
 using LPVOID = void*;
 
+// GLib (under ATK) defines both as macros of the same values; either may come first.
+#ifndef TRUE
 inline constexpr BOOL TRUE = 1;
+#endif
+#ifndef FALSE
 inline constexpr BOOL FALSE = 0;
+#endif
 
 // A window handle is an id, not an address: slot index in the low 32 bits and the
 // slot's generation in the high 32, so a handle outliving its window is recognised.

@@ -9,6 +9,8 @@ ATOM RegisterClassW(const WNDCLASSW* wc);
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wc);
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount);
+// The system class a window's class was made from (a superclass's "Button"), else its own.
+UINT RealGetWindowClassW(HWND hwnd, LPWSTR buffer, UINT maxCount);
 HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
 
 // Windows

@@ -174,5 +174,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE && proc) {
+    Window* w = Wm().Find(hwnd);
+    if (w && !w->realClass) w->realClass = Wm().GlobalClassOf(proc);
+  }
   return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }

@@ -171,6 +171,12 @@ std::shared_ptr<const WindowClass> WindowManager::FindClass(LPCWSTR name) {
   return it == classes_.end() ? nullptr : *it;
 }
 
+std::shared_ptr<const WindowClass> WindowManager::GlobalClassOf(WNDPROC proc) const {
+  for (const auto& c : classes_)
+    if (c->proc == proc && (c->style & CS_GLOBALCLASS)) return c;
+  return nullptr;
+}
+
 HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                            int width, int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param) {
   auto cls = FindClass(className);

@@ -35,6 +35,8 @@ class WindowManager {
   ATOM RegisterClass(const WNDCLASSW& wc);
   bool UnregisterClass(LPCWSTR name);
   std::shared_ptr<const WindowClass> FindClass(LPCWSTR name);
+  // The global (system) class whose procedure is `proc`, if any.
+  std::shared_ptr<const WindowClass> GlobalClassOf(WNDPROC proc) const;
 
   HWND Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
               int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param);
