@@ -154,6 +154,7 @@ void TreeAccessible::ReconcileRows() {
   }
   for (AtkObject* object : pendingRemoved_) g_object_unref(object);
   pendingRemoved_.clear();
+  if (HasAtk() && (toldRows_ > kManagedRows) != (rows > kManagedRows)) AnnounceStates();
   toldRows_ = rows;
   rowsDirty_ = false;
   reset_ = false;
@@ -163,6 +164,12 @@ void TreeAccessible::ReconcileRows() {
 void TreeAccessible::AnnounceItemStates() {
   for (const auto& [handle, node] : items_)
     if (node->HasAtk()) node->AnnounceStates();
+}
+
+StateBits TreeAccessible::States() {
+  StateBits bits = WindowAccessible::States();
+  if (Rows() > kManagedRows) bits |= Bit(ATK_STATE_MANAGES_DESCENDANTS);
+  return bits;
 }
 
 int TreeAccessible::ChildCount() { return (detached_ ? 0 : Rows()) + static_cast<int>(WindowChildren().size()); }

@@ -44,6 +44,12 @@ class TreeAccessible final : public WindowAccessible {
   HTREEITEM Caret() const;
   bool IsAncestor(HTREEITEM ancestor, HTREEITEM item) const;
 
+  // A tree of more rows than this manages its descendants: assistive technology asks for
+  // the rows it needs rather than walking them all, and the AT-SPI bridge then passes on
+  // no children-changed of it (a row's own events still go).
+  static constexpr int kManagedRows = 500;
+
+  StateBits States() override;
   int ChildCount() override;
   AccessibleNode* ChildAt(int index) override;
   AccessibleNode* ChildAtPoint(POINT screen) override;

@@ -145,7 +145,7 @@ StateBits WindowAccessible::States() {
               Bit(ATK_STATE_SELECTABLE_TEXT);
       break;
     case Kind::Tree:
-      bits |= Bit(ATK_STATE_FOCUSABLE) | Bit(ATK_STATE_MANAGES_DESCENDANTS);
+      bits |= Bit(ATK_STATE_FOCUSABLE);
       break;
     case Kind::Panel:
     case Kind::Tooltip:
