@@ -1,6 +1,7 @@
 #include "platform/Testing.h"
 
 #include "a11y/AccessibilityBridge.h"
+#include "a11y/AccessibleNode.h"
 #include "controls/TooltipControl.h"
 #include "gdi/DeviceContext.h"
 #include "gdi/FontCache.h"
@@ -59,5 +60,7 @@ AtkObject* ActivateAccessibility() {
 }
 
 void DeactivateAccessibility() { a11y::AccessibilityBridge::Instance().Deactivate(); }
+
+long AccessibleObjectCount() { return a11y::AccessibleNode::Live(); }
 
 }  // namespace platform::testing

@@ -9,7 +9,10 @@
 
 namespace platform::a11y {
 
-AccessibleNode::~AccessibleNode() { Detach(); }
+AccessibleNode::~AccessibleNode() {
+  Detach();
+  --live_;
+}
 
 AtkObject* AccessibleNode::Atk() {
   if (!atk_) {

@@ -32,8 +32,10 @@ constexpr StateBits Bit(AtkStateType state) { return StateBits{1} << static_cast
 
 class AccessibleNode {
  public:
-  AccessibleNode() = default;
+  AccessibleNode() { ++live_; }
   virtual ~AccessibleNode();
+  // Nodes alive in the process (benchmarks: what a walk made).
+  static long Live() { return live_; }
   AccessibleNode(const AccessibleNode&) = delete;
   AccessibleNode& operator=(const AccessibleNode&) = delete;
 
@@ -103,6 +105,7 @@ class AccessibleNode {
   virtual void Created() {}
 
  private:
+  static inline long live_ = 0;
   AtkObject* atk_ = nullptr;
   StateBits announced_ = 0;
   bool announcedOnce_ = false;

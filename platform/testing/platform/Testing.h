@@ -74,6 +74,8 @@ class ModalWindowScope {
 // every object again.
 AtkObject* ActivateAccessibility();
 void DeactivateAccessibility();
+// Accessible objects alive now.
+long AccessibleObjectCount();
 
 // The pixel size of a loaded icon's image.
 SIZE IconSize(HICON icon);
