@@ -1,8 +1,9 @@
 #include "a11y/AccessibilityBridge.h"
 
-#include <atk-bridge.h>
+#include <dlfcn.h>
 #include <glib-object.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,11 +16,25 @@
 #include "a11y/TreeAccessible.h"
 #include "a11y/TreeItemAccessible.h"
 #include "a11y/WindowAccessible.h"
+#include "base/ProgramName.h"
 #include "wm/WindowManager.h"
 
 namespace platform::a11y {
 
 namespace {
+
+// The AT-SPI bridge (and D-Bus with all it needs) is loaded only when assistive
+// technology is served, so that a program without it starts as light as before.
+void StartAtSpiBridge() {
+  void* library = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+  using Init = int (*)(int*, char***);
+  auto init = library ? reinterpret_cast<Init>(dlsym(library, "atk_bridge_adaptor_init")) : nullptr;
+  if (!init) {
+    std::fprintf(stderr, "%s: assistive technology cannot be served: %s\n", ProgramName().c_str(), dlerror());
+    return;
+  }
+  init(nullptr, nullptr);
+}
 
 HWND AccessibleParent(HWND hwnd) {
   if (!IsWindow(hwnd)) return nullptr;
@@ -61,7 +76,7 @@ void AccessibilityBridge::Activate(bool serveBus) {
   if (serveBus && !served_) {
     if (!waits_) waits_ = std::make_unique<GlibWaits>();
     served_ = true;
-    atk_bridge_adaptor_init(nullptr, nullptr);
+    StartAtSpiBridge();
   }
 }
 
