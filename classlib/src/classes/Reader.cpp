@@ -8,6 +8,7 @@
 #include "classlib/classes/MemoryStream.h"
 #include "classlib/classes/ResourceStream.h"
 #include "classlib/rtl/TypInfo.h"
+#include "platform/ScopedValue.h"
 
 SX_IMPLEMENT_CLASS(TReader) {}
 
@@ -38,20 +39,6 @@ const char* ValueTypeName(TValueType t) {
   }
   return "unknown value";
 }
-
-// Saves and restores a variable on every path.
-template <class T>
-class TRestore {
- public:
-  explicit TRestore(T& Var) : FVar(Var), FSaved(Var) {}
-  ~TRestore() { FVar = FSaved; }
-  TRestore(const TRestore&) = delete;
-  TRestore& operator=(const TRestore&) = delete;
-
- private:
-  T& FVar;
-  T FSaved;
-};
 
 String ComponentLabel(const TComponent* c) { return c->Name().empty() ? c->ClassName() : c->Name(); }
 
@@ -197,10 +184,10 @@ void TReader::SkipValue() {
       }
       break;
     case vaList: {
-      if (++FDepth > kMaxNesting) Error(Format("Lists nested deeper than %d levels", {kMaxNesting}));
+      platform::ScopedValue depth(FDepth, FDepth + 1);
+      if (FDepth > kMaxNesting) Error(Format("Lists nested deeper than %d levels", {kMaxNesting}));
       while (!EndOfList()) SkipValue();
       ReadListEnd();
-      --FDepth;
       break;
     }
   }
@@ -319,15 +306,12 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
 
 void TReader::ReadData(TComponent* Instance) {
   if (FDepth >= kMaxNesting) Error(Format("Components nested deeper than %d levels", {kMaxNesting}));
-  TRestore<int> depth(FDepth);
-  ++FDepth;
+  platform::ScopedValue depth(FDepth, FDepth + 1);
   while (!EndOfList()) ReadProperty(Instance);
   ReadListEnd();
-  TRestore<TComponent*> owner(FOwner);
-  TRestore<TComponent*> parent(FParent);
-  FParent = Instance->GetChildParent();
-  FOwner = Instance->GetChildOwner();
-  if (!FOwner) FOwner = FRoot;
+  platform::ScopedValue parent(FParent, Instance->GetChildParent());
+  TComponent* childOwner = Instance->GetChildOwner();
+  platform::ScopedValue owner(FOwner, childOwner ? childOwner : FRoot);
   while (!EndOfList()) ReadComponent(nullptr);
   ReadListEnd();
 }
@@ -348,10 +332,8 @@ void TReader::ReadProperty(TPersistent* Instance) {
         if (prop) {
           ReadPropValue(target, prop);
         } else {
-          TRestore<String> name(FPropName);
-          TRestore<bool> handled(FPropHandled);
-          FPropName = segment;
-          FPropHandled = false;
+          platform::ScopedValue name(FPropName, segment);
+          platform::ScopedValue handled(FPropHandled, false);
           target->DefineProperties(this);
           if (!FPropHandled) Error("Property " + segment + " does not exist in class " + target->ClassName());
         }

@@ -7,6 +7,7 @@
 #include "classlib/rtl/Format.h"
 #include "classlib/classes/MemoryStream.h"
 #include "classlib/rtl/TypInfo.h"
+#include "platform/ScopedValue.h"
 
 SX_IMPLEMENT_CLASS(TWriter) {}
 
@@ -59,10 +60,8 @@ void TWriter::WriteProperties(TPersistent* Instance, const String& Prefix) {
   GetPropList(Instance->ClassInfo(), tkAny, list, false);
   for (PPropInfo p : list)
     if (IsStoredProp(Instance, p)) WriteProperty(Instance, p, Prefix);
-  const String saved = FDefinePrefix;
-  FDefinePrefix = Prefix;
+  platform::ScopedValue prefix(FDefinePrefix, Prefix);
   Instance->DefineProperties(this);
-  FDefinePrefix = saved;
 }
 
 void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop, const String& Prefix) {

@@ -2,7 +2,7 @@
 
 #include "classlib/rtl/ClassBuilder.h"
 #include "classlib/controls/CustomForm.h"
-#include "rtl/FlagScope.h"
+#include "platform/ScopedValue.h"
 #include "classlib/controls/WinControl.h"
 
 SX_DEFINE_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient)
@@ -148,7 +148,7 @@ void TControl::SetParentColor(bool Value) {
 
 void TControl::CMParentFontChanged(TMessage& /*Message*/) {
   if (!FParentFont || !FParent) return;
-  TFlagScope taking(FTakingParentFont);
+  platform::ScopedValue taking(FTakingParentFont, true);
   FFont->Assign(FParent->Font());
 }
 

@@ -5,7 +5,7 @@
 #include "classlib/controls/Application.h"
 #include "classlib/rtl/ClassBuilder.h"
 #include "classlib/controls/CustomForm.h"
-#include "rtl/FlagScope.h"
+#include "platform/ScopedValue.h"
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
 
@@ -542,7 +542,7 @@ void TWinControl::EnableAlign() {
 void TWinControl::Realign() {
   if (FAlignLevel > 0 || FAligning) return;
   if (ComponentState().Contains(csLoading) || ComponentState().Contains(csDestroying)) return;
-  TFlagScope aligning(FAligning);
+  platform::ScopedValue aligning(FAligning, true);
   RECT r = ClientRect();
   AlignControls(nullptr, r);
 }

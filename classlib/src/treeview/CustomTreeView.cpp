@@ -4,23 +4,11 @@
 
 #include "classlib/rtl/ClassBuilder.h"
 #include "platform/CommCtrl.h"
+#include "platform/ScopedValue.h"
 #include "platform/TextConv.h"
 #include "platform/UxTheme.h"
 
 namespace {
-
-// Marks the window's creation or destruction, when the control's notifications are not
-// a person's doing.
-class TWindowChange {
- public:
-  explicit TWindowChange(int& Counter) : FCounter(Counter) { ++FCounter; }
-  ~TWindowChange() { --FCounter; }
-  TWindowChange(const TWindowChange&) = delete;
-  TWindowChange& operator=(const TWindowChange&) = delete;
-
- private:
-  int& FCounter;
-};
 
 TTreeNode* NodeOf(HTREEITEM Item) { return TTreeNodes::ToNode(Item); }
 LPARAM ItemParam(const TTreeNode* Node) { return reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Node)); }
@@ -81,7 +69,7 @@ void TCustomTreeView::CreateParams(TCreateParams& Params) {
 }
 
 void TCustomTreeView::CreateWnd() {
-  TWindowChange change(FWindowChange);
+  platform::ScopedValue change(FWindowChange, FWindowChange + 1);
   TWinControl::CreateWnd();
   HWND wnd = Handle();
   SendMessageW(wnd, TVM_SETMODEL, 0, reinterpret_cast<LPARAM>(static_cast<ITreeViewModel*>(FTreeNodes.get())));
@@ -95,7 +83,7 @@ void TCustomTreeView::CreateWnd() {
 }
 
 void TCustomTreeView::DestroyWnd() {
-  TWindowChange change(FWindowChange);
+  platform::ScopedValue change(FWindowChange, FWindowChange + 1);
   if (HWND wnd = NodesWindow()) {
     SendMessageW(wnd, TVM_ENDEDITLABELNOW, TRUE, 0);
     FSavedSelected = NodeOf(reinterpret_cast<HTREEITEM>(SendMessageW(wnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));
@@ -268,64 +256,67 @@ void TCustomTreeView::Delete(TTreeNode* Node) {
 void TCustomTreeView::DblClick() { OnDblClick(this); }
 
 void TCustomTreeView::CNNotify(TMessage& Message) {
-  auto* header = reinterpret_cast<NMHDR*>(Message.LParam);
-  switch (header->code) {
-    case NM_CLICK:
-      Click();
-      return;
-    case NM_DBLCLK:
-      DblClick();
-      return;
-    case TVN_SELCHANGINGW: {
-      auto* nm = reinterpret_cast<NMTREEVIEWW*>(header);
-      Message.Result = CanChange(NodeOf(nm->itemNew)) ? FALSE : TRUE;
-      return;
-    }
-    case TVN_SELCHANGEDW:
-      Change(NodeOf(reinterpret_cast<NMTREEVIEWW*>(header)->itemNew));
-      return;
-    case TVN_ITEMEXPANDINGW: {
-      auto* nm = reinterpret_cast<NMTREEVIEWW*>(header);
-      TTreeNode* node = NodeOf(nm->itemNew);
-      const bool allow = nm->action == TVE_EXPAND ? CanExpand(node) : CanCollapse(node);
-      Message.Result = allow ? FALSE : TRUE;
-      return;
-    }
-    case TVN_ITEMEXPANDEDW: {
-      auto* nm = reinterpret_cast<NMTREEVIEWW*>(header);
-      if (nm->action == TVE_EXPAND) Expand(NodeOf(nm->itemNew));
-      else Collapse(NodeOf(nm->itemNew));
-      return;
-    }
-    case TVN_BEGINLABELEDITW:
-      Message.Result = CanEdit(NodeOf(reinterpret_cast<NMTVDISPINFOW*>(header)->item)) ? FALSE : TRUE;
-      return;
-    case TVN_ENDLABELEDITW: {
-      auto* info = reinterpret_cast<NMTVDISPINFOW*>(header);
-      TTreeNode* node = NodeOf(info->item);
-      Message.Result = FALSE;
-      if (!info->text || !node) return;
-      String text = platform::WideToUtf8(info->text);
-      Edit(node, text);
-      node->SetText(text);
-      Message.Result = TRUE;
-      return;
-    }
-    case TVN_GETINFOTIPW: {
-      auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(header);
-      TTreeNode* node = NodeOf(tip->hItem);
-      if (!node || !OnGetInfoTip || !tip->pszText || tip->cchTextMax <= 0) return;
-      String text = platform::WideToUtf8(tip->pszText);
-      OnGetInfoTip(this, node, text);
-      const std::wstring wide = platform::Utf8ToWide(text);
-      const std::size_t n = std::min(wide.size(), static_cast<std::size_t>(tip->cchTextMax - 1));
-      std::copy_n(wide.data(), n, tip->pszText);
-      tip->pszText[n] = L'\0';
-      return;
-    }
-    default:
-      Inherited(Message);
+  switch (reinterpret_cast<NMHDR*>(Message.LParam)->code) {
+    case NM_CLICK: return Click();
+    case NM_DBLCLK: return DblClick();
+    case TVN_SELCHANGINGW: return TVNSelChanging(Message);
+    case TVN_SELCHANGEDW: return TVNSelChanged(Message);
+    case TVN_ITEMEXPANDINGW: return TVNItemExpanding(Message);
+    case TVN_ITEMEXPANDEDW: return TVNItemExpanded(Message);
+    case TVN_BEGINLABELEDITW: return TVNBeginLabelEdit(Message);
+    case TVN_ENDLABELEDITW: return TVNEndLabelEdit(Message);
+    case TVN_GETINFOTIPW: return TVNGetInfoTip(Message);
+    default: return Inherited(Message);
   }
+}
+
+void TCustomTreeView::TVNSelChanging(TMessage& Message) {
+  const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(Message.LParam);
+  Message.Result = CanChange(NodeOf(nm->itemNew)) ? FALSE : TRUE;
+}
+
+void TCustomTreeView::TVNSelChanged(TMessage& Message) {
+  Change(NodeOf(reinterpret_cast<const NMTREEVIEWW*>(Message.LParam)->itemNew));
+}
+
+void TCustomTreeView::TVNItemExpanding(TMessage& Message) {
+  const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(Message.LParam);
+  TTreeNode* node = NodeOf(nm->itemNew);
+  const bool allow = nm->action == TVE_EXPAND ? CanExpand(node) : CanCollapse(node);
+  Message.Result = allow ? FALSE : TRUE;
+}
+
+void TCustomTreeView::TVNItemExpanded(TMessage& Message) {
+  const auto* nm = reinterpret_cast<const NMTREEVIEWW*>(Message.LParam);
+  if (nm->action == TVE_EXPAND) Expand(NodeOf(nm->itemNew));
+  else Collapse(NodeOf(nm->itemNew));
+}
+
+void TCustomTreeView::TVNBeginLabelEdit(TMessage& Message) {
+  Message.Result = CanEdit(NodeOf(reinterpret_cast<const NMTVDISPINFOW*>(Message.LParam)->item)) ? FALSE : TRUE;
+}
+
+void TCustomTreeView::TVNEndLabelEdit(TMessage& Message) {
+  const auto* info = reinterpret_cast<const NMTVDISPINFOW*>(Message.LParam);
+  TTreeNode* node = NodeOf(info->item);
+  Message.Result = FALSE;
+  if (!info->text || !node) return;
+  String text = platform::WideToUtf8(info->text);
+  Edit(node, text);
+  node->SetText(text);
+  Message.Result = TRUE;
+}
+
+void TCustomTreeView::TVNGetInfoTip(TMessage& Message) {
+  auto* tip = reinterpret_cast<NMTVGETINFOTIPW*>(Message.LParam);
+  TTreeNode* node = NodeOf(tip->hItem);
+  if (!node || !OnGetInfoTip || !tip->pszText || tip->cchTextMax <= 0) return;
+  String text = platform::WideToUtf8(tip->pszText);
+  OnGetInfoTip(this, node, text);
+  const std::wstring wide = platform::Utf8ToWide(text);
+  const std::size_t n = std::min(wide.size(), static_cast<std::size_t>(tip->cchTextMax - 1));
+  std::copy_n(wide.data(), n, tip->pszText);
+  tip->pszText[n] = L'\0';
 }
 
 void TCustomTreeView::WMSysColorChange(TMessage& Message) {

@@ -16,104 +16,163 @@ LRESULT ButtonControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     return *painted;
   }
   switch (msg) {
-    case WM_MOUSEMOVE:
-      OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_MOUSELEAVE:
-      if (hot_) {
-        hot_ = false;
-        Repaint();
-      }
-      return 0;
+    case WM_MOUSEMOVE: return OnMouseMove(lParam);
+    case WM_MOUSELEAVE: return OnMouseLeave();
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      OnButtonDown();
-      return 0;
-    case WM_LBUTTONUP:
-      OnButtonUp({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (tracking_ && reinterpret_cast<HWND>(lParam) != hwnd_) {
-        tracking_ = false;
-        SetPressed(false);
-      }
-      return 0;
-    case WM_KEYDOWN:
-      if (wParam == VK_SPACE) {
-        if (!spaceDown_ && !tracking_) {
-          spaceDown_ = true;
-          SetPressed(true);
-        }
-        return 0;
-      }
-      if (wParam == VK_RETURN) {
-        NotifyClicked();
-        return 0;
-      }
-      break;
-    case WM_KEYUP:
-      if (wParam == VK_SPACE && spaceDown_) {
-        spaceDown_ = false;
-        SetPressed(false);
-        NotifyClicked();
-        return 0;
-      }
-      break;
-    case WM_GETDLGCODE:
-      return DLGC_BUTTON | (IsDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    case WM_SETFOCUS:
-      focused_ = true;
-      Repaint();
-      return 0;
-    case WM_KILLFOCUS:
-      focused_ = false;
-      CancelPress();
-      Repaint();
-      return 0;
-    case WM_ENABLE:
-      if (!wParam) {
-        CancelPress();
-        hot_ = false;
-      }
-      Repaint();
-      return 0;
-    case WM_SETFONT:
-      font_ = reinterpret_cast<HFONT>(wParam);
-      if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(ControlFont(font_));
-    case WM_SETTEXT: {
-      LRESULT result = DefWindowProcW(hwnd_, msg, wParam, lParam);
-      Repaint();
-      return result;
-    }
+    case WM_LBUTTONDBLCLK: return OnLButtonDown();
+    case WM_LBUTTONUP: return OnLButtonUp(lParam);
+    case WM_CAPTURECHANGED: return OnCaptureChanged(lParam);
+    case WM_KEYDOWN: return OnKeyDown(wParam, lParam);
+    case WM_KEYUP: return OnKeyUp(wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_BUTTON | (IsDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_SETFOCUS: return OnSetFocus();
+    case WM_KILLFOCUS: return OnKillFocus();
+    case WM_ENABLE: return OnEnable(wParam);
+    case WM_SETFONT: return OnSetFont(wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(font_));
+    case WM_SETTEXT: return OnSetText(lParam);
     case WM_THEMECHANGED:
-    case WM_SYSCOLORCHANGE:
-      Repaint();
-      return 0;
-    case BM_CLICK:
-      if (IsWindowEnabled(hwnd_)) NotifyClicked();
-      return 0;
-    case BM_GETSTATE:
-      return (pressed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0) | (hot_ ? BST_HOT : 0);
-    case BM_SETSTATE:
-      SetPressed(wParam != 0);
-      return 0;
-    case BM_SETSTYLE: {
-      DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
-      style = (style & ~0xFu) | (static_cast<DWORD>(wParam) & 0xFu);
-      SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(style));
-      if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
-      return 0;
-    }
+    case WM_SYSCOLORCHANGE: return OnThemeChanged();
+    case BM_CLICK: return OnClick();
+    case BM_GETSTATE: return (pressed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0) | (hot_ ? BST_HOT : 0);
+    case BM_SETSTATE: return OnSetState(wParam);
+    case BM_SETSTYLE: return OnSetStyle(wParam, lParam);
     case BM_GETCHECK:
-    case BM_SETCHECK:
-      return 0;   // push buttons have no check state
-    default:
-      break;
+    case BM_SETCHECK: return 0;   // push buttons have no check state
+    default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
-  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+LRESULT ButtonControl::OnMouseMove(LPARAM lParam) {
+  const bool inside = Inside(PointFromParam(lParam));
+  if (inside != hot_) {
+    if (inside) {
+      TRACKMOUSEEVENT track;
+      track.dwFlags = TME_LEAVE;
+      track.hwndTrack = hwnd_;
+      TrackMouseEvent(&track);
+    }
+    hot_ = inside;
+    Repaint();
+  }
+  if (tracking_) SetPressed(inside);
+  return 0;
+}
+
+LRESULT ButtonControl::OnMouseLeave() {
+  if (!hot_) return 0;
+  hot_ = false;
+  Repaint();
+  return 0;
+}
+
+LRESULT ButtonControl::OnLButtonDown() {
+  if (GetFocus() != hwnd_) {
+    SetFocus(hwnd_);
+    if (!Alive()) return 0;
+  }
+  SetCapture(hwnd_);
+  tracking_ = true;
+  SetPressed(true);
+  return 0;
+}
+
+LRESULT ButtonControl::OnLButtonUp(LPARAM lParam) {
+  if (!tracking_) return 0;
+  tracking_ = false;
+  const bool click = Inside(PointFromParam(lParam));
+  SetPressed(false);
+  if (GetCapture() == hwnd_) ReleaseCapture();
+  if (click && Alive()) NotifyClicked();
+  return 0;
+}
+
+LRESULT ButtonControl::OnCaptureChanged(LPARAM lParam) {
+  if (tracking_ && reinterpret_cast<HWND>(lParam) != hwnd_) {
+    tracking_ = false;
+    SetPressed(false);
+  }
+  return 0;
+}
+
+LRESULT ButtonControl::OnKeyDown(WPARAM wParam, LPARAM lParam) {
+  if (wParam == VK_SPACE) {
+    if (!spaceDown_ && !tracking_) {
+      spaceDown_ = true;
+      SetPressed(true);
+    }
+    return 0;
+  }
+  if (wParam == VK_RETURN) {
+    NotifyClicked();
+    return 0;
+  }
+  return DefWindowProcW(hwnd_, WM_KEYDOWN, wParam, lParam);
+}
+
+LRESULT ButtonControl::OnKeyUp(WPARAM wParam, LPARAM lParam) {
+  if (wParam != VK_SPACE || !spaceDown_) return DefWindowProcW(hwnd_, WM_KEYUP, wParam, lParam);
+  spaceDown_ = false;
+  SetPressed(false);
+  NotifyClicked();
+  return 0;
+}
+
+LRESULT ButtonControl::OnSetFocus() {
+  focused_ = true;
+  Repaint();
+  return 0;
+}
+
+LRESULT ButtonControl::OnKillFocus() {
+  focused_ = false;
+  CancelPress();
+  Repaint();
+  return 0;
+}
+
+LRESULT ButtonControl::OnEnable(WPARAM wParam) {
+  if (!wParam) {
+    CancelPress();
+    hot_ = false;
+  }
+  Repaint();
+  return 0;
+}
+
+LRESULT ButtonControl::OnSetFont(WPARAM wParam, LPARAM lParam) {
+  font_ = reinterpret_cast<HFONT>(wParam);
+  if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
+  return 0;
+}
+
+LRESULT ButtonControl::OnSetText(LPARAM lParam) {
+  const LRESULT result = DefWindowProcW(hwnd_, WM_SETTEXT, 0, lParam);
+  Repaint();
+  return result;
+}
+
+LRESULT ButtonControl::OnThemeChanged() {
+  Repaint();
+  return 0;
+}
+
+LRESULT ButtonControl::OnClick() {
+  if (IsWindowEnabled(hwnd_)) NotifyClicked();
+  return 0;
+}
+
+LRESULT ButtonControl::OnSetState(WPARAM wParam) {
+  SetPressed(wParam != 0);
+  return 0;
+}
+
+LRESULT ButtonControl::OnSetStyle(WPARAM wParam, LPARAM lParam) {
+  DWORD style = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE));
+  style = (style & ~0xFu) | (static_cast<DWORD>(wParam) & 0xFu);
+  SetWindowLongW(hwnd_, GWL_STYLE, static_cast<LONG>(style));
+  if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
+  return 0;
 }
 
 void ButtonControl::Paint(HDC dc) {
@@ -152,40 +211,6 @@ void ButtonControl::Paint(HDC dc) {
   }
 }
 
-void ButtonControl::OnMouseMove(POINT pt) {
-  bool inside = Inside(pt);
-  if (inside != hot_) {
-    if (inside) {
-      TRACKMOUSEEVENT track;
-      track.dwFlags = TME_LEAVE;
-      track.hwndTrack = hwnd_;
-      TrackMouseEvent(&track);
-    }
-    hot_ = inside;
-    Repaint();
-  }
-  if (tracking_) SetPressed(inside);
-}
-
-void ButtonControl::OnButtonDown() {
-  if (GetFocus() != hwnd_) {
-    SetFocus(hwnd_);
-    if (!IsWindow(hwnd_)) return;
-  }
-  SetCapture(hwnd_);
-  tracking_ = true;
-  SetPressed(true);
-}
-
-void ButtonControl::OnButtonUp(POINT pt) {
-  if (!tracking_) return;
-  tracking_ = false;
-  bool click = Inside(pt);
-  SetPressed(false);
-  if (GetCapture() == hwnd_) ReleaseCapture();
-  if (click && IsWindow(hwnd_)) NotifyClicked();
-}
-
 void ButtonControl::CancelPress() {
   spaceDown_ = false;
   if (tracking_) {
@@ -202,7 +227,7 @@ void ButtonControl::SetPressed(bool pressed) {
   NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void ButtonControl::NotifyClicked() { NotifyParentCommand(hwnd_, BN_CLICKED); }
+void ButtonControl::NotifyClicked() { NotifyParentCommand(BN_CLICKED); }
 
 bool ButtonControl::IsDefault() const {
   return (static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & 0xFu) == BS_DEFPUSHBUTTON;

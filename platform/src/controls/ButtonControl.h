@@ -6,28 +6,39 @@
 
 namespace platform {
 
-class ButtonControl {
+class ButtonControl : public ControlWindow {
  public:
-  explicit ButtonControl(HWND hwnd) : hwnd_(hwnd) {}
+  explicit ButtonControl(HWND hwnd) : ControlWindow(hwnd) {}
 
  private:
   friend LRESULT ControlWindowProc<ButtonControl>(HWND, UINT, WPARAM, LPARAM);
 
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnMouseMove(LPARAM lParam);
+  LRESULT OnMouseLeave();
+  LRESULT OnLButtonDown();
+  LRESULT OnLButtonUp(LPARAM lParam);
+  LRESULT OnCaptureChanged(LPARAM lParam);
+  LRESULT OnKeyDown(WPARAM wParam, LPARAM lParam);
+  LRESULT OnKeyUp(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetFocus();
+  LRESULT OnKillFocus();
+  LRESULT OnEnable(WPARAM wParam);
+  LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetText(LPARAM lParam);
+  LRESULT OnThemeChanged();
+  LRESULT OnClick();
+  LRESULT OnSetState(WPARAM wParam);
+  LRESULT OnSetStyle(WPARAM wParam, LPARAM lParam);
+
   void Paint(HDC dc);
-  void OnMouseMove(POINT pt);
-  void OnButtonDown();
-  void OnButtonUp(POINT pt);
   void CancelPress();
   void SetPressed(bool pressed);
-  // Sends BN_CLICKED; the parent may destroy this button on the way, so nothing may
-  // touch the object after it.
   void NotifyClicked();
   bool IsDefault() const;
   bool Inside(POINT pt) const;
   void Repaint();
 
-  HWND hwnd_;
   HFONT font_ = nullptr;
   bool hot_ = false;
   bool pressed_ = false;      // drawn pushed in

@@ -28,12 +28,8 @@ bool KeyDown(int vk) { return GetKeyState(vk) < 0; }
 
 }  // namespace
 
-EditControl::EditControl(HWND hwnd, LPCWSTR initialText) : hwnd_(hwnd), limit_(kMaxLimit) {
-  if (initialText) text_ = initialText;
-}
-
-std::unique_ptr<EditControl> EditControl::Create(HWND hwnd, const CREATESTRUCTW* create) {
-  return std::make_unique<EditControl>(hwnd, create ? create->lpszName : nullptr);
+EditControl::EditControl(HWND hwnd, const CREATESTRUCTW& create) : ControlWindow(hwnd), limit_(kMaxLimit) {
+  if (create.lpszName) text_ = create.lpszName;
 }
 
 LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -41,116 +37,131 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     return *painted;
   }
   switch (msg) {
-    case WM_CHAR:
-      OnChar(static_cast<wchar_t>(wParam));
-      return 0;
-    case WM_KEYDOWN:
-      OnKeyDown(static_cast<UINT>(wParam));
-      return 0;
-    case WM_LBUTTONDOWN:
-      OnMouseDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, (wParam & MK_SHIFT) != 0);
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      OnDoubleClick({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_MOUSEMOVE:
-      OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_LBUTTONUP:
-      if (selecting_) {
-        selecting_ = false;
-        if (GetCapture() == hwnd_) ReleaseCapture();
-      }
-      return 0;
-    case WM_CAPTURECHANGED:
-      selecting_ = false;
-      return 0;
-    case WM_SETFOCUS:
-      focused_ = true;
-      RestartBlink();
-      Repaint();
-      Notify(EN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      focused_ = false;
-      caretShown_ = false;
-      KillTimer(hwnd_, kBlinkTimer);
-      if (selecting_) {
-        selecting_ = false;
-        if (GetCapture() == hwnd_) ReleaseCapture();
-      }
-      Repaint();
-      Notify(EN_KILLFOCUS);
-      return 0;
-    case WM_TIMER:
-      if (wParam == kBlinkTimer) {
-        caretShown_ = focused_ && !caretShown_;
-        Repaint();
-        return 0;
-      }
-      break;
-    case WM_SIZE:
-      EnsureCaretVisible();
-      Repaint();
-      return 0;
-    case WM_ENABLE:
-      Repaint();
-      return 0;
-    case WM_SETFONT:
-      font_ = reinterpret_cast<HFONT>(wParam);
-      EnsureCaretVisible();
-      if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(ControlFont(font_));
-    case WM_SETTEXT: {
-      auto* text = reinterpret_cast<LPCWSTR>(lParam);
-      SetText(text ? std::wstring_view(text) : std::wstring_view());
-      Notify(EN_CHANGE);
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      auto* buffer = reinterpret_cast<LPWSTR>(lParam);
-      if (!buffer || wParam == 0) return 0;
-      std::size_t count = std::min<std::size_t>(text_.size(), wParam - 1);
-      std::copy_n(text_.data(), count, buffer);
-      buffer[count] = L'\0';
-      return static_cast<LRESULT>(count);
-    }
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(text_.size());
-    case WM_GETDLGCODE:
-      return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
-    case EM_GETSEL: {
-      auto start = static_cast<DWORD>(SelStart());
-      auto end = static_cast<DWORD>(SelEnd());
-      if (auto* out = reinterpret_cast<DWORD*>(wParam)) *out = start;
-      if (auto* out = reinterpret_cast<DWORD*>(lParam)) *out = end;
-      return MAKELONG(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(end, 0xFFFF)));
-    }
-    case EM_SETSEL: {
-      auto start = static_cast<long long>(static_cast<int>(wParam));
-      auto end = static_cast<long long>(static_cast<int>(lParam));
-      auto size = static_cast<long long>(text_.size());
-      if (start < 0) {
-        Select(caret_, caret_);
-        return 0;
-      }
-      if (end < 0 || end > size) end = size;
-      start = std::min(start, size);
-      Select(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
-      return 0;
-    }
-    case EM_LIMITTEXT:
-      limit_ = wParam == 0 ? kMaxLimit : std::min<std::size_t>(wParam, kMaxLimit);
-      return 0;
-    case WM_DESTROY:
-      KillTimer(hwnd_, kBlinkTimer);
-      break;
-    default:
-      break;
+    case WM_CHAR: return OnChar(wParam);
+    case WM_KEYDOWN: return OnKeyDown(wParam);
+    case WM_LBUTTONDOWN: return OnLButtonDown(wParam, lParam);
+    case WM_LBUTTONDBLCLK: return OnLButtonDblClk(lParam);
+    case WM_MOUSEMOVE: return OnMouseMove(lParam);
+    case WM_LBUTTONUP: return OnLButtonUp();
+    case WM_CAPTURECHANGED: return OnCaptureChanged();
+    case WM_SETFOCUS: return OnSetFocus();
+    case WM_KILLFOCUS: return OnKillFocus();
+    case WM_TIMER: return OnTimer(wParam, lParam);
+    case WM_SIZE: return OnSize();
+    case WM_ENABLE: return OnEnable();
+    case WM_SETFONT: return OnSetFont(wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(font_));
+    case WM_SETTEXT: return OnSetText(lParam);
+    case WM_GETTEXT: return OnGetText(wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(text_.size());
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_WANTARROWS | DLGC_HASSETSEL;
+    case EM_GETSEL: return OnGetSel(wParam, lParam);
+    case EM_SETSEL: return OnSetSel(wParam, lParam);
+    case EM_LIMITTEXT: return OnLimitText(wParam);
+    case WM_DESTROY: return OnDestroy();
+    default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
-  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+LRESULT EditControl::OnLButtonUp() {
+  StopSelecting();
+  return 0;
+}
+
+LRESULT EditControl::OnCaptureChanged() {
+  selecting_ = false;
+  return 0;
+}
+
+LRESULT EditControl::OnSetFocus() {
+  focused_ = true;
+  RestartBlink();
+  Repaint();
+  NotifyParentCommand(EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT EditControl::OnKillFocus() {
+  focused_ = false;
+  caretShown_ = false;
+  KillTimer(hwnd_, kBlinkTimer);
+  StopSelecting();
+  Repaint();
+  NotifyParentCommand(EN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT EditControl::OnTimer(WPARAM wParam, LPARAM lParam) {
+  if (wParam != kBlinkTimer) return DefWindowProcW(hwnd_, WM_TIMER, wParam, lParam);
+  caretShown_ = focused_ && !caretShown_;
+  Repaint();
+  return 0;
+}
+
+LRESULT EditControl::OnSize() {
+  EnsureCaretVisible();
+  Repaint();
+  return 0;
+}
+
+LRESULT EditControl::OnEnable() {
+  Repaint();
+  return 0;
+}
+
+LRESULT EditControl::OnSetFont(WPARAM wParam, LPARAM lParam) {
+  font_ = reinterpret_cast<HFONT>(wParam);
+  EnsureCaretVisible();
+  if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
+  return 0;
+}
+
+LRESULT EditControl::OnSetText(LPARAM lParam) {
+  const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+  SetText(text ? std::wstring_view(text) : std::wstring_view());
+  NotifyChange();
+  return TRUE;
+}
+
+LRESULT EditControl::OnGetText(WPARAM wParam, LPARAM lParam) {
+  auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+  if (!buffer || wParam == 0) return 0;
+  const std::size_t count = std::min<std::size_t>(text_.size(), wParam - 1);
+  std::copy_n(text_.data(), count, buffer);
+  buffer[count] = L'\0';
+  return static_cast<LRESULT>(count);
+}
+
+LRESULT EditControl::OnGetSel(WPARAM wParam, LPARAM lParam) {
+  const auto start = static_cast<DWORD>(SelStart());
+  const auto end = static_cast<DWORD>(SelEnd());
+  if (auto* out = reinterpret_cast<DWORD*>(wParam)) *out = start;
+  if (auto* out = reinterpret_cast<DWORD*>(lParam)) *out = end;
+  return MAKELONG(static_cast<WORD>(std::min<DWORD>(start, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(end, 0xFFFF)));
+}
+
+LRESULT EditControl::OnSetSel(WPARAM wParam, LPARAM lParam) {
+  auto start = static_cast<long long>(static_cast<int>(wParam));
+  auto end = static_cast<long long>(static_cast<int>(lParam));
+  const auto size = static_cast<long long>(text_.size());
+  if (start < 0) {
+    Select(caret_, caret_);
+    return 0;
+  }
+  if (end < 0 || end > size) end = size;
+  start = std::min(start, size);
+  Select(static_cast<std::size_t>(start), static_cast<std::size_t>(end));
+  return 0;
+}
+
+LRESULT EditControl::OnLimitText(WPARAM wParam) {
+  limit_ = wParam == 0 ? kMaxLimit : std::min<std::size_t>(wParam, kMaxLimit);
+  return 0;
+}
+
+LRESULT EditControl::OnDestroy() {
+  KillTimer(hwnd_, kBlinkTimer);
+  return DefWindowProcW(hwnd_, WM_DESTROY, 0, 0);
 }
 
 void EditControl::Paint(HDC hdc) {
@@ -190,15 +201,18 @@ void EditControl::Paint(HDC hdc) {
   dc->Restore(saved);
 }
 
-void EditControl::OnChar(wchar_t ch) {
+LRESULT EditControl::OnChar(WPARAM wParam) {
   // Backspace is taken from its key-down: whether a keyboard also gives a character for
   // it differs between input paths.
-  if (ch < 0x20 || ch == 0x7F) return;
-  if (KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) return;
-  if (ReplaceSelection(std::wstring_view(&ch, 1))) Notify(EN_CHANGE);
+  const auto ch = static_cast<wchar_t>(wParam);
+  if (ch < 0x20 || ch == 0x7F) return 0;
+  if (KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) return 0;
+  if (ReplaceSelection(std::wstring_view(&ch, 1))) NotifyChange();
+  return 0;
 }
 
-void EditControl::OnKeyDown(UINT vk) {
+LRESULT EditControl::OnKeyDown(WPARAM wParam) {
+  const auto vk = static_cast<UINT>(wParam);
   bool shift = KeyDown(VK_SHIFT);
   bool ctrl = KeyDown(VK_CONTROL);
   std::size_t target = caret_;
@@ -223,48 +237,50 @@ void EditControl::OnKeyDown(UINT vk) {
       } else if (caret_ > 0) {
         DeleteRange(caret_ - 1, caret_);
       } else {
-        return;
+        return 0;
       }
-      Notify(EN_CHANGE);
-      return;
+      NotifyChange();
+      return 0;
     case VK_DELETE:
       if (SelStart() != SelEnd()) {
         DeleteRange(SelStart(), SelEnd());
       } else if (caret_ < text_.size()) {
         DeleteRange(caret_, caret_ + 1);
       } else {
-        return;
+        return 0;
       }
-      Notify(EN_CHANGE);
-      return;
+      NotifyChange();
+      return 0;
     case 'A':
       if (ctrl) Select(0, text_.size());
-      return;
+      return 0;
     default:
-      return;
+      return 0;
   }
   Select(shift ? anchor_ : target, target);
+  return 0;
 }
 
-void EditControl::OnMouseDown(POINT pt, bool extend) {
+LRESULT EditControl::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
   if (GetFocus() != hwnd_) {
     SetFocus(hwnd_);
-    if (!IsWindow(hwnd_) || GetFocus() != hwnd_) return;
+    if (!Alive() || GetFocus() != hwnd_) return 0;
   }
-  std::size_t pos = CharFromX(pt.x);
-  Select(extend ? anchor_ : pos, pos);
+  std::size_t pos = CharFromX(PointFromParam(lParam).x);
+  Select((wParam & MK_SHIFT) ? anchor_ : pos, pos);
   selecting_ = true;
   SetCapture(hwnd_);
+  return 0;
 }
 
-void EditControl::OnMouseMove(POINT pt) {
-  if (!selecting_) return;
-  Select(anchor_, CharFromX(pt.x));
+LRESULT EditControl::OnMouseMove(LPARAM lParam) {
+  if (selecting_) Select(anchor_, CharFromX(PointFromParam(lParam).x));
+  return 0;
 }
 
-void EditControl::OnDoubleClick(POINT pt) {
-  std::size_t pos = CharFromX(pt.x);
-  if (text_.empty()) return;
+LRESULT EditControl::OnLButtonDblClk(LPARAM lParam) {
+  std::size_t pos = CharFromX(PointFromParam(lParam).x);
+  if (text_.empty()) return 0;
   std::size_t probe = pos < text_.size() ? pos : pos - 1;
   auto same = [&](wchar_t c) {
     wchar_t ref = text_[probe];
@@ -278,6 +294,7 @@ void EditControl::OnDoubleClick(POINT pt) {
   while (to < text_.size() && same(text_[to])) ++to;
   Select(from, to);
   selecting_ = false;
+  return 0;
 }
 
 void EditControl::SetText(std::wstring_view text) {
@@ -407,6 +424,12 @@ void EditControl::RestartBlink() {
   SetTimer(hwnd_, kBlinkTimer, kBlinkMs, nullptr);
 }
 
+void EditControl::StopSelecting() {
+  if (!selecting_) return;
+  selecting_ = false;
+  if (GetCapture() == hwnd_) ReleaseCapture();
+}
+
 void EditControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
 void EditControl::MirrorWindowText() {
@@ -414,9 +437,9 @@ void EditControl::MirrorWindowText() {
   DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
 }
 
-void EditControl::Notify(WORD code) {
-  if (code == EN_CHANGE) NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
-  NotifyParentCommand(hwnd_, code);
+void EditControl::NotifyChange() {
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+  NotifyParentCommand(EN_CHANGE);
 }
 
 bool EditControl::AutoScroll() const {

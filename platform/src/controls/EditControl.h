@@ -14,21 +14,36 @@ namespace platform {
 
 class DeviceContext;
 
-class EditControl {
+class EditControl : public ControlWindow {
  public:
-  EditControl(HWND hwnd, LPCWSTR initialText);
+  EditControl(HWND hwnd, const CREATESTRUCTW& create);
 
  private:
   friend LRESULT ControlWindowProc<EditControl>(HWND, UINT, WPARAM, LPARAM);
 
-  static std::unique_ptr<EditControl> Create(HWND hwnd, const CREATESTRUCTW* create);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnChar(WPARAM wParam);
+  LRESULT OnKeyDown(WPARAM wParam);
+  LRESULT OnLButtonDown(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLButtonDblClk(LPARAM lParam);
+  LRESULT OnMouseMove(LPARAM lParam);
+  LRESULT OnLButtonUp();
+  LRESULT OnCaptureChanged();
+  LRESULT OnSetFocus();
+  LRESULT OnKillFocus();
+  LRESULT OnTimer(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSize();
+  LRESULT OnEnable();
+  LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetText(LPARAM lParam);
+  LRESULT OnGetText(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetSel(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetSel(WPARAM wParam, LPARAM lParam);
+  LRESULT OnLimitText(WPARAM wParam);
+  LRESULT OnDestroy();
+
   void Paint(HDC dc);
-  void OnChar(wchar_t ch);
-  void OnKeyDown(UINT vk);
-  void OnMouseDown(POINT pt, bool extend);
-  void OnMouseMove(POINT pt);
-  void OnDoubleClick(POINT pt);
+  void StopSelecting();
   void SetText(std::wstring_view text);
   // Replaces the selection by `text` (cut to the limit); false if nothing changed.
   bool ReplaceSelection(std::wstring_view text);
@@ -47,12 +62,10 @@ class EditControl {
   void RestartBlink();
   void Repaint();
   void MirrorWindowText();
-  // Sends an EN_ notification; the parent may destroy this control on the way, so
-  // nothing may touch the object after it.
-  void Notify(WORD code);
+  // EN_CHANGE to the parent, and the value change to assistive technology.
+  void NotifyChange();
   bool AutoScroll() const;
 
-  HWND hwnd_;
   std::wstring text_;
   std::size_t anchor_ = 0;
   std::size_t caret_ = 0;

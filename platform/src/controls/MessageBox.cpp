@@ -67,7 +67,7 @@ bool AnswersKey(HWND box, const MSG& msg) {
 testing::MessageBoxInfo testing::LastMessageBox() { return Last(); }
 
 MessageBox::MessageBox(HWND hwnd, const Request& request)
-    : hwnd_(hwnd), text_(request.text), type_(request.type), layout_(request.layout), outcome_(request.outcome) {}
+    : ControlWindow(hwnd), text_(request.text), type_(request.type), layout_(request.layout), outcome_(request.outcome) {}
 
 std::unique_ptr<MessageBox> MessageBox::Create(HWND hwnd, const CREATESTRUCTW* create) {
   const auto* request = create ? static_cast<const Request*>(create->lpCreateParams) : nullptr;
@@ -80,40 +80,58 @@ LRESULT MessageBox::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     return *painted;
   }
   switch (msg) {
-    case WM_CREATE: {
-      const RECT& b = layout_.button;
-      button_ = CreateWindowExW(0, WC_BUTTONW, L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                b.left, b.top, b.right - b.left, b.bottom - b.top, hwnd_,
-                                reinterpret_cast<void*>(static_cast<UINT_PTR>(IDOK)), nullptr, nullptr);
-      if (!button_) return -1;
-      SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFont()), FALSE);
-      return 0;
-    }
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE && button_ && IsWindow(button_)) SetFocus(button_);
-      return 0;
-    case WM_SETFOCUS:
-      if (button_ && IsWindow(button_)) SetFocus(button_);
-      return 0;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) End(IDOK);
-      return 0;
-    case WM_CLOSE:
-      End(IDOK);
-      return 0;
-    case kGetMessageText: {
-      auto* buffer = reinterpret_cast<LPWSTR>(lParam);
-      if (!buffer) return static_cast<LRESULT>(text_.size());
-      if (wParam == 0) return 0;
-      const std::size_t count = std::min<std::size_t>(text_.size(), wParam - 1);
-      std::copy_n(text_.data(), count, buffer);
-      buffer[count] = L'\0';
-      return static_cast<LRESULT>(count);
-    }
-    default:
-      break;
+    case WM_CREATE: return OnCreate();
+    case WM_ACTIVATE: return OnActivate(wParam);
+    case WM_SETFOCUS: return OnSetFocus();
+    case WM_COMMAND: return OnCommand(wParam);
+    case WM_CLOSE: return OnClose();
+    case kGetMessageText: return OnGetMessageText(wParam, lParam);
+    default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
-  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+LRESULT MessageBox::OnCreate() {
+  const RECT& b = layout_.button;
+  button_ = CreateWindowExW(0, WC_BUTTONW, L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, b.left,
+                            b.top, b.right - b.left, b.bottom - b.top, hwnd_,
+                            reinterpret_cast<void*>(static_cast<UINT_PTR>(IDOK)), nullptr, nullptr);
+  if (!button_) return -1;
+  SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFont()), FALSE);
+  return 0;
+}
+
+LRESULT MessageBox::OnActivate(WPARAM wParam) {
+  if (LOWORD(wParam) != WA_INACTIVE) FocusButton();
+  return 0;
+}
+
+LRESULT MessageBox::OnSetFocus() {
+  FocusButton();
+  return 0;
+}
+
+LRESULT MessageBox::OnCommand(WPARAM wParam) {
+  if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) End(IDOK);
+  return 0;
+}
+
+LRESULT MessageBox::OnClose() {
+  End(IDOK);
+  return 0;
+}
+
+LRESULT MessageBox::OnGetMessageText(WPARAM wParam, LPARAM lParam) {
+  auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+  if (!buffer) return static_cast<LRESULT>(text_.size());
+  if (wParam == 0) return 0;
+  const std::size_t count = std::min<std::size_t>(text_.size(), wParam - 1);
+  std::copy_n(text_.data(), count, buffer);
+  buffer[count] = L'\0';
+  return static_cast<LRESULT>(count);
+}
+
+void MessageBox::FocusButton() {
+  if (button_ && IsWindow(button_)) SetFocus(button_);
 }
 
 void MessageBox::Paint(HDC hdc) {

@@ -10,7 +10,7 @@
 
 namespace platform {
 
-class MessageBox {
+class MessageBox : public ControlWindow {
  public:
   static constexpr LPCWSTR kClassName = L"#32770";
   // Copies the message into lParam (wParam characters with the terminator) as WM_GETTEXT
@@ -56,10 +56,17 @@ class MessageBox {
   // Null without the Request that CreateWindowExW must bring as its parameter.
   static std::unique_ptr<MessageBox> Create(HWND hwnd, const CREATESTRUCTW* create);
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnCreate();
+  LRESULT OnActivate(WPARAM wParam);
+  LRESULT OnSetFocus();
+  LRESULT OnCommand(WPARAM wParam);
+  LRESULT OnClose();
+  LRESULT OnGetMessageText(WPARAM wParam, LPARAM lParam);
+
   void Paint(HDC dc);
+  void FocusButton();
   void End(int result);
 
-  HWND hwnd_;
   HWND button_ = nullptr;
   std::wstring text_;
   UINT type_;

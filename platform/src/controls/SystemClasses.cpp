@@ -1,6 +1,7 @@
 #include "controls/SystemClasses.h"
 
 #include "platform/CommCtrl.h"
+#include "platform/ScopedValue.h"
 #include "platform/WinUser.h"
 #include "controls/MessageBox.h"
 
@@ -18,7 +19,7 @@ void EnsureSystemClasses() {
   // The window manager calls in here from its class look-ups, GetClassInfoW among them.
   static bool busy = false;
   if (busy) return;
-  busy = true;
+  ScopedValue registering(busy, true);
   struct Entry {
     LPCWSTR name;
     void (*registerClass)();
@@ -30,7 +31,6 @@ void EnsureSystemClasses() {
   };
   for (const Entry& entry : kClasses)
     if (!Registered(entry.name)) entry.registerClass();
-  busy = false;
 }
 
 }  // namespace platform

@@ -19,54 +19,64 @@ LRESULT TooltipControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     return *painted;
   }
   switch (msg) {
-    case WM_MOUSEACTIVATE:
-      return MA_NOACTIVATE;
-    case WM_NCHITTEST:
-      return HTTRANSPARENT;
-    case WM_SETFONT:
-      font_ = reinterpret_cast<HFONT>(wParam);
-      if (tracking_) Layout();
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(ControlFont(font_));
-    case WM_SETTEXT: {
-      LRESULT result = DefWindowProcW(hwnd_, msg, wParam, lParam);
-      if (tracking_) Layout();
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return result;
-    }
-    case TTM_ACTIVATE:
-      enabled_ = wParam != 0;
-      if (!enabled_) {
-        tracking_ = false;
-        ShowWindow(hwnd_, SW_HIDE);
-      }
-      return 0;
-    case TTM_TRACKPOSITION:
-      position_ = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      if (tracking_) Layout();
-      return 0;
-    case TTM_TRACKACTIVATE:
-      if (wParam && enabled_) {
-        tracking_ = true;
-        Show();
-      } else {
-        tracking_ = false;
-        ShowWindow(hwnd_, SW_HIDE);
-      }
-      return 0;
-    case TTM_POP:
-      tracking_ = false;
-      ShowWindow(hwnd_, SW_HIDE);
-      return 0;
+    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_SETFONT: return OnSetFont(wParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(font_));
+    case WM_SETTEXT: return OnSetText(lParam);
+    case TTM_ACTIVATE: return OnActivate(wParam);
+    case TTM_TRACKPOSITION: return OnTrackPosition(lParam);
+    case TTM_TRACKACTIVATE: return OnTrackActivate(wParam);
+    case TTM_POP: return OnPop();
     case WM_THEMECHANGED:
-    case WM_SYSCOLORCHANGE:
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return 0;
-    default:
-      break;
+    case WM_SYSCOLORCHANGE: return OnThemeChanged();
+    default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
-  return DefWindowProcW(hwnd_, msg, wParam, lParam);
+}
+
+LRESULT TooltipControl::OnSetFont(WPARAM wParam) {
+  font_ = reinterpret_cast<HFONT>(wParam);
+  if (tracking_) Layout();
+  return 0;
+}
+
+LRESULT TooltipControl::OnSetText(LPARAM lParam) {
+  const LRESULT result = DefWindowProcW(hwnd_, WM_SETTEXT, 0, lParam);
+  if (tracking_) Layout();
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  return result;
+}
+
+LRESULT TooltipControl::OnActivate(WPARAM wParam) {
+  enabled_ = wParam != 0;
+  if (!enabled_) Hide();
+  return 0;
+}
+
+LRESULT TooltipControl::OnTrackPosition(LPARAM lParam) {
+  position_ = PointFromParam(lParam);
+  if (tracking_) Layout();
+  return 0;
+}
+
+LRESULT TooltipControl::OnTrackActivate(WPARAM wParam) {
+  if (wParam && enabled_) {
+    tracking_ = true;
+    Show();
+  } else {
+    Hide();
+  }
+  return 0;
+}
+
+LRESULT TooltipControl::OnPop() {
+  Hide();
+  return 0;
+}
+
+LRESULT TooltipControl::OnThemeChanged() {
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  return 0;
 }
 
 void TooltipControl::Paint(HDC hdc) {
@@ -89,6 +99,11 @@ void TooltipControl::Show() {
   Layout();
   ShowWindow(hwnd_, SW_SHOWNOACTIVATE);
   InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void TooltipControl::Hide() {
+  tracking_ = false;
+  ShowWindow(hwnd_, SW_HIDE);
 }
 
 void TooltipControl::Layout() {

@@ -7,9 +7,9 @@
 
 namespace platform {
 
-class TooltipControl {
+class TooltipControl : public ControlWindow {
  public:
-  explicit TooltipControl(HWND hwnd) : hwnd_(hwnd) {}
+  explicit TooltipControl(HWND hwnd) : ControlWindow(hwnd) {}
 
   // Space between the frame and the text, on every side.
   static constexpr int kPadding = 3;
@@ -18,11 +18,19 @@ class TooltipControl {
   friend LRESULT ControlWindowProc<TooltipControl>(HWND, UINT, WPARAM, LPARAM);
 
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetFont(WPARAM wParam);
+  LRESULT OnSetText(LPARAM lParam);
+  LRESULT OnActivate(WPARAM wParam);
+  LRESULT OnTrackPosition(LPARAM lParam);   // screen coordinates
+  LRESULT OnTrackActivate(WPARAM wParam);
+  LRESULT OnPop();
+  LRESULT OnThemeChanged();
+
   void Paint(HDC dc);
   void Show();
+  void Hide();
   void Layout();
 
-  HWND hwnd_;
   HFONT font_ = nullptr;
   POINT position_;
   bool enabled_ = true;

@@ -5,6 +5,7 @@
 #include <cwctype>
 #include <vector>
 
+#include "platform/ScopedValue.h"
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
@@ -26,7 +27,6 @@ constexpr DWORD kSearchTimeoutMs = 1000;
 constexpr int kMinIndent = 12;
 constexpr int kHorzLine = 10;
 constexpr int kInfoTipChars = 1024;
-LPCWSTR const kTreeProp = L"SysTreeView32.Owner";
 
 HTREEITEM ToItem(LPARAM lParam) { return reinterpret_cast<HTREEITEM>(lParam); }
 
@@ -48,39 +48,15 @@ std::wstring Lower(std::wstring text) {
 void RegisterTreeViewClass() {
   WNDCLASSW wc;
   wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = &TreeViewControl::WndProc;
+  wc.lpfnWndProc = &ControlWindowProc<TreeViewControl>;
   wc.cbWndExtra = sizeof(void*);
   wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   wc.lpszClassName = WC_TREEVIEWW;
   RegisterClassW(&wc);
 }
 
-LRESULT TreeViewControl::WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_NCCREATE) {
-    const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-    auto control = std::make_unique<TreeViewControl>(hwnd, *create);
-    SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(control.release()));
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  auto* self = reinterpret_cast<TreeViewControl*>(GetWindowLongPtrW(hwnd, 0));
-  if (msg == WM_NCDESTROY) {
-    SetWindowLongPtrW(hwnd, 0, 0);
-    if (self) {
-      self->destroyed_ = true;
-      // A handler further up the stack still runs on this object; it deletes it.
-      if (self->busy_ == 0) std::unique_ptr<TreeViewControl>(self).reset();
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-  }
-  if (!self || self->destroyed_) return DefWindowProcW(hwnd, msg, wParam, lParam);
-  ++self->busy_;
-  LRESULT result = self->Handle(msg, wParam, lParam);
-  if (--self->busy_ == 0 && self->destroyed_) std::unique_ptr<TreeViewControl>(self).reset();
-  return result;
-}
-
 TreeViewControl::TreeViewControl(HWND hwnd, const CREATESTRUCTW& create)
-    : hwnd_(hwnd), measure_(DeviceContext::Measuring()), font_(GetStockObject(DEFAULT_GUI_FONT)) {
+    : ControlWindow(hwnd), measure_(DeviceContext::Measuring()), font_(GetStockObject(DEFAULT_GUI_FONT)) {
   layout_.SetMeasure([this](std::string_view text) { return measure_->MeasureUtf8(text).cx; });
   layout_.SetLinesAtRoot((static_cast<DWORD>(create.style) & TVS_LINESATROOT) != 0);
   UpdateMetrics();
@@ -96,201 +72,204 @@ bool TreeViewControl::Explorer() const {
 
 LRESULT TreeViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_CREATE: {
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      layout_.SetClientSize(client.right, client.bottom);
-      if (!(Style() & TVS_NOTOOLTIPS)) {
-        tooltip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, nullptr,
-                                   WS_POPUP, 0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
-        if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-      }
-      UpdateScrollBars();
-      return 0;
-    }
-    case WM_DESTROY:
-      KillTimer(hwnd_, kEditTimer);
-      KillTimer(hwnd_, kTipTimer);
-      DiscardEdit();
-      if (tooltip_) DestroyWindow(tooltip_);
-      tooltip_ = nullptr;
-      return 0;
-    case WM_SIZE:
-      layout_.SetClientSize(static_cast<short>(LOWORD(static_cast<ULONG_PTR>(lParam))),
-                            static_cast<short>(HIWORD(static_cast<ULONG_PTR>(lParam))));
-      LayoutChanged();
-      return 0;
-    case WM_SETREDRAW:
-      redraw_ = wParam != 0;
-      if (redraw_) {
-        layout_.Invalidate();
-        Refresh();
-      }
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      if (redraw_ && layout_.Dirty()) UpdateScrollBars();
-      HDC dc = BeginPaint(hwnd_, &ps);
-      if (dc && redraw_) Paint(dc, ps.rcPaint);
-      EndPaint(hwnd_, &ps);
-      return 0;
-    }
-    case WM_PRINTCLIENT: {
-      RECT client;
-      GetClientRect(hwnd_, &client);
-      Paint(reinterpret_cast<HDC>(wParam), client);
-      return 0;
-    }
-    case WM_SETFONT:
-      font_ = reinterpret_cast<HGDIOBJ>(wParam);
-      if (!font_) font_ = GetStockObject(DEFAULT_GUI_FONT);
-      UpdateMetrics();
-      if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, wParam, FALSE);
-      if (LOWORD(static_cast<ULONG_PTR>(lParam))) LayoutChanged();
-      else layout_.Invalidate();
-      return 0;
-    case WM_GETFONT:
-      return reinterpret_cast<LRESULT>(font_);
-    case WM_GETDLGCODE:
-      return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_SETFOCUS:
-      OnFocus(true);
-      return 0;
-    case WM_KILLFOCUS:
-      OnFocus(false);
-      return 0;
+    case WM_CREATE: return OnCreate();
+    case WM_DESTROY: return OnDestroy();
+    case WM_SIZE: return OnSize(lParam);
+    case WM_SETREDRAW: return OnSetRedraw(wParam);
+    case WM_ERASEBKGND: return 1;   // the paint covers the whole client area
+    case WM_PAINT: return OnPaint();
+    case WM_PRINTCLIENT: return OnPrintClient(wParam);
+    case WM_SETFONT: return OnSetFont(wParam, lParam);
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(font_);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_SETFOCUS: return OnFocus(true);
+    case WM_KILLFOCUS: return OnFocus(false);
     case WM_ENABLE:
     case WM_THEMECHANGED:
-    case WM_SYSCOLORCHANGE:
-      InvalidateRect(hwnd_, nullptr, FALSE);
-      return 0;
-    case WM_STYLECHANGED:
-      layout_.SetLinesAtRoot((Style() & TVS_LINESATROOT) != 0);
-      LayoutChanged();
-      return 0;
-    case WM_VSCROLL:
-      OnScroll(SB_VERT, wParam);
-      return 0;
-    case WM_HSCROLL:
-      OnScroll(SB_HORZ, wParam);
-      return 0;
-    case WM_MOUSEWHEEL:
-      OnWheel(wParam);
-      return 0;
-    case WM_KEYDOWN:
-      OnKeyDown(static_cast<UINT>(wParam));
-      return 0;
-    case WM_CHAR:
-      OnChar(static_cast<WCHAR>(wParam));
-      return 0;
-    case WM_LBUTTONDOWN:
-      OnButtonDown({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_LBUTTONUP:
-      OnButtonUp();
-      return 0;
-    case WM_LBUTTONDBLCLK:
-      OnDoubleClick({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_RBUTTONDOWN:
-      HideTip();
-      rightPressed_ = true;
-      return 0;
-    case WM_RBUTTONUP:
-      if (rightPressed_) {
-        rightPressed_ = false;
-        NotifySimple(NM_RCLICK);
-      }
-      return 0;
-    case WM_MOUSEMOVE:
-      OnMouseMove({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      return 0;
-    case WM_MOUSELEAVE:
-      OnMouseLeave();
-      return 0;
-    case WM_TIMER:
-      OnTimer(wParam);
-      return 0;
+    case WM_SYSCOLORCHANGE: return OnLookChanged();
+    case WM_STYLECHANGED: return OnStyleChanged();
+    case WM_VSCROLL: return OnScroll(SB_VERT, wParam);
+    case WM_HSCROLL: return OnScroll(SB_HORZ, wParam);
+    case WM_MOUSEWHEEL: return OnMouseWheel(wParam);
+    case WM_KEYDOWN: return OnKeyDown(wParam);
+    case WM_CHAR: return OnChar(wParam);
+    case WM_LBUTTONDOWN: return OnLButtonDown(lParam);
+    case WM_LBUTTONUP: return OnLButtonUp();
+    case WM_LBUTTONDBLCLK: return OnLButtonDblClk(lParam);
+    case WM_RBUTTONDOWN: return OnRButtonDown();
+    case WM_RBUTTONUP: return OnRButtonUp();
+    case WM_MOUSEMOVE: return OnMouseMove(lParam);
+    case WM_MOUSELEAVE: return OnMouseLeave();
+    case WM_TIMER: return OnTimer(wParam);
 
-    case TVM_SETMODEL:
-      SetModel(reinterpret_cast<ITreeViewModel*>(lParam));
-      return TRUE;
-    case TVM_MODELCHANGED:
-      ModelChanged(static_cast<UINT>(wParam), ToItem(lParam));
-      return 0;
-    case TVM_GETMODEL:
-      return reinterpret_cast<LRESULT>(model_);
-    case TVM_GETROWCOUNT:
-      return model_ ? layout_.TotalRows() : 0;
-    case TVM_GETROWITEM:
-      return reinterpret_cast<LRESULT>(model_ ? layout_.ItemAt(static_cast<int>(wParam)) : nullptr);
-    case TVM_GETITEMROW:
-      return model_ && lParam ? layout_.RowOf(ToItem(lParam)) : -1;
-    case TVM_GETITEMW:
-      return GetItem(reinterpret_cast<TVITEMW*>(lParam));
-    case TVM_EXPAND:
-      return Expand(ToItem(lParam), static_cast<UINT>(wParam & TVE_TOGGLE), true) ? TRUE : FALSE;
-    case TVM_GETITEMRECT:
-      return GetItemRect(static_cast<BOOL>(wParam), reinterpret_cast<RECT*>(lParam));
-    case TVM_GETCOUNT:
-      return model_ ? model_->GetItemCount() : 0;
-    case TVM_GETINDENT:
-      return layout_.Indent();
-    case TVM_SETINDENT:
-      layout_.SetIndent(std::max(kMinIndent, static_cast<int>(wParam)));
-      layout_.ResetWidest();
-      LayoutChanged();
-      return 0;
-    case TVM_GETNEXTITEM:
-      return reinterpret_cast<LRESULT>(GetNextItem(wParam, ToItem(lParam)));
-    case TVM_SELECTITEM: {
-      const bool notify = !(wParam & TVSI_NOTIFY_NONE);
-      const WPARAM which = wParam & ~TVSI_NOTIFY_NONE;
-      if (which == TVGN_CARET) return Select(ToItem(lParam), TVC_UNKNOWN, notify) ? TRUE : FALSE;
-      if (which == TVGN_FIRSTVISIBLE) {
-        HTREEITEM item = ToItem(lParam);
-        if (!layout_.IsVisible(item)) return FALSE;
-        HideTip();
-        layout_.SetTopItem(item);
-        Refresh();
-        return TRUE;
-      }
-      return which == TVGN_DROPHILITE ? TRUE : FALSE;
-    }
-    case TVM_ENSUREVISIBLE:
-      return EnsureVisible(ToItem(lParam), true) ? TRUE : FALSE;
-    case TVM_HITTEST:
-      return reinterpret_cast<LRESULT>(HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam)));
-    case TVM_GETVISIBLECOUNT:
-      return layout_.FullRowsExact();
-    case TVM_EDITLABELW:
-      return reinterpret_cast<LRESULT>(EditLabel(ToItem(lParam)));
-    case TVM_ENDEDITLABELNOW:
-      return EndEdit(wParam != 0) ? TRUE : FALSE;
-    case TVM_GETEDITCONTROL:
-      return reinterpret_cast<LRESULT>(edit_);
-    case TVM_SETITEMHEIGHT: {
-      const int previous = layout_.ItemHeight();
-      const int wanted = static_cast<short>(LOWORD(wParam));
-      customItemHeight_ = wanted < 0 ? -1 : std::max(1, wanted);
-      UpdateMetrics();
-      LayoutChanged();
-      return previous;
-    }
-    case TVM_GETITEMHEIGHT:
-      return layout_.ItemHeight();
-    case TVM_GETTOOLTIPS:
-      return reinterpret_cast<LRESULT>(tooltip_);
-    default:
-      return DefWindowProcW(hwnd_, msg, wParam, lParam);
+    case TVM_SETMODEL: return OnSetModel(lParam);
+    case TVM_MODELCHANGED: return OnModelChanged(wParam, lParam);
+    case TVM_GETMODEL: return reinterpret_cast<LRESULT>(model_);
+    case TVM_GETROWCOUNT: return model_ ? layout_.TotalRows() : 0;
+    case TVM_GETROWITEM: return reinterpret_cast<LRESULT>(model_ ? layout_.ItemAt(static_cast<int>(wParam)) : nullptr);
+    case TVM_GETITEMROW: return model_ && lParam ? layout_.RowOf(ToItem(lParam)) : -1;
+    case TVM_GETITEMW: return GetItem(reinterpret_cast<TVITEMW*>(lParam));
+    case TVM_EXPAND: return OnExpand(wParam, lParam);
+    case TVM_GETITEMRECT: return OnGetItemRect(wParam, lParam);
+    case TVM_GETCOUNT: return model_ ? model_->GetItemCount() : 0;
+    case TVM_GETINDENT: return layout_.Indent();
+    case TVM_SETINDENT: return OnSetIndent(wParam);
+    case TVM_GETNEXTITEM: return OnGetNextItem(wParam, lParam);
+    case TVM_SELECTITEM: return OnSelectItem(wParam, lParam);
+    case TVM_ENSUREVISIBLE: return OnEnsureVisible(lParam);
+    case TVM_HITTEST: return OnHitTest(lParam);
+    case TVM_GETVISIBLECOUNT: return layout_.FullRowsExact();
+    case TVM_EDITLABELW: return OnEditLabel(lParam);
+    case TVM_ENDEDITLABELNOW: return OnEndEditLabelNow(wParam);
+    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(edit_);
+    case TVM_SETITEMHEIGHT: return OnSetItemHeight(wParam);
+    case TVM_GETITEMHEIGHT: return layout_.ItemHeight();
+    case TVM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(tooltip_);
+    default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
+}
+
+// ---- Window messages ----------------------------------------------------------------
+
+LRESULT TreeViewControl::OnCreate() {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  layout_.SetClientSize(client.right, client.bottom);
+  if (!(Style() & TVS_NOTOOLTIPS)) {
+    tooltip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, nullptr, WS_POPUP,
+                               0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
+    if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  }
+  UpdateScrollBars();
+  return 0;
+}
+
+LRESULT TreeViewControl::OnDestroy() {
+  KillTimer(hwnd_, kEditTimer);
+  KillTimer(hwnd_, kTipTimer);
+  DiscardEdit();
+  if (tooltip_) DestroyWindow(tooltip_);
+  tooltip_ = nullptr;
+  return 0;
+}
+
+LRESULT TreeViewControl::OnSize(LPARAM lParam) {
+  layout_.SetClientSize(static_cast<short>(LOWORD(static_cast<ULONG_PTR>(lParam))),
+                        static_cast<short>(HIWORD(static_cast<ULONG_PTR>(lParam))));
+  LayoutChanged();
+  return 0;
+}
+
+LRESULT TreeViewControl::OnSetRedraw(WPARAM wParam) {
+  redraw_ = wParam != 0;
+  if (redraw_) {
+    layout_.Invalidate();
+    Refresh();
+  }
+  return 0;
+}
+
+LRESULT TreeViewControl::OnPaint() {
+  PAINTSTRUCT ps;
+  if (redraw_ && layout_.Dirty()) UpdateScrollBars();
+  HDC dc = BeginPaint(hwnd_, &ps);
+  if (dc && redraw_) Paint(dc, ps.rcPaint);
+  EndPaint(hwnd_, &ps);
+  return 0;
+}
+
+LRESULT TreeViewControl::OnPrintClient(WPARAM wParam) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  Paint(reinterpret_cast<HDC>(wParam), client);
+  return 0;
+}
+
+LRESULT TreeViewControl::OnSetFont(WPARAM wParam, LPARAM lParam) {
+  font_ = reinterpret_cast<HGDIOBJ>(wParam);
+  if (!font_) font_ = GetStockObject(DEFAULT_GUI_FONT);
+  UpdateMetrics();
+  if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, wParam, FALSE);
+  if (LOWORD(static_cast<ULONG_PTR>(lParam))) LayoutChanged();
+  else layout_.Invalidate();
+  return 0;
+}
+
+LRESULT TreeViewControl::OnLookChanged() {
+  InvalidateRect(hwnd_, nullptr, FALSE);
+  return 0;
+}
+
+LRESULT TreeViewControl::OnStyleChanged() {
+  layout_.SetLinesAtRoot((Style() & TVS_LINESATROOT) != 0);
+  LayoutChanged();
+  return 0;
+}
+
+LRESULT TreeViewControl::OnRButtonDown() {
+  HideTip();
+  rightPressed_ = true;
+  return 0;
+}
+
+LRESULT TreeViewControl::OnRButtonUp() {
+  if (!rightPressed_) return 0;
+  rightPressed_ = false;
+  NotifySimple(NM_RCLICK);
+  return 0;
+}
+
+// ---- Tree messages ------------------------------------------------------------------
+
+LRESULT TreeViewControl::OnExpand(WPARAM wParam, LPARAM lParam) {
+  return Expand(ToItem(lParam), static_cast<UINT>(wParam & TVE_TOGGLE), true) ? TRUE : FALSE;
+}
+
+LRESULT TreeViewControl::OnSetIndent(WPARAM wParam) {
+  layout_.SetIndent(std::max(kMinIndent, static_cast<int>(wParam)));
+  layout_.ResetWidest();
+  LayoutChanged();
+  return 0;
+}
+
+LRESULT TreeViewControl::OnSelectItem(WPARAM wParam, LPARAM lParam) {
+  const bool notify = !(wParam & TVSI_NOTIFY_NONE);
+  const WPARAM which = wParam & ~TVSI_NOTIFY_NONE;
+  if (which == TVGN_CARET) return Select(ToItem(lParam), TVC_UNKNOWN, notify) ? TRUE : FALSE;
+  if (which == TVGN_FIRSTVISIBLE) {
+    HTREEITEM item = ToItem(lParam);
+    if (!layout_.IsVisible(item)) return FALSE;
+    HideTip();
+    layout_.SetTopItem(item);
+    Refresh();
+    return TRUE;
+  }
+  return which == TVGN_DROPHILITE ? TRUE : FALSE;
+}
+
+LRESULT TreeViewControl::OnEnsureVisible(LPARAM lParam) { return EnsureVisible(ToItem(lParam), true) ? TRUE : FALSE; }
+
+LRESULT TreeViewControl::OnHitTest(LPARAM lParam) {
+  return reinterpret_cast<LRESULT>(HitTest(reinterpret_cast<TVHITTESTINFO*>(lParam)));
+}
+
+LRESULT TreeViewControl::OnEditLabel(LPARAM lParam) { return reinterpret_cast<LRESULT>(EditLabel(ToItem(lParam))); }
+
+LRESULT TreeViewControl::OnEndEditLabelNow(WPARAM wParam) { return EndEdit(wParam != 0) ? TRUE : FALSE; }
+
+LRESULT TreeViewControl::OnSetItemHeight(WPARAM wParam) {
+  const int previous = layout_.ItemHeight();
+  const int wanted = static_cast<short>(LOWORD(wParam));
+  customItemHeight_ = wanted < 0 ? -1 : std::max(1, wanted);
+  UpdateMetrics();
+  LayoutChanged();
+  return previous;
 }
 
 // ---- Model and view -----------------------------------------------------------------
 
-void TreeViewControl::SetModel(ITreeViewModel* model) {
+LRESULT TreeViewControl::OnSetModel(LPARAM lParam) {
+  auto* model = reinterpret_cast<ITreeViewModel*>(lParam);
   DiscardEdit();
   HideTip();
   model_ = model;
@@ -298,9 +277,12 @@ void TreeViewControl::SetModel(ITreeViewModel* model) {
   layout_.SetModel(model);
   LayoutChanged();
   AnnounceItem(EVENT_OBJECT_REORDER, nullptr);
+  return TRUE;
 }
 
-void TreeViewControl::ModelChanged(UINT change, HTREEITEM item) {
+LRESULT TreeViewControl::OnModelChanged(WPARAM wParam, LPARAM lParam) {
+  const auto change = static_cast<UINT>(wParam);
+  HTREEITEM item = ToItem(lParam);
   static constexpr DWORD kEvents[] = {EVENT_OBJECT_REORDER, EVENT_OBJECT_CREATE, EVENT_OBJECT_DESTROY,
                                       EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_STATECHANGE};
   if (change < std::size(kEvents)) AnnounceItem(kEvents[change], change == TVMC_RESET ? nullptr : item);
@@ -310,7 +292,7 @@ void TreeViewControl::ModelChanged(UINT change, HTREEITEM item) {
       break;
     case TVMC_EXPANDED:
       if (item && model_ && !model_->IsExpanded(item)) CollapsedAround(item, true);
-      if (!Alive()) return;
+      if (!Alive()) return 0;
       break;
     case TVMC_RESET:
       layout_.ResetWidest();
@@ -320,6 +302,7 @@ void TreeViewControl::ModelChanged(UINT change, HTREEITEM item) {
   }
   layout_.Invalidate();
   if (redraw_) InvalidateRect(hwnd_, nullptr, FALSE);
+  return 0;
 }
 
 void TreeViewControl::ForgetItem(HTREEITEM item) {
@@ -415,20 +398,20 @@ bool TreeViewControl::Expand(HTREEITEM item, UINT action, bool notify) {
 
 void TreeViewControl::ExpandSubtree(HTREEITEM root) {
   if (!model_ || !root) return;
-  const bool wasRedraw = redraw_;
-  redraw_ = false;
-  std::vector<HTREEITEM> pending{root};
-  while (!pending.empty() && Alive()) {
-    HTREEITEM item = pending.back();
-    pending.pop_back();
-    Expand(item, TVE_EXPAND, true);
-    if (!Alive() || !model_->IsExpanded(item)) continue;
-    for (HTREEITEM child = model_->GetLastChild(item); child; child = model_->GetPrevSibling(child)) {
-      if (model_->GetFirstChild(child)) pending.push_back(child);
+  {
+    ScopedValue quiet(redraw_, false);
+    std::vector<HTREEITEM> pending{root};
+    while (!pending.empty() && Alive()) {
+      HTREEITEM item = pending.back();
+      pending.pop_back();
+      Expand(item, TVE_EXPAND, true);
+      if (!Alive() || !model_->IsExpanded(item)) continue;
+      for (HTREEITEM child = model_->GetLastChild(item); child; child = model_->GetPrevSibling(child)) {
+        if (model_->GetFirstChild(child)) pending.push_back(child);
+      }
     }
   }
   if (!Alive()) return;
-  redraw_ = wasRedraw;
   LayoutChanged();
 }
 
@@ -521,10 +504,10 @@ void TreeViewControl::HScrollTo(int pos) {
   Refresh();
 }
 
-void TreeViewControl::OnScroll(int bar, WPARAM wParam) {
+LRESULT TreeViewControl::OnScroll(int bar, WPARAM wParam) {
   layout_.Update();
   const int code = LOWORD(wParam);
-  if (code == SB_ENDSCROLL) return;
+  if (code == SB_ENDSCROLL) return 0;
   int track = static_cast<short>(HIWORD(wParam));
   if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
     SCROLLINFO info;
@@ -560,22 +543,28 @@ void TreeViewControl::OnScroll(int bar, WPARAM wParam) {
       default: break;
     }
   }
+  return 0;
 }
 
-void TreeViewControl::OnWheel(WPARAM wParam) {
+LRESULT TreeViewControl::OnMouseWheel(WPARAM wParam) {
   UINT lines = 3;
   if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
-  if (lines == 0) return;
+  if (lines == 0) return 0;
   wheelRemainder_ += GET_WHEEL_DELTA_WPARAM(wParam);
   const int notches = wheelRemainder_ / WHEEL_DELTA;
-  if (notches == 0) return;
+  if (notches == 0) return 0;
   wheelRemainder_ -= notches * WHEEL_DELTA;
   layout_.Update();
   const int step = std::min(static_cast<int>(lines), layout_.FullRows());
   ScrollTo(layout_.TopRow() - notches * step);
+  return 0;
 }
 
-HTREEITEM TreeViewControl::GetNextItem(WPARAM which, HTREEITEM item) {
+LRESULT TreeViewControl::OnGetNextItem(WPARAM wParam, LPARAM lParam) {
+  return reinterpret_cast<LRESULT>(NextItem(wParam, ToItem(lParam)));
+}
+
+HTREEITEM TreeViewControl::NextItem(WPARAM which, HTREEITEM item) {
   if (!model_) return nullptr;
   switch (which) {
     case TVGN_ROOT: return model_->GetFirstChild(nullptr);
@@ -592,7 +581,9 @@ HTREEITEM TreeViewControl::GetNextItem(WPARAM which, HTREEITEM item) {
   }
 }
 
-BOOL TreeViewControl::GetItemRect(BOOL labelOnly, RECT* rect) {
+LRESULT TreeViewControl::OnGetItemRect(WPARAM wParam, LPARAM lParam) {
+  const bool labelOnly = wParam != 0;
+  auto* rect = reinterpret_cast<RECT*>(lParam);
   if (!rect || !model_) return FALSE;
   HTREEITEM item = nullptr;
   static_assert(sizeof(RECT) >= sizeof(HTREEITEM));
@@ -638,13 +629,14 @@ HTREEITEM TreeViewControl::HitTest(TVHITTESTINFO* info) {
 
 // ---- Input --------------------------------------------------------------------------
 
-void TreeViewControl::OnKeyDown(UINT vk) {
+LRESULT TreeViewControl::OnKeyDown(WPARAM wParam) {
+  const auto vk = static_cast<UINT>(wParam);
   HideTip();
   lastKeyDown_ = vk;
   NMTVKEYDOWN nm;
   nm.wVKey = static_cast<WORD>(vk);
   searchBlocked_ = Notify(TVN_KEYDOWN, &nm.hdr) != 0;
-  if (!Alive() || !model_) return;
+  if (!Alive() || !model_) return 0;
   layout_.Update();
   HTREEITEM sel = selected_;
   HTREEITEM target = nullptr;
@@ -704,31 +696,34 @@ void TreeViewControl::OnKeyDown(UINT vk) {
       break;
   }
   if (target && Alive()) Select(target, TVC_BYKEYBOARD, true);
+  return 0;
 }
 
-void TreeViewControl::OnChar(WCHAR ch) {
+LRESULT TreeViewControl::OnChar(WPARAM wParam) {
+  const auto ch = static_cast<WCHAR>(wParam);
   const UINT keyDown = lastKeyDown_;
   lastKeyDown_ = 0;
-  if (!model_) return;
+  if (!model_) return 0;
   switch (ch) {
     case L'+':
       if (keyDown != VK_ADD && selected_) Expand(selected_, TVE_EXPAND, true);
-      return;
+      return 0;
     case L'-':
       if (keyDown != VK_SUBTRACT && selected_) Expand(selected_, TVE_COLLAPSE, true);
-      return;
+      return 0;
     case L'*':
       if (keyDown != VK_MULTIPLY && selected_) ExpandSubtree(selected_);
-      return;
+      return 0;
     default:
       break;
   }
-  if (ch < 0x20 || ch == 0x7F) return;
+  if (ch < 0x20 || ch == 0x7F) return 0;
   if (searchBlocked_) {
     searchBlocked_ = false;
-    return;
+    return 0;
   }
   Search(ch);
+  return 0;
 }
 
 void TreeViewControl::Search(WCHAR ch) {
@@ -759,56 +754,59 @@ void TreeViewControl::Search(WCHAR ch) {
   } while (item != first);
 }
 
-void TreeViewControl::OnButtonDown(POINT pt) {
+LRESULT TreeViewControl::OnLButtonDown(LPARAM lParam) {
   HideTip();
   KillTimer(hwnd_, kEditTimer);
   pendingEdit_ = nullptr;
   const bool hadFocus = GetFocus() == hwnd_;
   TVHITTESTINFO info;
-  info.pt = pt;
+  info.pt = PointFromParam(lParam);
   HTREEITEM item = HitTest(&info);
   if (edit_) EndEdit(true);
-  if (!Alive()) return;
+  if (!Alive()) return 0;
   if (GetFocus() != hwnd_) SetFocus(hwnd_);
-  if (!Alive()) return;
+  if (!Alive()) return 0;
   leftPressed_ = true;
-  if (!item) return;
+  if (!item) return 0;
   if (info.flags & TVHT_ONITEMBUTTON) {
     Expand(item, TVE_TOGGLE, true);
-    return;
+    return 0;
   }
   const bool wasSelected = item == selected_;
   Select(item, TVC_BYMOUSE, true);
-  if (!Alive()) return;
+  if (!Alive()) return 0;
   if (wasSelected && hadFocus && (info.flags & TVHT_ONITEMLABEL) && (Style() & TVS_EDITLABELS)) {
     pendingEdit_ = item;
     SetTimer(hwnd_, kEditTimer, GetDoubleClickTime(), nullptr);
   }
+  return 0;
 }
 
-void TreeViewControl::OnButtonUp() {
-  if (!leftPressed_) return;
+LRESULT TreeViewControl::OnLButtonUp() {
+  if (!leftPressed_) return 0;
   leftPressed_ = false;
   NotifySimple(NM_CLICK);
+  return 0;
 }
 
-void TreeViewControl::OnDoubleClick(POINT pt) {
+LRESULT TreeViewControl::OnLButtonDblClk(LPARAM lParam) {
   KillTimer(hwnd_, kEditTimer);
   pendingEdit_ = nullptr;
   HideTip();
   TVHITTESTINFO info;
-  info.pt = pt;
+  info.pt = PointFromParam(lParam);
   HTREEITEM item = HitTest(&info);
   leftPressed_ = true;
   if (item && (info.flags & TVHT_ONITEMBUTTON)) {
     Expand(item, TVE_TOGGLE, true);
-    return;
+    return 0;
   }
-  if (NotifySimple(NM_DBLCLK) || !Alive()) return;
+  if (NotifySimple(NM_DBLCLK) || !Alive()) return 0;
   if (item && (info.flags & TVHT_ONITEMLABEL)) Expand(item, TVE_TOGGLE, true);
+  return 0;
 }
 
-void TreeViewControl::OnMouseMove(POINT pt) {
+LRESULT TreeViewControl::OnMouseMove(LPARAM lParam) {
   if (!trackingLeave_) {
     TRACKMOUSEEVENT track;
     track.dwFlags = TME_LEAVE;
@@ -816,7 +814,7 @@ void TreeViewControl::OnMouseMove(POINT pt) {
     trackingLeave_ = TrackMouseEvent(&track) != FALSE;
   }
   TVHITTESTINFO info;
-  info.pt = pt;
+  info.pt = PointFromParam(lParam);
   HTREEITEM item = HitTest(&info);
   const bool onLabel = item && (info.flags & TVHT_ONITEMLABEL);
   const bool onButton = item && (info.flags & TVHT_ONITEMBUTTON);
@@ -826,14 +824,15 @@ void TreeViewControl::OnMouseMove(POINT pt) {
     if (Explorer()) InvalidateRect(hwnd_, nullptr, FALSE);
   }
   HTREEITEM candidate = onLabel ? item : nullptr;
-  if (candidate == tipCandidate_) return;
+  if (candidate == tipCandidate_) return 0;
   if (tipItem_ && tipItem_ != candidate) HideTip();
   tipCandidate_ = candidate;
   KillTimer(hwnd_, kTipTimer);
   if (candidate && tooltip_) SetTimer(hwnd_, kTipTimer, kTipDelayMs, nullptr);
+  return 0;
 }
 
-void TreeViewControl::OnMouseLeave() {
+LRESULT TreeViewControl::OnMouseLeave() {
   trackingLeave_ = false;
   HideTip();
   tipCandidate_ = nullptr;
@@ -842,9 +841,11 @@ void TreeViewControl::OnMouseLeave() {
     hotButton_ = false;
     if (Explorer()) InvalidateRect(hwnd_, nullptr, FALSE);
   }
+  return 0;
 }
 
-void TreeViewControl::OnTimer(UINT_PTR id) {
+LRESULT TreeViewControl::OnTimer(WPARAM wParam) {
+  const UINT_PTR id = wParam;
   KillTimer(hwnd_, id);
   if (id == kEditTimer) {
     HTREEITEM item = pendingEdit_;
@@ -853,13 +854,15 @@ void TreeViewControl::OnTimer(UINT_PTR id) {
   } else if (id == kTipTimer) {
     ShowTip();
   }
+  return 0;
 }
 
-void TreeViewControl::OnFocus(bool focused) {
+LRESULT TreeViewControl::OnFocus(bool focused) {
   focused_ = focused;
   if (!focused) HideTip();
   InvalidateRect(hwnd_, nullptr, FALSE);
   NotifySimple(focused ? NM_SETFOCUS : NM_KILLFOCUS);
+  return 0;
 }
 
 // ---- Label editing ------------------------------------------------------------------
@@ -887,7 +890,6 @@ HWND TreeViewControl::EditLabel(HTREEITEM item) {
   edit_ = edit;
   editItem_ = item;
   SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  SetPropW(edit, kTreeProp, this);
   SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TreeViewControl::EditSubclassProc));
   SendMessageW(edit, EM_SETSEL, 0, -1);
   SetFocus(edit);
@@ -900,13 +902,9 @@ LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LP
     WNDCLASSW wc;
     return GetClassInfoW(nullptr, WC_EDITW, &wc) ? wc.lpfnWndProc : &DefWindowProcW;
   }();
-  auto* self = static_cast<TreeViewControl*>(GetPropW(edit, kTreeProp));
-  if (msg == WM_NCDESTROY) {
-    RemovePropW(edit, kTreeProp);
+  HWND tree = GetParent(edit);
+  if (reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0)) != edit)
     return CallWindowProcW(proc, edit, msg, wParam, lParam);
-  }
-  if (!self || self->edit_ != edit) return CallWindowProcW(proc, edit, msg, wParam, lParam);
-  HWND tree = self->hwnd_;
   switch (msg) {
     case WM_GETDLGCODE:
       return CallWindowProcW(proc, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
@@ -920,8 +918,9 @@ LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LP
       if (wParam == L'\r' || wParam == 0x1B) return 0;
       break;
     case WM_KILLFOCUS: {
+      // Cancels the edit, unless the tree is ending it already.
       const LRESULT result = CallWindowProcW(proc, edit, msg, wParam, lParam);
-      if (!self->endingEdit_) SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
+      SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
       return result;
     }
     default:
@@ -932,38 +931,35 @@ LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LP
 
 bool TreeViewControl::EndEdit(bool cancel) {
   if (!edit_ || endingEdit_) return false;
-  endingEdit_ = true;
-  HWND edit = edit_;
-  HTREEITEM item = editItem_;
-  std::wstring text;
-  if (!cancel) {
-    text = WindowText(edit);
+  {
+    ScopedValue ending(endingEdit_, true);
+    HWND edit = edit_;
+    std::wstring text;
+    if (!cancel) text = WindowText(edit);
+    NMTVDISPINFOW end;
+    end.item = editItem_;
+    end.text = cancel ? nullptr : text.c_str();
+    Notify(TVN_ENDLABELEDITW, &end.hdr);
+    if (!Alive()) return true;
+    CloseEdit();
   }
-  NMTVDISPINFOW end;
-  end.item = item;
-  end.text = cancel ? nullptr : text.c_str();
-  Notify(TVN_ENDLABELEDITW, &end.hdr);
-  if (!Alive()) return true;
-  const bool hadFocus = GetFocus() == edit;
-  edit_ = nullptr;
-  editItem_ = nullptr;
-  if (hadFocus) SetFocus(hwnd_);
-  DestroyWindow(edit);
-  endingEdit_ = false;
   if (Alive()) LayoutChanged();
   return true;
 }
 
 void TreeViewControl::DiscardEdit() {
   if (!edit_ || endingEdit_) return;
-  endingEdit_ = true;
+  ScopedValue ending(endingEdit_, true);
+  CloseEdit();
+}
+
+void TreeViewControl::CloseEdit() {
   HWND edit = edit_;
   const bool hadFocus = GetFocus() == edit;
   edit_ = nullptr;
   editItem_ = nullptr;
-  if (hadFocus && !destroyed_) SetFocus(hwnd_);
+  if (hadFocus && Alive()) SetFocus(hwnd_);
   DestroyWindow(edit);
-  endingEdit_ = false;
 }
 
 // ---- Info tips ----------------------------------------------------------------------

@@ -10,32 +10,67 @@
 #include "platform/CommCtrl.h"
 #include "platform/TreeModel.h"
 #include "platform/WinTypes.h"
+#include "controls/ControlWindow.h"
 #include "controls/TreeLayout.h"
 
 namespace platform {
 
 class DeviceContext;
 
-class TreeViewControl {
+class TreeViewControl : public ControlWindow {
  public:
-  static LRESULT WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-
   TreeViewControl(HWND hwnd, const CREATESTRUCTW& create);
   ~TreeViewControl();
-  TreeViewControl(const TreeViewControl&) = delete;
-  TreeViewControl& operator=(const TreeViewControl&) = delete;
 
  private:
+  friend LRESULT ControlWindowProc<TreeViewControl>(HWND, UINT, WPARAM, LPARAM);
+
+  // The label edit's procedure: it asks its parent, the tree, by message.
   static LRESULT EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);
 
   LRESULT Handle(UINT msg, WPARAM wParam, LPARAM lParam);
-  bool Alive() const { return !destroyed_; }
   DWORD Style() const;
   bool Explorer() const;
 
+  // Window messages.
+  LRESULT OnCreate();
+  LRESULT OnDestroy();
+  LRESULT OnSize(LPARAM lParam);
+  LRESULT OnSetRedraw(WPARAM wParam);
+  LRESULT OnPaint();
+  LRESULT OnPrintClient(WPARAM wParam);
+  LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+  LRESULT OnFocus(bool focused);   // WM_SETFOCUS, WM_KILLFOCUS
+  LRESULT OnLookChanged();          // WM_ENABLE, WM_THEMECHANGED, WM_SYSCOLORCHANGE
+  LRESULT OnStyleChanged();
+  LRESULT OnScroll(int bar, WPARAM wParam);   // WM_VSCROLL, WM_HSCROLL
+  LRESULT OnMouseWheel(WPARAM wParam);
+  LRESULT OnKeyDown(WPARAM wParam);
+  LRESULT OnChar(WPARAM wParam);
+  LRESULT OnLButtonDown(LPARAM lParam);
+  LRESULT OnLButtonUp();
+  LRESULT OnLButtonDblClk(LPARAM lParam);
+  LRESULT OnRButtonDown();
+  LRESULT OnRButtonUp();
+  LRESULT OnMouseMove(LPARAM lParam);
+  LRESULT OnMouseLeave();
+  LRESULT OnTimer(WPARAM wParam);
+
+  // Tree messages.
+  LRESULT OnSetModel(LPARAM lParam);
+  LRESULT OnModelChanged(WPARAM wParam, LPARAM lParam);
+  LRESULT OnExpand(WPARAM wParam, LPARAM lParam);
+  LRESULT OnGetItemRect(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetIndent(WPARAM wParam);
+  LRESULT OnGetNextItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSelectItem(WPARAM wParam, LPARAM lParam);
+  LRESULT OnEnsureVisible(LPARAM lParam);
+  LRESULT OnHitTest(LPARAM lParam);
+  LRESULT OnEditLabel(LPARAM lParam);
+  LRESULT OnEndEditLabelNow(WPARAM wParam);
+  LRESULT OnSetItemHeight(WPARAM wParam);
+
   // Model and view.
-  void SetModel(ITreeViewModel* model);
-  void ModelChanged(UINT change, HTREEITEM item);
   void ForgetItem(HTREEITEM item);
   void LayoutChanged();
   void Refresh();
@@ -50,31 +85,19 @@ class TreeViewControl {
   void CollapsedAround(HTREEITEM item, bool notify);
   void ScrollTo(int row);
   void HScrollTo(int pos);
-  void OnScroll(int bar, WPARAM wParam);
-  void OnWheel(WPARAM wParam);
-  HTREEITEM GetNextItem(WPARAM which, HTREEITEM item);
-  BOOL GetItemRect(BOOL labelOnly, RECT* rect);
+  HTREEITEM NextItem(WPARAM which, HTREEITEM item);
   BOOL GetItem(TVITEMW* item);
   // Tells assistive technology about an item (null: the items as a whole).
   void AnnounceItem(DWORD event, HTREEITEM item) const;
   HTREEITEM HitTest(TVHITTESTINFO* info);
-
-  // Input.
-  void OnKeyDown(UINT vk);
-  void OnChar(WCHAR ch);
   void Search(WCHAR ch);
-  void OnButtonDown(POINT pt);
-  void OnButtonUp();
-  void OnDoubleClick(POINT pt);
-  void OnMouseMove(POINT pt);
-  void OnMouseLeave();
-  void OnTimer(UINT_PTR id);
-  void OnFocus(bool focused);
 
   // Label editing.
   HWND EditLabel(HTREEITEM item);
   bool EndEdit(bool cancel);
   void DiscardEdit();
+  // Takes the edit down, and the focus back from it while the tree lives.
+  void CloseEdit();
 
   // Info tips.
   void ShowTip();
@@ -83,10 +106,6 @@ class TreeViewControl {
   LRESULT Notify(UINT code, NMHDR* header);
   LRESULT NotifySimple(UINT code);
   void Paint(HDC dc, const RECT& area);
-
-  HWND hwnd_;
-  int busy_ = 0;
-  bool destroyed_ = false;
 
   ITreeViewModel* model_ = nullptr;
   TreeLayout layout_;

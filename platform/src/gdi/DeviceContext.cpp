@@ -217,20 +217,15 @@ void DeviceContext::SetOrigin(POINT origin) {
 
 POINT DeviceContext::Origin() const { return state_->viewport; }
 
-int DeviceContext::IntersectClip(const RECT& rect) {
-  const POINT a = ToSurface({rect.left, rect.top});
-  const POINT b = ToSurface({rect.right, rect.bottom});
-  const cairo_rectangle_int_t r = CairoRect(a.x, a.y, b.x, b.y);
-  cairo_region_intersect_rectangle(state_->clip, &r);
-  ApplyClip();
-  return RegionKind(state_->clip);
-}
+int DeviceContext::IntersectClip(const RECT& rect) { return ChangeClip(rect, cairo_region_intersect_rectangle); }
 
-int DeviceContext::ExcludeClip(const RECT& rect) {
+int DeviceContext::ExcludeClip(const RECT& rect) { return ChangeClip(rect, cairo_region_subtract_rectangle); }
+
+int DeviceContext::ChangeClip(const RECT& rect, cairo_status_t (*combine)(cairo_region_t*, const cairo_rectangle_int_t*)) {
   const POINT a = ToSurface({rect.left, rect.top});
   const POINT b = ToSurface({rect.right, rect.bottom});
   const cairo_rectangle_int_t r = CairoRect(a.x, a.y, b.x, b.y);
-  cairo_region_subtract_rectangle(state_->clip, &r);
+  combine(state_->clip, &r);
   ApplyClip();
   return RegionKind(state_->clip);
 }

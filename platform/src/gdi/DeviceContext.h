@@ -83,6 +83,8 @@ class DeviceContext {
 
   void ApplyTransform();
   void ApplyClip();
+  // Combines the clip region with rect (window coordinates) by one of cairo's region operations.
+  int ChangeClip(const RECT& rect, cairo_status_t (*combine)(cairo_region_t*, const cairo_rectangle_int_t*));
   bool NothingVisible() const;
   POINT ToSurface(POINT p) const;
   std::uint32_t* PixelAddress(int surfaceX, int surfaceY) const;

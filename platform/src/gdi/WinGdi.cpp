@@ -4,6 +4,7 @@
 #include <cstring>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 #include "platform/TextConv.h"
 #include "gdi/DeviceContext.h"
@@ -24,6 +25,20 @@ std::string Utf8(LPCWSTR text, int count) {
 
 RECT Normalized(int left, int top, int right, int bottom) {
   return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};
+}
+
+// One setting of the DC's state: the old value after setting the new, or `failed` for
+// a handle that is no DC.
+template <class T>
+T Exchange(HDC dc, T DeviceContext::*setting, T value, T failed) {
+  DeviceContext* d = DeviceContext::FromHandle(dc);
+  return d ? std::exchange(d->*setting, value) : failed;
+}
+
+template <class T>
+T Read(HDC dc, T DeviceContext::*setting, T failed) {
+  const DeviceContext* d = DeviceContext::FromHandle(dc);
+  return d ? d->*setting : failed;
 }
 
 }  // namespace
@@ -96,38 +111,17 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer) {
 
 // ---- state
 
-COLORREF SetTextColor(HDC dc, COLORREF color) {
-  DeviceContext* d = DeviceContext::FromHandle(dc);
-  if (!d) return CLR_INVALID;
-  const COLORREF old = d->textColor;
-  d->textColor = color;
-  return old;
-}
+COLORREF SetTextColor(HDC dc, COLORREF color) { return Exchange(dc, &DeviceContext::textColor, color, CLR_INVALID); }
 
-COLORREF GetTextColor(HDC dc) {
-  DeviceContext* d = DeviceContext::FromHandle(dc);
-  return d ? d->textColor : CLR_INVALID;
-}
+COLORREF GetTextColor(HDC dc) { return Read(dc, &DeviceContext::textColor, CLR_INVALID); }
 
-COLORREF SetBkColor(HDC dc, COLORREF color) {
-  DeviceContext* d = DeviceContext::FromHandle(dc);
-  if (!d) return CLR_INVALID;
-  const COLORREF old = d->bkColor;
-  d->bkColor = color;
-  return old;
-}
+COLORREF SetBkColor(HDC dc, COLORREF color) { return Exchange(dc, &DeviceContext::bkColor, color, CLR_INVALID); }
 
-COLORREF GetBkColor(HDC dc) {
-  DeviceContext* d = DeviceContext::FromHandle(dc);
-  return d ? d->bkColor : CLR_INVALID;
-}
+COLORREF GetBkColor(HDC dc) { return Read(dc, &DeviceContext::bkColor, CLR_INVALID); }
 
 int SetBkMode(HDC dc, int mode) {
-  DeviceContext* d = DeviceContext::FromHandle(dc);
-  if (!d || (mode != TRANSPARENT && mode != OPAQUE)) return 0;
-  const int old = d->bkMode;
-  d->bkMode = mode;
-  return old;
+  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
+  return Exchange(dc, &DeviceContext::bkMode, mode, 0);
 }
 
 int SaveDC(HDC dc) {

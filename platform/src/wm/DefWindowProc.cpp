@@ -24,7 +24,48 @@ void SetText(HWND hwnd, LPCWSTR text) {
   Wm().NotifyEvent(EVENT_OBJECT_NAMECHANGE, hwnd);
 }
 
-LRESULT CopyText(const Window& w, WPARAM size, LPARAM buffer) {
+POINT ScreenPoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+LRESULT OnNcCreate(HWND hwnd, LPARAM lParam) {
+  const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+  if (cs && cs->lpszName) SetText(hwnd, cs->lpszName);
+  return TRUE;
+}
+
+LRESULT OnNcPaint(HWND hwnd) {
+  platform::NonClient::Paint(hwnd);
+  return 0;
+}
+
+// A press on a scroll bar tracks it until the button comes up.
+LRESULT OnNcLButtonDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (wParam == static_cast<WPARAM>(HTVSCROLL)) Wm().Scroll().Begin(hwnd, SB_VERT, ScreenPoint(lParam));
+  if (wParam == static_cast<WPARAM>(HTHSCROLL)) Wm().Scroll().Begin(hwnd, SB_HORZ, ScreenPoint(lParam));
+  return 0;
+}
+
+LRESULT OnEraseBkgnd(const Window& w, WPARAM wParam) {
+  if (!w.windowClass->background) return 0;
+  const auto dc = reinterpret_cast<HDC>(wParam);
+  RECT rc{};
+  GetClipBox(dc, &rc);
+  FillRect(dc, &rc, w.windowClass->background);
+  return 1;
+}
+
+LRESULT OnPaint(HWND hwnd) {
+  PAINTSTRUCT ps;
+  BeginPaint(hwnd, &ps);
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+LRESULT OnSetText(HWND hwnd, LPARAM lParam) {
+  SetText(hwnd, reinterpret_cast<LPCWSTR>(lParam));
+  return TRUE;
+}
+
+LRESULT OnGetText(const Window& w, WPARAM size, LPARAM buffer) {
   if (!buffer || size == 0) return 0;
   const std::wstring text = platform::Utf8ToWide(w.text);
   const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
@@ -34,142 +75,138 @@ LRESULT CopyText(const Window& w, WPARAM size, LPARAM buffer) {
   return static_cast<LRESULT>(n);
 }
 
-LRESULT EraseBackground(HWND hwnd, HDC dc) {
-  Window* w = Wm().Find(hwnd);
-  if (!w || !w->windowClass->background) return 0;
-  RECT rc{};
-  GetClipBox(dc, &rc);
-  FillRect(dc, &rc, w->windowClass->background);
-  return 1;
+LRESULT OnGetTextLength(const Window& w) { return static_cast<LRESULT>(platform::Utf8ToWide(w.text).size()); }
+
+LRESULT OnClose(HWND hwnd) {
+  DestroyWindow(hwnd);
+  return 0;
 }
 
-void FocusOnActivation(HWND hwnd) {
+LRESULT OnSysCommand(HWND hwnd, WPARAM wParam) {
+  if ((wParam & 0xFFF0) == SC_CLOSE) Wm().Send(hwnd, WM_CLOSE, 0, 0);
+  return 0;
+}
+
+LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (wParam == VK_F4 && (lParam & (1 << 29))) Wm().Send(Wm().Root(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
+  return 0;
+}
+
+// A child's wheel turns go up to its parent.
+LRESULT OnMouseWheel(const Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return w.IsChild() ? Wm().Send(w.parent, msg, wParam, lParam) : 0;
+}
+
+LRESULT OnMouseActivate(const Window& w, WPARAM wParam, LPARAM lParam) {
+  if (w.IsChild()) {
+    const LRESULT r = Wm().Send(w.parent, WM_MOUSEACTIVATE, wParam, lParam);
+    if (r) return r;
+  }
+  return MA_ACTIVATE;
+}
+
+// The parent may set the cursor first; else the class's cursor in the client area.
+LRESULT OnSetCursor(const Window& w, WPARAM wParam, LPARAM lParam) {
+  const HCURSOR cursor = w.windowClass->cursor;
+  if (w.IsChild() && Wm().Send(w.parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+  if (LOWORD(static_cast<ULONG_PTR>(lParam)) == HTCLIENT && cursor) SetCursor(cursor);
+  return FALSE;
+}
+
+// Activation gives the focus back to the child that had it last, else to the window.
+LRESULT OnActivate(const Window& w, WPARAM wParam) {
+  if (LOWORD(wParam) == WA_INACTIVE) return 0;
   platform::WindowManager& wm = Wm();
-  Window* w = wm.Find(hwnd);
-  if (!w) return;
-  HWND target = w->lastFocus;
-  if (!target || !wm.FindLive(target) || !wm.IsDescendant(hwnd, target) || !wm.IsVisible(target) ||
+  HWND target = w.lastFocus;
+  if (!target || !wm.FindLive(target) || !wm.IsDescendant(w.handle, target) || !wm.IsVisible(target) ||
       !wm.IsEnabledChain(target))
-    target = hwnd;
+    target = w.handle;
   SetFocus(target);
+  return 0;
 }
 
-LRESULT IconMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Window* w = Wm().Find(hwnd);
-  if (!w) return 0;
-  HICON& slot = wParam == ICON_BIG ? w->bigIcon : w->smallIcon;
+LRESULT OnSetRedraw(Window& w, WPARAM wParam) {
+  w.redrawOff = wParam == FALSE;
+  return 0;
+}
+
+LRESULT OnWindowPosChanged(const Window& w, LPARAM lParam) {
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+  if (!pos) return 0;
+  platform::WindowManager& wm = Wm();
+  const HWND hwnd = w.handle;
+  const RECT c = w.client;
+  if (!(pos->flags & SWP_NOCLIENTSIZE))
+    wm.Send(hwnd, WM_SIZE, SIZE_RESTORED,
+            MAKELPARAM(static_cast<WORD>(platform::Width(c)), static_cast<WORD>(platform::Height(c))));
+  if (!(pos->flags & SWP_NOCLIENTMOVE) && wm.Find(hwnd))
+    wm.Send(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(c.left), static_cast<WORD>(c.top)));
+  return 0;
+}
+
+LRESULT OnIcon(Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
+  HICON& slot = wParam == ICON_BIG ? w.bigIcon : w.smallIcon;
   const HICON old = slot;
   if (msg == WM_SETICON) {
     slot = reinterpret_cast<HICON>(lParam);
-    if (w->surfaceCreated && slot) {
+    if (w.surfaceCreated && slot) {
       platform::IconPixels pixels(slot);
-      if (pixels.Image().argb) Wm().Display().SetIcon(hwnd, pixels.Image());
+      if (pixels.Image().argb) Wm().Display().SetIcon(w.handle, pixels.Image());
     }
   }
   return reinterpret_cast<LRESULT>(old);
 }
 
+LRESULT OnCancelMode(HWND hwnd) {
+  platform::WindowManager& wm = Wm();
+  if (wm.Scroll().Target() == hwnd) wm.Scroll().Cancel();
+  if (wm.Focus().Capture() == hwnd) wm.Focus().ReleaseCapture();
+  return 0;
+}
+
+LRESULT OnCtlColor(UINT msg, WPARAM wParam) {
+  const HDC dc = reinterpret_cast<HDC>(wParam);
+  const int index = msg == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE;
+  SetTextColor(dc, GetSysColor(msg == WM_CTLCOLOREDIT ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+  SetBkColor(dc, GetSysColor(index));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(index));
+}
+
 }  // namespace
 
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  platform::WindowManager& wm = Wm();
-  Window* w = wm.Find(hwnd);
+  Window* w = Wm().Find(hwnd);
   if (!w) return 0;
-  const POINT screen{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (msg) {
-    case WM_NCCREATE: {
-      const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-      if (cs && cs->lpszName) SetText(hwnd, cs->lpszName);
-      return TRUE;
-    }
-    case WM_NCCALCSIZE:
-      return platform::NonClient::CalcSize(hwnd, wParam, lParam);
-    case WM_NCHITTEST:
-      return platform::NonClient::HitTest(hwnd, screen);
-    case WM_NCPAINT:
-      platform::NonClient::Paint(hwnd);
-      return 0;
-    case WM_NCACTIVATE:
-      return TRUE;
+    case WM_NCCREATE: return OnNcCreate(hwnd, lParam);
+    case WM_NCCALCSIZE: return platform::NonClient::CalcSize(hwnd, wParam, lParam);
+    case WM_NCHITTEST: return platform::NonClient::HitTest(hwnd, ScreenPoint(lParam));
+    case WM_NCPAINT: return OnNcPaint(hwnd);
+    case WM_NCACTIVATE: return TRUE;
     case WM_NCLBUTTONDOWN:
-    case WM_NCLBUTTONDBLCLK:
-      if (wParam == static_cast<WPARAM>(HTVSCROLL)) wm.Scroll().Begin(hwnd, SB_VERT, screen);
-      if (wParam == static_cast<WPARAM>(HTHSCROLL)) wm.Scroll().Begin(hwnd, SB_HORZ, screen);
-      return 0;
-    case WM_ERASEBKGND:
-      return EraseBackground(hwnd, reinterpret_cast<HDC>(wParam));
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      BeginPaint(hwnd, &ps);
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_SETTEXT:
-      SetText(hwnd, reinterpret_cast<LPCWSTR>(lParam));
-      return TRUE;
-    case WM_GETTEXT:
-      return CopyText(*w, wParam, lParam);
-    case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(platform::Utf8ToWide(w->text).size());
-    case WM_CLOSE:
-      DestroyWindow(hwnd);
-      return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) wm.Send(hwnd, WM_CLOSE, 0, 0);
-      return 0;
-    case WM_SYSKEYDOWN:
-      if (wParam == VK_F4 && (lParam & (1 << 29))) wm.Send(wm.Root(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
-      return 0;
+    case WM_NCLBUTTONDBLCLK: return OnNcLButtonDown(hwnd, wParam, lParam);
+    case WM_ERASEBKGND: return OnEraseBkgnd(*w, wParam);
+    case WM_PAINT: return OnPaint(hwnd);
+    case WM_SETTEXT: return OnSetText(hwnd, lParam);
+    case WM_GETTEXT: return OnGetText(*w, wParam, lParam);
+    case WM_GETTEXTLENGTH: return OnGetTextLength(*w);
+    case WM_CLOSE: return OnClose(hwnd);
+    case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
+    case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
     case WM_MOUSEWHEEL:
-    case WM_MOUSEHWHEEL:
-      if (w->IsChild()) return wm.Send(w->parent, msg, wParam, lParam);
-      return 0;
-    case WM_MOUSEACTIVATE:
-      if (w->IsChild()) {
-        const LRESULT r = wm.Send(w->parent, msg, wParam, lParam);
-        if (r) return r;
-      }
-      return MA_ACTIVATE;
-    case WM_SETCURSOR:
-      if (w->IsChild() && wm.Send(w->parent, msg, wParam, lParam)) return TRUE;
-      if (LOWORD(static_cast<ULONG_PTR>(lParam)) == HTCLIENT && w->windowClass->cursor) SetCursor(w->windowClass->cursor);
-      return FALSE;
-    case WM_ACTIVATE:
-      if (LOWORD(wParam) != WA_INACTIVE) FocusOnActivation(hwnd);
-      return 0;
-    case WM_SETREDRAW:
-      w->redrawOff = wParam == FALSE;
-      return 0;
-    case WM_WINDOWPOSCHANGED: {
-      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-      if (!pos) return 0;
-      const RECT c = w->client;
-      if (!(pos->flags & SWP_NOCLIENTSIZE))
-        wm.Send(hwnd, WM_SIZE, SIZE_RESTORED,
-                MAKELPARAM(static_cast<WORD>(platform::Width(c)), static_cast<WORD>(platform::Height(c))));
-      if (!(pos->flags & SWP_NOCLIENTMOVE) && wm.Find(hwnd))
-        wm.Send(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(c.left), static_cast<WORD>(c.top)));
-      return 0;
-    }
+    case WM_MOUSEHWHEEL: return OnMouseWheel(*w, msg, wParam, lParam);
+    case WM_MOUSEACTIVATE: return OnMouseActivate(*w, wParam, lParam);
+    case WM_SETCURSOR: return OnSetCursor(*w, wParam, lParam);
+    case WM_ACTIVATE: return OnActivate(*w, wParam);
+    case WM_SETREDRAW: return OnSetRedraw(*w, wParam);
+    case WM_WINDOWPOSCHANGED: return OnWindowPosChanged(*w, lParam);
     case WM_SETICON:
-    case WM_GETICON:
-      return IconMessage(hwnd, msg, wParam, lParam);
-    case WM_CANCELMODE:
-      if (wm.Scroll().Target() == hwnd) wm.Scroll().Cancel();
-      if (wm.Focus().Capture() == hwnd) wm.Focus().ReleaseCapture();
-      return 0;
+    case WM_GETICON: return OnIcon(*w, msg, wParam, lParam);
+    case WM_CANCELMODE: return OnCancelMode(hwnd);
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSTATIC: {
-      const HDC dc = reinterpret_cast<HDC>(wParam);
-      const int index = msg == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE;
-      SetTextColor(dc, GetSysColor(msg == WM_CTLCOLOREDIT ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
-      SetBkColor(dc, GetSysColor(index));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(index));
-    }
-    case WM_GETDLGCODE:
-    default:
-      return 0;
+    case WM_CTLCOLORSTATIC: return OnCtlColor(msg, wParam);
+    default: return 0;
   }
 }
 

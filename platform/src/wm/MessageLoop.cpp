@@ -25,7 +25,6 @@ bool MessageLoop::Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remov
     return m.message >= min && m.message <= max;
   };
   for (;;) {
-    wm.FlushGraveyard();
     int ignored = 0;
     ExtraWait* extra = wm.Accessibility() ? wm.Accessibility()->Waits(ignored) : nullptr;
     if (!wm.Display().DispatchEvents(wm.Input(), 0, extra)) DisplayLost();

@@ -8,9 +8,7 @@ HWND g_modal = nullptr;
 
 }  // namespace
 
-ModalScope::ModalScope(HWND modal) : previous_(g_modal) { g_modal = modal; }
-
-ModalScope::~ModalScope() { g_modal = previous_; }
+ModalScope::ModalScope(HWND modal) : modal_(g_modal, modal) {}
 
 HWND CurrentModalWindow() { return g_modal; }
 

@@ -4,6 +4,7 @@
 // closes the modal window with WM_CLOSE when there is none); outside any modal scope an
 // idle GetMessageW returns FALSE as if WM_QUIT had arrived, so no test can hang.
 
+#include "platform/ScopedValue.h"
 #include "platform/WinTypes.h"
 
 namespace platform {
@@ -11,12 +12,9 @@ namespace platform {
 class ModalScope {
  public:
   explicit ModalScope(HWND modal);
-  ~ModalScope();
-  ModalScope(const ModalScope&) = delete;
-  ModalScope& operator=(const ModalScope&) = delete;
 
  private:
-  HWND previous_;
+  ScopedValue<HWND> modal_;
 };
 
 HWND CurrentModalWindow();

@@ -1,6 +1,9 @@
 #pragma once
-// One window's state.  The handle table owns it; everything else refers to a window by
-// its handle and looks it up again after any message, since a handler may destroy it.
+// One window's state.  The handle table owns it and frees it as the window is released;
+// everything else refers to a window by its handle and looks it up again after any
+// message, since a handler may destroy it.  A handle carries its slot's generation, so a
+// stale one finds nothing: that is the one guard a record needs, as no code runs on a
+// record the way a control's handlers run on its state (controls/ControlWindow.h).
 
 #include <map>
 #include <memory>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "platform/ScopedValue.h"
 #include "platform/WinUser.h"
 #include "base/RectMath.h"
 #include "controls/SystemClasses.h"
@@ -88,13 +89,9 @@ void WindowManager::Release(HWND hwnd) {
   queue_.KillTimersOf(hwnd);
   const auto index = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hwnd) & kIndexMask);
   Slot& slot = slots_[index];
-  graveyard_.push_back(std::move(slot.window));
+  slot.window.reset();
   if (++slot.generation == 0) slot.generation = 1;
   free_.push_back(index);
-}
-
-void WindowManager::FlushGraveyard() {
-  if (sendDepth_ == 0) graveyard_.clear();
 }
 
 std::vector<HWND>& WindowManager::SiblingsOf(const Window& w) {
@@ -334,7 +331,6 @@ bool WindowManager::Destroy(HWND hwnd) {
     Window* o = FindLive(owner);
     if (o && IsVisible(owner)) focus_.SetActive(owner);
   }
-  FlushGraveyard();
   return true;
 }
 
@@ -342,11 +338,7 @@ LRESULT WindowManager::Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   Window* w = Find(hwnd);
   if (!w || !w->proc) return 0;
   WNDPROC proc = w->proc;
-  struct Depth {
-    int& depth;
-    explicit Depth(int& d) : depth(d) { ++depth; }
-    ~Depth() { --depth; }
-  } depth(sendDepth_);
+  ScopedValue depth(sendDepth_, sendDepth_ + 1);
   return proc(hwnd, msg, wParam, lParam);
 }
 
@@ -450,13 +442,12 @@ bool WindowManager::Show(HWND hwnd, int cmd) {
                         cmd != SW_MINIMIZE && !(w->exStyle & WS_EX_NOACTIVATE);
   if (show != wasVisible) {
     Send(hwnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
-    if (!Find(hwnd)) return wasVisible;
+    if (!(w = Find(hwnd))) return wasVisible;
     if (!show) {
       HWND f = focus_.Focus();
       if (f && (f == hwnd || IsDescendant(hwnd, f))) {
-        Window* cur = Find(hwnd);
-        if (child && cur && focus_.SetFocus(cur->parent) == nullptr && focus_.Focus() != cur->parent)
-          focus_.SetFocus(nullptr);
+        const HWND parent = w->parent;
+        if (child && focus_.SetFocus(parent) == nullptr && focus_.Focus() != parent) focus_.SetFocus(nullptr);
         if (!child) focus_.SetFocus(nullptr);
       }
     }
@@ -606,7 +597,6 @@ void WindowManager::Reset() {
   painter_.Reset();
   input_.Reset();
   loop_.Reset();
-  FlushGraveyard();
 }
 
 }  // namespace platform

@@ -80,7 +80,6 @@ class WindowManager {
 
   // Destroys every window and forgets all queued work; classes stay registered.
   void Reset();
-  void FlushGraveyard();
 
  private:
   WindowManager();
@@ -101,7 +100,6 @@ class WindowManager {
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
-  std::vector<std::unique_ptr<Window>> graveyard_;
   std::vector<HWND> topLevels_;
   std::vector<std::shared_ptr<WindowClass>> classes_;
   ATOM nextAtom_ = 0xC000;

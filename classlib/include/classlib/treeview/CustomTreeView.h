@@ -107,6 +107,15 @@ class TCustomTreeView : public TWinControl {
   friend class TTreeNodes;
   friend class TTreeNode;
 
+  // The tree control's notifications, from CNNotify.
+  void TVNSelChanging(TMessage& Message);
+  void TVNSelChanged(TMessage& Message);
+  void TVNItemExpanding(TMessage& Message);
+  void TVNItemExpanded(TMessage& Message);
+  void TVNBeginLabelEdit(TMessage& Message);
+  void TVNEndLabelEdit(TMessage& Message);
+  void TVNGetInfoTip(TMessage& Message);
+
   // The window when there is one; the nodes never create it.
   HWND NodesWindow() const;
   // Node and its subtree are about to go: forget the saved references into it.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ScopedValue.h"
 #include "platform/WinUser.h"
 #include "wm/Modal.h"
 #include "wm/WindowManager.h"
@@ -113,10 +114,11 @@ void HeadlessPresenter::Idle() {
     hookCalls_ = 0;
   }
   if (hook_ && ++hookCalls_ <= kMaxHookRounds) {
-    inHook_ = true;
-    const auto hook = hook_;
-    hook(modal);
-    inHook_ = false;
+    {
+      ScopedValue inHook(inHook_, true);
+      const auto hook = hook_;
+      hook(modal);
+    }
     if (Wm().Queue().HasPosted() || Wm().Input().HasPending() || !IsWindow(modal)) return;
   }
   PostMessageW(modal, WM_CLOSE, 0, 0);

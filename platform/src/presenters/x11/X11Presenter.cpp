@@ -626,111 +626,119 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
 void X11Presenter::Handle(XEvent& event, EventSink& sink) {
   Surface* s = FindByWindow(event.xany.window);
   if (!s) return;
-  HWND top = s->top;
   switch (event.type) {
-    case Expose: {
-      const XExposeEvent& e = event.xexpose;
-      PutPixels(*s, e.x, e.y, e.width, e.height);
-      sink.OnExpose(top, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
-      break;
-    }
-    case MapNotify:
-      s->mapped = true;
-      if (s->focusWanted) {
-        s->focusWanted = false;
-        XSetInputFocus(display_, s->window, RevertToParent, CurrentTime);
-      }
-      if (!s->pixels.empty()) PutPixels(*s, 0, 0, s->frameWidth, s->frameHeight);
-      break;
-    case UnmapNotify:
-      s->mapped = false;
-      break;
-    case ConfigureNotify: {
-      while (XCheckTypedWindowEvent(display_, s->window, ConfigureNotify, &event)) {
-      }
-      int x = 0, y = 0;
-      Window child = 0;
-      XTranslateCoordinates(display_, s->window, root_, 0, 0, &x, &y, &child);
-      const RECT client{x, y, x + event.xconfigure.width, y + event.xconfigure.height};
-      s->width = event.xconfigure.width;
-      s->height = event.xconfigure.height;
-      if (!(client == s->reported)) {
-        s->reported = client;
-        sink.OnSurfaceConfigured(top, client);
-      }
-      break;
-    }
-    case PropertyNotify:
-      if (event.xproperty.atom == Intern("_NET_FRAME_EXTENTS")) s->extents = ReadFrameExtents(s->window);
-      break;
-    case ClientMessage:
-      if (event.xclient.message_type == Intern("WM_PROTOCOLS") &&
-          static_cast<Atom>(event.xclient.data.l[0]) == Intern("WM_DELETE_WINDOW"))
-        sink.OnCloseRequest(top);
-      break;
+    case Expose: return OnExpose(*s, event.xexpose, sink);
+    case MapNotify: return OnMapNotify(*s);
+    case UnmapNotify: return OnUnmapNotify(*s);
+    case ConfigureNotify: return OnConfigureNotify(*s, event, sink);
+    case PropertyNotify: return OnPropertyNotify(*s, event.xproperty);
+    case ClientMessage: return OnClientMessage(*s, event.xclient, sink);
     case FocusIn:
-    case FocusOut:
-      if (event.xfocus.detail == NotifyPointer || event.xfocus.detail == NotifyInferior) break;
-      if (s->ic) (event.type == FocusIn ? XSetICFocus : XUnsetICFocus)(s->ic);
-      if (event.type == FocusOut) keysDown_.clear();
-      sink.OnFocusChange(top, event.type == FocusIn);
-      break;
+    case FocusOut: return OnFocusChange(*s, event.xfocus, sink);
     case KeyPress:
-    case KeyRelease:
-      HandleKey(event.xkey, *s, sink);
-      break;
+    case KeyRelease: return HandleKey(event.xkey, *s, sink);
     case ButtonPress:
-    case ButtonRelease: {
-      const XButtonEvent& b = event.xbutton;
-      MouseEvent m;
-      m.x = b.x;
-      m.y = b.y;
-      m.modifiers = Modifiers(b.state);
-      m.time = ServerTime(b.time);
-      const bool down = event.type == ButtonPress;
-      switch (b.button) {
-        case Button1: m.button = MouseButton::Left; break;
-        case Button2: m.button = MouseButton::Middle; break;
-        case Button3: m.button = MouseButton::Right; break;
-        case Button4: case Button5: case 6: case 7:
-          if (!down) return;
-          m.action = b.button <= Button5 ? MouseAction::Wheel : MouseAction::HWheel;
-          m.wheelDelta = (b.button == Button4 || b.button == 7) ? WHEEL_DELTA : -WHEEL_DELTA;
-          sink.OnMouse(top, m);
-          return;
-        default: return;
-      }
-      m.action = down ? MouseAction::Down : MouseAction::Up;
-      sink.OnMouse(top, m);
-      break;
-    }
-    case MotionNotify: {
-      while (XCheckTypedWindowEvent(display_, s->window, MotionNotify, &event)) {
-      }
-      const XMotionEvent& e = event.xmotion;
-      MouseEvent m;
-      m.action = MouseAction::Move;
-      m.x = e.x;
-      m.y = e.y;
-      m.modifiers = Modifiers(e.state);
-      m.time = ServerTime(e.time);
-      sink.OnMouse(top, m);
-      break;
-    }
-    case LeaveNotify: {
-      if (event.xcrossing.mode != NotifyNormal) break;
-      MouseEvent m;
-      m.action = MouseAction::Leave;
-      m.x = event.xcrossing.x;
-      m.y = event.xcrossing.y;
-      m.modifiers = Modifiers(event.xcrossing.state);
-      m.time = ServerTime(event.xcrossing.time);
-      sink.OnMouse(top, m);
-      break;
-    }
-    default:
-      break;
+    case ButtonRelease: return OnButton(*s, event.xbutton, sink);
+    case MotionNotify: return OnMotionNotify(*s, event, sink);
+    case LeaveNotify: return OnLeaveNotify(*s, event.xcrossing, sink);
+    default: return;
   }
+}
+
+void X11Presenter::OnExpose(Surface& s, const XExposeEvent& e, EventSink& sink) {
+  PutPixels(s, e.x, e.y, e.width, e.height);
+  sink.OnExpose(s.top, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
+}
+
+void X11Presenter::OnMapNotify(Surface& s) {
+  s.mapped = true;
+  if (s.focusWanted) {
+    s.focusWanted = false;
+    XSetInputFocus(display_, s.window, RevertToParent, CurrentTime);
+  }
+  if (!s.pixels.empty()) PutPixels(s, 0, 0, s.frameWidth, s.frameHeight);
+}
+
+void X11Presenter::OnUnmapNotify(Surface& s) { s.mapped = false; }
+
+// Only the last of a burst of configure events counts; `event` becomes that one.
+void X11Presenter::OnConfigureNotify(Surface& s, XEvent& event, EventSink& sink) {
+  while (XCheckTypedWindowEvent(display_, s.window, ConfigureNotify, &event)) {
+  }
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, s.window, root_, 0, 0, &x, &y, &child);
+  const RECT client{x, y, x + event.xconfigure.width, y + event.xconfigure.height};
+  s.width = event.xconfigure.width;
+  s.height = event.xconfigure.height;
+  if (!(client == s.reported)) {
+    s.reported = client;
+    sink.OnSurfaceConfigured(s.top, client);
+  }
+}
+
+void X11Presenter::OnPropertyNotify(Surface& s, const XPropertyEvent& e) {
+  if (e.atom == Intern("_NET_FRAME_EXTENTS")) s.extents = ReadFrameExtents(s.window);
+}
+
+void X11Presenter::OnClientMessage(Surface& s, const XClientMessageEvent& e, EventSink& sink) {
+  if (e.message_type == Intern("WM_PROTOCOLS") && static_cast<Atom>(e.data.l[0]) == Intern("WM_DELETE_WINDOW"))
+    sink.OnCloseRequest(s.top);
+}
+
+void X11Presenter::OnFocusChange(Surface& s, const XFocusChangeEvent& e, EventSink& sink) {
+  if (e.detail == NotifyPointer || e.detail == NotifyInferior) return;
+  if (s.ic) (e.type == FocusIn ? XSetICFocus : XUnsetICFocus)(s.ic);
+  if (e.type == FocusOut) keysDown_.clear();
+  sink.OnFocusChange(s.top, e.type == FocusIn);
+}
+
+void X11Presenter::OnButton(Surface& s, const XButtonEvent& b, EventSink& sink) {
+  MouseEvent m;
+  m.x = b.x;
+  m.y = b.y;
+  m.modifiers = Modifiers(b.state);
+  m.time = ServerTime(b.time);
+  const bool down = b.type == ButtonPress;
+  switch (b.button) {
+    case Button1: m.button = MouseButton::Left; break;
+    case Button2: m.button = MouseButton::Middle; break;
+    case Button3: m.button = MouseButton::Right; break;
+    case Button4: case Button5: case 6: case 7:
+      if (!down) return;
+      m.action = b.button <= Button5 ? MouseAction::Wheel : MouseAction::HWheel;
+      m.wheelDelta = (b.button == Button4 || b.button == 7) ? WHEEL_DELTA : -WHEEL_DELTA;
+      sink.OnMouse(s.top, m);
+      return;
+    default: return;
+  }
+  m.action = down ? MouseAction::Down : MouseAction::Up;
+  sink.OnMouse(s.top, m);
+}
+
+// Only the last of a burst of motion events counts; `event` becomes that one.
+void X11Presenter::OnMotionNotify(Surface& s, XEvent& event, EventSink& sink) {
+  while (XCheckTypedWindowEvent(display_, s.window, MotionNotify, &event)) {
+  }
+  const XMotionEvent& e = event.xmotion;
+  MouseEvent m;
+  m.action = MouseAction::Move;
+  m.x = e.x;
+  m.y = e.y;
+  m.modifiers = Modifiers(e.state);
+  m.time = ServerTime(e.time);
+  sink.OnMouse(s.top, m);
+}
+
+void X11Presenter::OnLeaveNotify(Surface& s, const XCrossingEvent& e, EventSink& sink) {
+  if (e.mode != NotifyNormal) return;
+  MouseEvent m;
+  m.action = MouseAction::Leave;
+  m.x = e.x;
+  m.y = e.y;
+  m.modifiers = Modifiers(e.state);
+  m.time = ServerTime(e.time);
+  sink.OnMouse(s.top, m);
 }
 
 void X11Presenter::HandleKey(XKeyEvent& e, Surface& s, EventSink& sink) {

@@ -66,7 +66,17 @@ class X11Presenter final : public Presenter {
   Surface* Find(HWND top) const;
   Surface* FindByWindow(Window window) const;
   void Handle(XEvent& event, EventSink& sink);
+  void OnExpose(Surface& surface, const XExposeEvent& event, EventSink& sink);
+  void OnMapNotify(Surface& surface);
+  void OnUnmapNotify(Surface& surface);
+  void OnConfigureNotify(Surface& surface, XEvent& event, EventSink& sink);
+  void OnPropertyNotify(Surface& surface, const XPropertyEvent& event);
+  void OnClientMessage(Surface& surface, const XClientMessageEvent& event, EventSink& sink);
+  void OnFocusChange(Surface& surface, const XFocusChangeEvent& event, EventSink& sink);
   void HandleKey(XKeyEvent& event, Surface& surface, EventSink& sink);
+  void OnButton(Surface& surface, const XButtonEvent& event, EventSink& sink);
+  void OnMotionNotify(Surface& surface, XEvent& event, EventSink& sink);
+  void OnLeaveNotify(Surface& surface, const XCrossingEvent& event, EventSink& sink);
   void PutPixels(Surface& surface, int x, int y, int width, int height);
   void ExitIfFirstFrameShown(Surface& surface);
   void SetSizeHints(Surface& surface, const RECT& client);
