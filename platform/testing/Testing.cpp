@@ -1,5 +1,7 @@
 #include "platform/Testing.h"
 
+#include "a11y/AccessibilityBridge.h"
+#include "a11y/AccessibleNode.h"
 #include "controls/TooltipControl.h"
 #include "gdi/DeviceContext.h"
 #include "gdi/FontCache.h"
@@ -51,5 +53,14 @@ bool ManifestRequestsVersion6(std::string_view manifestXml) {
 }
 std::wstring_view WindowTheme(HWND hwnd) { return platform::Theme::WindowTheme(hwnd); }
 }  // namespace Theme
+
+AtkObject* ActivateAccessibility() {
+  a11y::AccessibilityBridge::Instance().Activate(false);
+  return atk_get_root();
+}
+
+void DeactivateAccessibility() { a11y::AccessibilityBridge::Instance().Deactivate(); }
+
+long AccessibleObjectCount() { return a11y::AccessibleNode::Live(); }
 
 }  // namespace platform::testing

@@ -101,6 +101,12 @@ inline constexpr UINT TVM_EDITLABELW = TV_FIRST + 65;      // lParam item; retur
 // Here the nodes live in the owner's model, not in the control (see TreeModel.h).
 inline constexpr UINT TVM_SETMODEL = TV_FIRST + 0x70;      // lParam ITreeViewModel*, or null to detach
 inline constexpr UINT TVM_MODELCHANGED = TV_FIRST + 0x71;  // wParam TVMC_*, lParam item
+inline constexpr UINT TVM_GETMODEL = TV_FIRST + 0x72;      // the attached ITreeViewModel*, or null
+// Rows: the items shown when scrolled through, top to bottom, every ancestor expanded.
+inline constexpr UINT TVM_GETROWCOUNT = TV_FIRST + 0x73;
+inline constexpr UINT TVM_GETROWITEM = TV_FIRST + 0x74;    // wParam row; the item there, or null
+inline constexpr UINT TVM_GETITEMROW = TV_FIRST + 0x75;    // lParam item; its row, or -1
+inline constexpr UINT TVM_GETITEMW = TV_FIRST + 62;        // lParam TVITEMW* with hItem and mask set
 
 inline constexpr WPARAM TVE_COLLAPSE = 0x0001;
 inline constexpr WPARAM TVE_EXPAND = 0x0002;
@@ -132,6 +138,29 @@ inline constexpr UINT TVHT_ABOVE = 0x0100;
 inline constexpr UINT TVHT_BELOW = 0x0200;
 inline constexpr UINT TVHT_TORIGHT = 0x0400;
 inline constexpr UINT TVHT_TOLEFT = 0x0800;
+
+inline constexpr UINT TVIF_TEXT = 0x0001;
+inline constexpr UINT TVIF_STATE = 0x0008;
+inline constexpr UINT TVIF_HANDLE = 0x0010;
+inline constexpr UINT TVIF_CHILDREN = 0x0040;
+inline constexpr UINT TVIS_SELECTED = 0x0002;
+inline constexpr UINT TVIS_EXPANDED = 0x0020;
+
+// TVM_GETITEMW: TVIF_TEXT copies the label into pszText (cchTextMax characters with the
+// terminator), TVIF_STATE gives TVIS_SELECTED and TVIS_EXPANDED, TVIF_CHILDREN 1 when
+// the item has children.
+struct TVITEMW {
+  UINT mask = 0;
+  HTREEITEM hItem = nullptr;
+  UINT state = 0;
+  UINT stateMask = 0;
+  LPWSTR pszText = nullptr;
+  int cchTextMax = 0;
+  int iImage = 0;
+  int iSelectedImage = 0;
+  int cChildren = 0;
+  LPARAM lParam = 0;
+};
 
 struct TVHITTESTINFO {
   POINT pt;

@@ -2,9 +2,13 @@
 // Where finished frames go and where input comes from.  The window manager talks to
 // exactly one presenter: the X11 one for the program, the headless one for tests.
 
+#include <poll.h>
+
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/WinTypes.h"
 
@@ -85,6 +89,14 @@ class EventSink {
   ~EventSink() = default;
 };
 
+// Descriptors that the presenter's wait watches besides its own (the accessibility
+// bridge's D-Bus connections), so that one poll serves everything.  After the wait the
+// presenter fills in `fds[i].revents` and calls `ready` before it handles its own events.
+struct ExtraWait {
+  std::vector<pollfd> fds;
+  std::function<void()> ready;
+};
+
 class Presenter {
  public:
   virtual ~Presenter() = default;
@@ -103,8 +115,9 @@ class Presenter {
   virtual void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) = 0;
 
   // Delivers every pending event to `sink`, waiting up to timeoutMs for the first
-  // (-1: no limit, 0: do not wait).  Returns false once the display is gone for good.
-  virtual bool DispatchEvents(EventSink& sink, int timeoutMs) = 0;
+  // (-1: no limit, 0: do not wait) or for one of `extra`'s descriptors.  Returns false
+  // once the display is gone for good.
+  virtual bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) = 0;
   // Milliseconds of the clock that timers and message times use.
   virtual DWORD Now() = 0;
 };

@@ -26,8 +26,13 @@ using LPCWSTR = const wchar_t*;
 using LPWSTR = wchar_t*;
 using LPVOID = void*;
 
+// GLib (under ATK) defines both as macros of the same values; either may come first.
+#ifndef TRUE
 inline constexpr BOOL TRUE = 1;
+#endif
+#ifndef FALSE
 inline constexpr BOOL FALSE = 0;
+#endif
 
 // A window handle is an id, not an address: slot index in the low 32 bits and the
 // slot's generation in the high 32, so a handle outliving its window is recognised.
@@ -167,6 +172,21 @@ struct SCROLLINFO {
   int nPos = 0;
   int nTrackPos = 0;
 };
+
+// GetScrollBarInfo.  rgstate[0] is the bar's own state: STATE_SYSTEM_INVISIBLE while the
+// window shows no such bar, STATE_SYSTEM_UNAVAILABLE while it is drawn disabled.
+struct SCROLLBARINFO {
+  DWORD cbSize = sizeof(SCROLLBARINFO);
+  RECT rcScrollBar;   // screen coordinates
+  int dxyLineButton = 0;
+  int xyThumbTop = 0;
+  int xyThumbBottom = 0;
+  int reserved = 0;
+  DWORD rgstate[6] = {};
+};
+inline constexpr DWORD STATE_SYSTEM_UNAVAILABLE = 0x00000001;
+inline constexpr DWORD STATE_SYSTEM_INVISIBLE = 0x00008000;
+inline constexpr DWORD STATE_SYSTEM_OFFSCREEN = 0x00010000;
 
 struct NMHDR {
   HWND hwndFrom = nullptr;

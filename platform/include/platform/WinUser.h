@@ -9,6 +9,8 @@ ATOM RegisterClassW(const WNDCLASSW* wc);
 BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wc);
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount);
+// The system class a window's class was made from (a superclass's "Button"), else its own.
+UINT RealGetWindowClassW(HWND hwnd, LPWSTR buffer, UINT maxCount);
 HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
 
 // Windows
@@ -119,6 +121,33 @@ int GetScrollPos(HWND hwnd, int bar);
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
 inline constexpr UINT ESB_ENABLE_BOTH = 0x0000;
 inline constexpr UINT ESB_DISABLE_BOTH = 0x0003;
+
+// Scroll bar of a window as assistive technology sees it: idObject OBJID_VSCROLL or OBJID_HSCROLL.
+BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* info);
+
+// Accessibility events.  Windows and controls announce what changed; while assistive
+// technology is served, the window system tells it, else the call costs a test.
+// idObject is OBJID_WINDOW, OBJID_CLIENT, OBJID_VSCROLL or OBJID_HSCROLL; idChild is
+// CHILDID_SELF or, here, for a tree control's items the item's HTREEITEM.
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG_PTR idChild);
+inline constexpr DWORD EVENT_SYSTEM_ALERT = 0x0002;
+inline constexpr DWORD EVENT_SYSTEM_FOREGROUND = 0x0003;
+inline constexpr DWORD EVENT_OBJECT_CREATE = 0x8000;
+inline constexpr DWORD EVENT_OBJECT_DESTROY = 0x8001;
+inline constexpr DWORD EVENT_OBJECT_SHOW = 0x8002;
+inline constexpr DWORD EVENT_OBJECT_HIDE = 0x8003;
+inline constexpr DWORD EVENT_OBJECT_REORDER = 0x8004;
+inline constexpr DWORD EVENT_OBJECT_FOCUS = 0x8005;
+inline constexpr DWORD EVENT_OBJECT_SELECTION = 0x8006;
+inline constexpr DWORD EVENT_OBJECT_STATECHANGE = 0x800A;
+inline constexpr DWORD EVENT_OBJECT_LOCATIONCHANGE = 0x800B;
+inline constexpr DWORD EVENT_OBJECT_NAMECHANGE = 0x800C;
+inline constexpr DWORD EVENT_OBJECT_VALUECHANGE = 0x800E;
+inline constexpr LONG OBJID_WINDOW = 0;
+inline constexpr LONG OBJID_VSCROLL = -5;
+inline constexpr LONG OBJID_HSCROLL = -6;
+inline constexpr LONG OBJID_CLIENT = -4;
+inline constexpr LONG_PTR CHILDID_SELF = 0;
 
 // System information
 int GetSystemMetrics(int index);

@@ -224,6 +224,7 @@ void ButtonControl::SetPressed(bool pressed) {
   if (pressed_ == pressed) return;
   pressed_ = pressed;
   Repaint();
+  NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void ButtonControl::NotifyClicked() { NotifyParentCommand(BN_CLICKED); }

@@ -119,7 +119,7 @@ LRESULT EditControl::OnSetFont(WPARAM wParam, LPARAM lParam) {
 LRESULT EditControl::OnSetText(LPARAM lParam) {
   const auto* text = reinterpret_cast<LPCWSTR>(lParam);
   SetText(text ? std::wstring_view(text) : std::wstring_view());
-  NotifyParentCommand(EN_CHANGE);
+  NotifyChange();
   return TRUE;
 }
 
@@ -207,7 +207,7 @@ LRESULT EditControl::OnChar(WPARAM wParam) {
   const auto ch = static_cast<wchar_t>(wParam);
   if (ch < 0x20 || ch == 0x7F) return 0;
   if (KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) return 0;
-  if (ReplaceSelection(std::wstring_view(&ch, 1))) NotifyParentCommand(EN_CHANGE);
+  if (ReplaceSelection(std::wstring_view(&ch, 1))) NotifyChange();
   return 0;
 }
 
@@ -239,7 +239,7 @@ LRESULT EditControl::OnKeyDown(WPARAM wParam) {
       } else {
         return 0;
       }
-      NotifyParentCommand(EN_CHANGE);
+      NotifyChange();
       return 0;
     case VK_DELETE:
       if (SelStart() != SelEnd()) {
@@ -249,7 +249,7 @@ LRESULT EditControl::OnKeyDown(WPARAM wParam) {
       } else {
         return 0;
       }
-      NotifyParentCommand(EN_CHANGE);
+      NotifyChange();
       return 0;
     case 'A':
       if (ctrl) Select(0, text_.size());
@@ -435,6 +435,11 @@ void EditControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
 void EditControl::MirrorWindowText() {
   // The window manager's own copy answers GetWindowTextW even where it does not ask us.
   DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
+}
+
+void EditControl::NotifyChange() {
+  NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+  NotifyParentCommand(EN_CHANGE);
 }
 
 bool EditControl::AutoScroll() const {

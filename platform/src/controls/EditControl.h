@@ -62,6 +62,8 @@ class EditControl : public ControlWindow {
   void RestartBlink();
   void Repaint();
   void MirrorWindowText();
+  // EN_CHANGE to the parent, and the value change to assistive technology.
+  void NotifyChange();
   bool AutoScroll() const;
 
   std::wstring text_;

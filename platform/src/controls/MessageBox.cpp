@@ -85,6 +85,7 @@ LRESULT MessageBox::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: return OnSetFocus();
     case WM_COMMAND: return OnCommand(wParam);
     case WM_CLOSE: return OnClose();
+    case kGetMessageText: return OnGetMessageText(wParam, lParam);
     default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
 }
@@ -117,6 +118,16 @@ LRESULT MessageBox::OnCommand(WPARAM wParam) {
 LRESULT MessageBox::OnClose() {
   End(IDOK);
   return 0;
+}
+
+LRESULT MessageBox::OnGetMessageText(WPARAM wParam, LPARAM lParam) {
+  auto* buffer = reinterpret_cast<LPWSTR>(lParam);
+  if (!buffer) return static_cast<LRESULT>(text_.size());
+  if (wParam == 0) return 0;
+  const std::size_t count = std::min<std::size_t>(text_.size(), wParam - 1);
+  std::copy_n(text_.data(), count, buffer);
+  buffer[count] = L'\0';
+  return static_cast<LRESULT>(count);
 }
 
 void MessageBox::FocusButton() {
@@ -210,6 +221,7 @@ int MessageBox::Run(HWND owner, const std::wstring& text, const std::wstring& ca
   bool reenable = owner && IsWindowEnabled(owner);
   if (owner) EnableWindow(owner, FALSE);
   ShowWindow(box, SW_SHOW);
+  NotifyWinEvent(EVENT_SYSTEM_ALERT, box, OBJID_CLIENT, CHILDID_SELF);
   SetActiveWindow(box);
   if (auto* self = reinterpret_cast<MessageBox*>(GetWindowLongPtrW(box, 0)); self && self->Button())
     SetFocus(self->Button());

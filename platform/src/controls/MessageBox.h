@@ -13,6 +13,9 @@ namespace platform {
 class MessageBox : public ControlWindow {
  public:
   static constexpr LPCWSTR kClassName = L"#32770";
+  // Copies the message into lParam (wParam characters with the terminator) as WM_GETTEXT
+  // does the caption; with a null buffer, returns the message's length.
+  static constexpr UINT kGetMessageText = WM_USER + 0x100;
   static constexpr int kMargin = 12;
   static constexpr int kIconSize = 32;
   static constexpr int kMaxTextWidth = 400;
@@ -58,6 +61,7 @@ class MessageBox : public ControlWindow {
   LRESULT OnSetFocus();
   LRESULT OnCommand(WPARAM wParam);
   LRESULT OnClose();
+  LRESULT OnGetMessageText(WPARAM wParam, LPARAM lParam);
 
   void Paint(HDC dc);
   void FocusButton();

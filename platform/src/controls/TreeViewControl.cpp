@@ -104,6 +104,11 @@ LRESULT TreeViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 
     case TVM_SETMODEL: return OnSetModel(lParam);
     case TVM_MODELCHANGED: return OnModelChanged(wParam, lParam);
+    case TVM_GETMODEL: return reinterpret_cast<LRESULT>(model_);
+    case TVM_GETROWCOUNT: return model_ ? layout_.TotalRows() : 0;
+    case TVM_GETROWITEM: return reinterpret_cast<LRESULT>(model_ ? layout_.ItemAt(static_cast<int>(wParam)) : nullptr);
+    case TVM_GETITEMROW: return model_ && lParam ? layout_.RowOf(ToItem(lParam)) : -1;
+    case TVM_GETITEMW: return GetItem(reinterpret_cast<TVITEMW*>(lParam));
     case TVM_EXPAND: return OnExpand(wParam, lParam);
     case TVM_GETITEMRECT: return OnGetItemRect(wParam, lParam);
     case TVM_GETCOUNT: return model_ ? model_->GetItemCount() : 0;
@@ -271,12 +276,16 @@ LRESULT TreeViewControl::OnSetModel(LPARAM lParam) {
   selected_ = hot_ = tipCandidate_ = pendingEdit_ = nullptr;
   layout_.SetModel(model);
   LayoutChanged();
+  AnnounceItem(EVENT_OBJECT_REORDER, nullptr);
   return TRUE;
 }
 
 LRESULT TreeViewControl::OnModelChanged(WPARAM wParam, LPARAM lParam) {
   const auto change = static_cast<UINT>(wParam);
   HTREEITEM item = ToItem(lParam);
+  static constexpr DWORD kEvents[] = {EVENT_OBJECT_REORDER, EVENT_OBJECT_CREATE, EVENT_OBJECT_DESTROY,
+                                      EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_STATECHANGE};
+  if (change < std::size(kEvents)) AnnounceItem(kEvents[change], change == TVMC_RESET ? nullptr : item);
   switch (change) {
     case TVMC_DELETING:
       ForgetItem(item);
@@ -373,6 +382,7 @@ bool TreeViewControl::Expand(HTREEITEM item, UINT action, bool notify) {
   HideTip();
   model_->SetExpanded(item, wanted);
   if (!Alive()) return false;
+  AnnounceItem(EVENT_OBJECT_STATECHANGE, item);
   layout_.Invalidate();
   if (!wanted) CollapsedAround(item, notify);
   if (!Alive()) return false;
@@ -429,6 +439,8 @@ bool TreeViewControl::Select(HTREEITEM item, UINT action, bool notify) {
   }
   HTREEITEM old = selected_;
   selected_ = item;
+  AnnounceItem(EVENT_OBJECT_SELECTION, item);
+  if (focused_ && item) AnnounceItem(EVENT_OBJECT_FOCUS, item);
   HideTip();
   if (editItem_ && editItem_ != item) EndEdit(false);
   if (!Alive()) return false;
@@ -583,6 +595,28 @@ LRESULT TreeViewControl::OnGetItemRect(WPARAM wParam, LPARAM lParam) {
   const TreeRow row = onScreen ? *onScreen : layout_.MakeRow(item, index);
   *rect = labelOnly ? layout_.LabelRect(row) : layout_.RowRect(row);
   return TRUE;
+}
+
+BOOL TreeViewControl::GetItem(TVITEMW* out) {
+  if (!out || !model_ || !out->hItem) return FALSE;
+  HTREEITEM item = out->hItem;
+  if (out->mask & TVIF_TEXT) {
+    if (!out->pszText || out->cchTextMax <= 0) return FALSE;
+    const std::wstring text = Utf8ToWide(model_->GetText(item));
+    const std::size_t count = std::min<std::size_t>(text.size(), static_cast<std::size_t>(out->cchTextMax - 1));
+    std::copy_n(text.data(), count, out->pszText);
+    out->pszText[count] = L'\0';
+  }
+  if (out->mask & TVIF_STATE) {
+    out->state = (item == selected_ ? TVIS_SELECTED : 0u) | (model_->IsExpanded(item) ? TVIS_EXPANDED : 0u);
+    out->stateMask = TVIS_SELECTED | TVIS_EXPANDED;
+  }
+  if (out->mask & TVIF_CHILDREN) out->cChildren = model_->GetFirstChild(item) ? 1 : 0;
+  return TRUE;
+}
+
+void TreeViewControl::AnnounceItem(DWORD event, HTREEITEM item) const {
+  NotifyWinEvent(event, hwnd_, OBJID_CLIENT, reinterpret_cast<LONG_PTR>(item));
 }
 
 HTREEITEM TreeViewControl::HitTest(TVHITTESTINFO* info) {

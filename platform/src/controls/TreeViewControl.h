@@ -86,6 +86,9 @@ class TreeViewControl : public ControlWindow {
   void ScrollTo(int row);
   void HScrollTo(int pos);
   HTREEITEM NextItem(WPARAM which, HTREEITEM item);
+  BOOL GetItem(TVITEMW* item);
+  // Tells assistive technology about an item (null: the items as a whole).
+  void AnnounceItem(DWORD event, HTREEITEM item) const;
   HTREEITEM HitTest(TVHITTESTINFO* info);
   void Search(WCHAR ch);
 

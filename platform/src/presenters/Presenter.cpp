@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "a11y/AccessibilityBridge.h"
 #include "base/ProgramName.h"
 
 namespace platform {
@@ -28,6 +29,8 @@ Presenter& CurrentPresenter() {
       std::fprintf(stderr, "%s: cannot open display: %s\n", ProgramName().c_str(), e.what());
       std::exit(1);
     }
+    // A program on a desktop: assistive technology there may want it.
+    a11y::AccessibilityBridge::StartIfWanted();
   }
   return *presenter;
 }

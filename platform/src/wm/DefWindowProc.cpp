@@ -17,8 +17,11 @@ using platform::Wm;
 void SetText(HWND hwnd, LPCWSTR text) {
   Window* w = Wm().Find(hwnd);
   if (!w) return;
-  w->text = text ? platform::WideToUtf8(text) : std::string();
+  std::string changed = text ? platform::WideToUtf8(text) : std::string();
+  if (changed == w->text) return;
+  w->text = std::move(changed);
   if (w->surfaceCreated) Wm().Display().SetTitle(hwnd, w->text);
+  Wm().NotifyEvent(EVENT_OBJECT_NAMECHANGE, hwnd);
 }
 
 POINT ScreenPoint(LPARAM lParam) { return {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
@@ -208,5 +211,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_NCCREATE && proc) {
+    Window* w = Wm().Find(hwnd);
+    if (w && !w->realClass) w->realClass = Wm().GlobalClassOf(proc);
+  }
   return proc ? proc(hwnd, msg, wParam, lParam) : 0;
 }

@@ -32,6 +32,7 @@ HWND FocusTracker::SetFocus(HWND hwnd) {
   if (Window* t = wm.Find(top)) t->lastFocus = hwnd;
   if (current) wm.Send(current, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hwnd), 0);
   if (focus_ == hwnd && wm.Find(hwnd)) wm.Send(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(current), 0);
+  if (focus_ == hwnd) wm.NotifyEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT);
   return old;
 }
 
@@ -61,6 +62,7 @@ HWND FocusTracker::SetActive(HWND hwnd, WORD how, bool fromPresenter) {
     wm.Send(hwnd, WM_NCACTIVATE, TRUE, 0);
     wm.Send(hwnd, WM_ACTIVATE, MAKEWPARAM(how, 0), reinterpret_cast<LPARAM>(old));
   }
+  if (active_ == hwnd) wm.NotifyEvent(EVENT_SYSTEM_FOREGROUND, hwnd);
   return old;
 }
 

@@ -25,7 +25,9 @@ bool MessageLoop::Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remov
     return m.message >= min && m.message <= max;
   };
   for (;;) {
-    if (!wm.Display().DispatchEvents(wm.Input(), 0)) DisplayLost();
+    int ignored = 0;
+    ExtraWait* extra = wm.Accessibility() ? wm.Accessibility()->Waits(ignored) : nullptr;
+    if (!wm.Display().DispatchEvents(wm.Input(), 0, extra)) DisplayLost();
     if (wm.Queue().Take(out, matches, remove)) {
       if (remove) lastTime_ = out->time;
       return true;
@@ -42,6 +44,7 @@ bool MessageLoop::Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remov
     // Presenting may end the loop (a presenter asked to stop after the first frame).
     if (remove ? wm.Queue().TakeQuit(out) : wm.Queue().PeekQuit(out)) return true;
     if (wm.Queue().FireDue(wm.Now())) continue;
+    if (wm.Accessibility() && wm.Accessibility()->AtIdle()) continue;
     if (!wait) return false;
     if (painted && wm.Paint().Pending()) continue;
     Block();
@@ -55,7 +58,8 @@ void MessageLoop::Block() {
     const auto left = static_cast<std::int32_t>(*due - wm.Now());
     timeout = left > 0 ? left : 0;
   }
-  if (!wm.Display().DispatchEvents(wm.Input(), timeout)) DisplayLost();
+  ExtraWait* extra = wm.Accessibility() ? wm.Accessibility()->Waits(timeout) : nullptr;
+  if (!wm.Display().DispatchEvents(wm.Input(), timeout, extra)) DisplayLost();
 }
 
 bool MessageLoop::Get(MSG* msg, HWND filter, UINT min, UINT max) {

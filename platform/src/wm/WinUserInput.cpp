@@ -123,9 +123,37 @@ void RedrawBar(HWND hwnd, int bar) {
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
   platform::ScrollBar* sb = BarOf(hwnd, bar);
   if (!sb || !info) return 0;
+  SCROLLINFO before;
+  before.fMask = SIF_ALL;
+  sb->GetInfo(&before);
   const int pos = sb->SetInfo(*info);
   if (redraw) RedrawBar(hwnd, bar);
+  if (before.nPos != pos || before.nMin != sb->Min() || before.nMax != sb->Max() || before.nPage != sb->Page())
+    Wm().NotifyEvent(EVENT_OBJECT_VALUECHANGE, hwnd, bar == SB_VERT ? OBJID_VSCROLL : OBJID_HSCROLL);
   return pos;
+}
+
+BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* info) {
+  Window* w = Wm().Find(hwnd);
+  if (!w || !info || (idObject != OBJID_VSCROLL && idObject != OBJID_HSCROLL)) return FALSE;
+  const int bar = idObject == OBJID_VSCROLL ? SB_VERT : SB_HORZ;
+  const platform::ScrollBar& sb = bar == SB_VERT ? w->vbar : w->hbar;
+  *info = SCROLLBARINFO();
+  const RECT inWindow = platform::NonClient::BarRect(*w, bar);
+  if (platform::IsEmpty(inWindow) || !Wm().IsVisible(hwnd)) {
+    info->rgstate[0] = STATE_SYSTEM_INVISIBLE;
+    return TRUE;
+  }
+  const POINT origin = Wm().WindowOrigin(hwnd);
+  info->rcScrollBar = platform::Offset(inWindow, origin.x, origin.y);
+  const bool vertical = bar == SB_VERT;
+  const int length = vertical ? platform::Height(inWindow) : platform::Width(inWindow);
+  const platform::ScrollGeometry g = sb.Measure(length);
+  info->dxyLineButton = g.arrow;
+  info->xyThumbTop = g.thumbStart;
+  info->xyThumbBottom = g.thumbStart + g.thumbLength;
+  if (!sb.Enabled()) info->rgstate[0] = STATE_SYSTEM_UNAVAILABLE;
+  return TRUE;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {

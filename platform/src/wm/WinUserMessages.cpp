@@ -69,3 +69,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   if (hwnd && !Wm().Find(hwnd)) return FALSE;
   return Wm().Queue().KillTimer(hwnd, id) ? TRUE : FALSE;
 }
+
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG_PTR idChild) {
+  Wm().NotifyEvent(event, hwnd, idObject, idChild);
+}

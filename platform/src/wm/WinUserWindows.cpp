@@ -57,6 +57,16 @@ int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount) {
   return static_cast<int>(n);
 }
 
+UINT RealGetWindowClassW(HWND hwnd, LPWSTR buffer, UINT maxCount) {
+  Window* w = Wm().Find(hwnd);
+  if (!w || !buffer || maxCount == 0) return 0;
+  const std::wstring& name = (w->realClass ? w->realClass : w->windowClass)->name;
+  const auto n = std::min<std::size_t>(name.size(), maxCount - 1);
+  std::copy_n(name.data(), n, buffer);
+  buffer[n] = L'\0';
+  return static_cast<UINT>(n);
+}
+
 HINSTANCE GetModuleHandleW(LPCWSTR) { return kInstance; }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
@@ -91,6 +101,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     if (c && (c == hwnd || wm.IsDescendant(hwnd, c))) wm.Focus().ReleaseCapture();
   }
   wm.Send(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
+  wm.NotifyEvent(EVENT_OBJECT_STATECHANGE, hwnd);
   return wasDisabled;
 }
 

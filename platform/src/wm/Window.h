@@ -39,6 +39,9 @@ struct NonClientLayout {
 struct Window {
   HWND handle = nullptr;
   std::shared_ptr<const WindowClass> windowClass;
+  // The system class whose procedure a superclass passes its messages on to, as the
+  // original learns it from the first WM_NCCREATE that reaches a system procedure.
+  std::shared_ptr<const WindowClass> realClass;
   WNDPROC proc = nullptr;
   HINSTANCE instance = nullptr;
   DWORD style = 0;

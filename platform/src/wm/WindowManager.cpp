@@ -168,6 +168,12 @@ std::shared_ptr<const WindowClass> WindowManager::FindClass(LPCWSTR name) {
   return it == classes_.end() ? nullptr : *it;
 }
 
+std::shared_ptr<const WindowClass> WindowManager::GlobalClassOf(WNDPROC proc) const {
+  for (const auto& c : classes_)
+    if (c->proc == proc && (c->style & CS_GLOBALCLASS)) return c;
+  return nullptr;
+}
+
 HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
                            int width, int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param) {
   auto cls = FindClass(className);
@@ -269,6 +275,7 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
   Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(static_cast<WORD>(Width(c)), static_cast<WORD>(Height(c))));
   Send(hwnd, WM_MOVE, 0, MAKELPARAM(static_cast<WORD>(c.left), static_cast<WORD>(c.top)));
   if (!FindLive(hwnd)) return nullptr;
+  NotifyEvent(EVENT_OBJECT_CREATE, hwnd);
   if (style & WS_VISIBLE) Show(hwnd, SW_SHOW);
   return FindLive(hwnd) ? hwnd : nullptr;
 }
@@ -316,6 +323,7 @@ bool WindowManager::Destroy(HWND hwnd) {
   CollectPostOrder(hwnd, subtree);
   for (HWND h : subtree) {
     if (!Find(h)) continue;
+    NotifyEvent(EVENT_OBJECT_DESTROY, h);
     Send(h, WM_NCDESTROY, 0, 0);
     Release(h);
   }
@@ -413,6 +421,9 @@ bool WindowManager::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
   wp.y = newRect.top;
   wp.cx = Width(newRect);
   wp.cy = Height(newRect);
+  if (showing || hiding) NotifyEvent(showing ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd);
+  if (zordered) NotifyEvent(EVENT_OBJECT_REORDER, w->IsChild() ? w->parent : nullptr, OBJID_CLIENT);
+  if (moved || sized) NotifyEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd);
   Send(hwnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
   return true;
 }

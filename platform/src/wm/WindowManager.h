@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "platform/Presenter.h"
+#include "platform/WinUser.h"
 #include "platform/WinTypes.h"
+#include "wm/AccessibilityHooks.h"
 #include "wm/FocusTracker.h"
 #include "wm/InputRouter.h"
 #include "wm/MessageLoop.h"
@@ -33,6 +35,8 @@ class WindowManager {
   ATOM RegisterClass(const WNDCLASSW& wc);
   bool UnregisterClass(LPCWSTR name);
   std::shared_ptr<const WindowClass> FindClass(LPCWSTR name);
+  // The global (system) class whose procedure is `proc`, if any.
+  std::shared_ptr<const WindowClass> GlobalClassOf(WNDPROC proc) const;
 
   HWND Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
               int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param);
@@ -68,6 +72,11 @@ class WindowManager {
   ScrollTracker& Scroll() { return scroll_; }
   Presenter& Display();
   DWORD Now();
+  AccessibilityHooks* Accessibility() const { return accessibility_; }
+  void SetAccessibility(AccessibilityHooks* hooks) { accessibility_ = hooks; }
+  void NotifyEvent(DWORD event, HWND hwnd, LONG idObject = OBJID_WINDOW, LONG_PTR idChild = CHILDID_SELF) {
+    if (accessibility_) accessibility_->OnWinEvent(event, hwnd, idObject, idChild);
+  }
 
   // Destroys every window and forgets all queued work; classes stay registered.
   void Reset();
@@ -96,6 +105,7 @@ class WindowManager {
   ATOM nextAtom_ = 0xC000;
   bool systemClassesEnsured_ = false;
   int sendDepth_ = 0;
+  AccessibilityHooks* accessibility_ = nullptr;
 
   MessageQueue queue_;
   MessageLoop loop_;

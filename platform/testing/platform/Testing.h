@@ -2,6 +2,7 @@
 // What white-box tests may see of the window system's inside.  Only test targets link it
 // (sx::platform_testing); the class library and the program never see it.
 
+#include <atk/atk.h>
 #include <cairo.h>
 
 #include <memory>
@@ -67,6 +68,14 @@ class ModalWindowScope {
  private:
   std::unique_ptr<ModalScope> scope_;
 };
+
+// Assistive technology's view in this process, without D-Bus: activates the accessible
+// objects of the windows and returns ATK's root, the application.  Deactivate drops
+// every object again.
+AtkObject* ActivateAccessibility();
+void DeactivateAccessibility();
+// Accessible objects alive now.
+long AccessibleObjectCount();
 
 // The pixel size of a loaded icon's image.
 SIZE IconSize(HICON icon);

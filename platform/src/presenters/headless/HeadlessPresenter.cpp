@@ -1,5 +1,7 @@
 #include "presenters/headless/HeadlessPresenter.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -91,7 +93,11 @@ void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& 
   ++s.frames;
 }
 
-bool HeadlessPresenter::DispatchEvents(EventSink&, int timeoutMs) {
+bool HeadlessPresenter::DispatchEvents(EventSink&, int timeoutMs, ExtraWait* extra) {
+  if (extra) {
+    if (!extra->fds.empty()) poll(extra->fds.data(), extra->fds.size(), 0);
+    if (extra->ready) extra->ready();
+  }
   if (timeoutMs != 0) Idle();
   return true;
 }

@@ -39,7 +39,7 @@ class HeadlessPresenter final : public Presenter {
   void MoveSurface(HWND top, const RECT& client) override;
   void FocusSurface(HWND top) override;
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
-  bool DispatchEvents(EventSink& sink, int timeoutMs) override;
+  bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override { return clock_; }
 
   void SetClock(DWORD now) { clock_ = now; }

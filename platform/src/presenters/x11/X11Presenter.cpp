@@ -601,12 +601,19 @@ void X11Presenter::ExitIfFirstFrameShown(Surface& s) {
 
 // ---- events
 
-bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs) {
+bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra) {
   XFlush(display_);
-  if (XPending(display_) == 0 && timeoutMs != 0) {
+  const bool queued = XPending(display_) > 0;
+  if (extra && !extra->fds.empty()) {
+    std::vector<pollfd> fds{pollfd{ConnectionNumber(display_), POLLIN, 0}};
+    fds.insert(fds.end(), extra->fds.begin(), extra->fds.end());
+    poll(fds.data(), fds.size(), queued ? 0 : timeoutMs);
+    for (std::size_t i = 0; i < extra->fds.size(); ++i) extra->fds[i].revents = fds[i + 1].revents;
+  } else if (!queued && timeoutMs != 0) {
     pollfd fd{ConnectionNumber(display_), POLLIN, 0};
     poll(&fd, 1, timeoutMs < 0 ? -1 : timeoutMs);
   }
+  if (extra && extra->ready) extra->ready();
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);

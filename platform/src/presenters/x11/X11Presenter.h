@@ -39,7 +39,7 @@ class X11Presenter final : public Presenter {
   void FocusSurface(HWND top) override;
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
 
-  bool DispatchEvents(EventSink& sink, int timeoutMs) override;
+  bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override;
 
   // The X window of a surface (for tests and diagnostics); 0 if there is none.

@@ -1,0 +1,331 @@
+#include "a11y/AccessibilityBridge.h"
+
+#include <dlfcn.h>
+#include <glib-object.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/CommCtrl.h"
+#include "platform/WinUser.h"
+#include "a11y/ApplicationAccessible.h"
+#include "a11y/AtkBinding.h"
+#include "a11y/GlibWaits.h"
+#include "a11y/StatusWatch.h"
+#include "a11y/TreeAccessible.h"
+#include "a11y/TreeItemAccessible.h"
+#include "a11y/WindowAccessible.h"
+#include "base/ProgramName.h"
+#include "wm/WindowManager.h"
+
+namespace platform::a11y {
+
+namespace {
+
+// The AT-SPI bridge (and D-Bus with all it needs) is loaded only when assistive
+// technology is served, so that a program without it starts as light as before.
+void StartAtSpiBridge() {
+  void* library = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
+  using Init = int (*)(int*, char***);
+  auto init = library ? reinterpret_cast<Init>(dlsym(library, "atk_bridge_adaptor_init")) : nullptr;
+  if (!init) {
+    std::fprintf(stderr, "%s: assistive technology cannot be served: %s\n", ProgramName().c_str(), dlerror());
+    return;
+  }
+  init(nullptr, nullptr);
+}
+
+HWND AccessibleParent(HWND hwnd) {
+  if (!IsWindow(hwnd)) return nullptr;
+  return (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD) ? GetParent(hwnd) : nullptr;
+}
+
+}  // namespace
+
+AccessibilityBridge& AccessibilityBridge::Instance() {
+  static AccessibilityBridge* bridge = new AccessibilityBridge();   // outlives every window
+  return *bridge;
+}
+
+AccessibilityBridge::AccessibilityBridge() = default;
+AccessibilityBridge::~AccessibilityBridge() = default;
+
+void AccessibilityBridge::StartIfWanted() {
+  AccessibilityBridge& bridge = Instance();
+  const char* setting = std::getenv("SX_ACCESSIBILITY");
+  if (setting && std::strcmp(setting, "0") == 0) return;
+  if (setting && std::strcmp(setting, "1") == 0) {
+    bridge.Activate(true);
+    return;
+  }
+  bridge.watch_ = StatusWatch::Start([&bridge] { bridge.Defer([&bridge] { bridge.Activate(true); }); });
+  if (!bridge.watch_) return;
+  bridge.waits_ = std::make_unique<GlibWaits>();
+  Wm().SetAccessibility(&bridge);
+}
+
+void AccessibilityBridge::Activate(bool serveBus) {
+  if (!active_) {
+    application_ = std::make_unique<ApplicationAccessible>(*this);
+    InstallAtkRoot(application_->Atk());
+    active_window_ = GetActiveWindow();
+    active_ = true;
+    Wm().SetAccessibility(this);
+  }
+  if (serveBus && !served_) {
+    if (!waits_) waits_ = std::make_unique<GlibWaits>();
+    served_ = true;
+    StartAtSpiBridge();
+  }
+}
+
+void AccessibilityBridge::Deactivate() {
+  pending_.clear();
+  dirty_.clear();
+  deferred_.clear();
+  if (focused_) g_object_unref(focused_);
+  focused_ = nullptr;
+  windows_.clear();
+  parked_.clear();
+  InstallAtkRoot(nullptr);
+  application_.reset();
+  active_ = false;
+  active_window_ = nullptr;
+  if (!waits_) Wm().SetAccessibility(nullptr);
+}
+
+ApplicationAccessible& AccessibilityBridge::Application() { return *application_; }
+
+WindowAccessible* AccessibilityBridge::ForWindow(HWND hwnd) {
+  if (!active_ || !hwnd || !Wm().FindLive(hwnd)) return nullptr;
+  auto& slot = windows_[hwnd];
+  if (!slot) {
+    const WindowAccessible::Kind kind = WindowAccessible::KindOf(hwnd);
+    if (kind == WindowAccessible::Kind::Tree) slot = std::make_unique<TreeAccessible>(*this, hwnd);
+    else slot = std::make_unique<WindowAccessible>(*this, hwnd, kind);
+  }
+  return slot.get();
+}
+
+TreeAccessible* AccessibilityBridge::TreeOf(HWND hwnd) { return dynamic_cast<TreeAccessible*>(ForWindow(hwnd)); }
+
+AccessibleNode* AccessibilityBridge::Focused() const { return focused_ ? NodeOf(focused_) : nullptr; }
+
+void AccessibilityBridge::Defer(std::function<void()> work) { deferred_.push_back(std::move(work)); }
+
+void AccessibilityBridge::MarkDirty(HWND parent) { dirty_.insert(parent); }
+
+void AccessibilityBridge::OnWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG_PTR idChild) {
+  if (!active_) return;
+  if (idObject == OBJID_CLIENT && idChild != CHILDID_SELF) {
+    TreeItemEvent(event, hwnd, reinterpret_cast<HTREEITEM>(idChild));
+    return;
+  }
+  const bool bar = idObject == OBJID_VSCROLL || idObject == OBJID_HSCROLL;
+  switch (event) {
+    case EVENT_OBJECT_CREATE:
+      MarkDirty(AccessibleParent(hwnd));
+      return;
+    case EVENT_OBJECT_DESTROY:
+      MarkDirty(AccessibleParent(hwnd));
+      WindowGone(hwnd);
+      return;
+    case EVENT_OBJECT_SHOW:
+    case EVENT_OBJECT_HIDE:
+      MarkDirty(bar ? hwnd : AccessibleParent(hwnd));
+      break;
+    case EVENT_OBJECT_REORDER:
+      if (hwnd && WindowAccessible::KindOf(hwnd) == WindowAccessible::Kind::Tree) ModelChanged(hwnd);
+      MarkDirty(hwnd);
+      return;
+    case EVENT_OBJECT_LOCATIONCHANGE:
+      return;
+    default:
+      break;
+  }
+  pending_.push_back(Pending{event, hwnd, idObject, nullptr});
+}
+
+void AccessibilityBridge::WindowGone(HWND hwnd) {
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end()) return;
+  std::unique_ptr<WindowAccessible> gone = std::move(it->second);
+  windows_.erase(it);
+  auto* tree = dynamic_cast<TreeAccessible*>(gone.get());
+  if (tree && tree->Model() && tree->Detached()) {
+    gone.release();
+    parked_.emplace_back(tree);
+    return;
+  }
+  if (focused_ && NodeOf(focused_) == gone.get()) {
+    g_object_unref(focused_);
+    focused_ = nullptr;
+  }
+}
+
+void AccessibilityBridge::ModelChanged(HWND hwnd) {
+  const auto* model = reinterpret_cast<const void*>(SendMessageW(hwnd, TVM_GETMODEL, 0, 0));
+  auto it = windows_.find(hwnd);
+  if (it == windows_.end() && model) {
+    for (auto p = parked_.begin(); p != parked_.end(); ++p) {
+      if ((*p)->Model() != model) continue;
+      (*p)->Rebind(hwnd);
+      windows_[hwnd] = std::move(*p);
+      parked_.erase(p);
+      it = windows_.find(hwnd);
+      break;
+    }
+  }
+  if (it == windows_.end()) return;
+  auto* tree = dynamic_cast<TreeAccessible*>(it->second.get());
+  if (!tree) return;
+  const void* before = tree->Model();
+  tree->ModelAttached(model);
+  if (model && model != before) {
+    std::erase_if(pending_, [hwnd](const Pending& p) { return p.hwnd == hwnd && p.item; });
+  }
+  tree->ItemsReset();
+}
+
+void AccessibilityBridge::TreeItemEvent(DWORD event, HWND hwnd, HTREEITEM item) {
+  TreeAccessible* tree = TreeOf(hwnd);
+  if (!tree) return;
+  switch (event) {
+    case EVENT_OBJECT_DESTROY:
+      std::erase_if(pending_, [&](const Pending& p) {
+        return p.hwnd == hwnd && p.item &&
+               (p.item == item || tree->IsAncestor(item, p.item));
+      });
+      tree->ItemDeleting(item);
+      return;
+    case EVENT_OBJECT_CREATE:
+      tree->ItemInserted(item);
+      return;
+    case EVENT_OBJECT_STATECHANGE:
+      tree->ItemExpandedChanged(item);
+      break;
+    default:
+      break;
+  }
+  pending_.push_back(Pending{event, hwnd, OBJID_CLIENT, item});
+}
+
+bool AccessibilityBridge::AtIdle() {
+  if (flushing_) return false;
+  if (!deferred_.empty()) {
+    std::vector<std::function<void()>> work;
+    work.swap(deferred_);
+    for (auto& w : work) w();
+    return true;
+  }
+  if (active_) Flush();
+  return false;
+}
+
+ExtraWait* AccessibilityBridge::Waits(int& timeoutMs) { return waits_ ? waits_->Prepare(timeoutMs) : nullptr; }
+
+void AccessibilityBridge::Flush() {
+  flushing_ = true;
+  parked_.clear();
+  std::set<HWND> dirty;
+  dirty.swap(dirty_);
+  for (HWND hwnd : dirty) {
+    if (!hwnd) {
+      application_->ReconcileChildren();
+    } else if (auto it = windows_.find(hwnd); it != windows_.end()) {
+      it->second->ReconcileChildren();
+    }
+  }
+  for (auto& [hwnd, window] : windows_) {
+    if (auto* tree = dynamic_cast<TreeAccessible*>(window.get())) tree->ReconcileRows();
+  }
+  std::vector<Pending> pending;
+  pending.swap(pending_);
+  for (const Pending& p : pending) Deliver(p);
+  flushing_ = false;
+}
+
+void AccessibilityBridge::Deliver(const Pending& p) {
+  if (!Wm().FindLive(p.hwnd) && p.event != EVENT_SYSTEM_FOREGROUND) return;
+  TreeAccessible* tree = p.item ? TreeOf(p.hwnd) : nullptr;
+  AccessibleNode* item = tree ? tree->CachedItem(p.item) : nullptr;
+  if (tree && !item) item = tree->ItemFor(p.item);
+  if (p.item && !item) return;
+  switch (p.event) {
+    case EVENT_OBJECT_FOCUS: {
+      if (GetFocus() != p.hwnd) return;
+      AccessibleNode* target = item;
+      if (!target) {
+        WindowAccessible* window = ForWindow(p.hwnd);
+        auto* focusedTree = dynamic_cast<TreeAccessible*>(window);
+        const HTREEITEM caret = focusedTree ? focusedTree->Caret() : nullptr;
+        target = caret ? static_cast<AccessibleNode*>(focusedTree->ItemFor(caret)) : window;
+        if (focusedTree) focusedTree->AnnounceStates();
+      }
+      MoveFocus(target);
+      return;
+    }
+    case EVENT_OBJECT_SELECTION:
+      if (!tree) return;
+      if (tree->HasAtk()) g_signal_emit_by_name(tree->Atk(), "selection-changed");
+      item->Atk();
+      tree->AnnounceItemStates();
+      return;
+    case EVENT_OBJECT_NAMECHANGE:
+      if (item) {
+        item->AnnounceName();
+      } else if (WindowAccessible* w = ForWindow(p.hwnd)) {
+        w->AnnounceName();
+      }
+      return;
+    case EVENT_OBJECT_VALUECHANGE:
+      if (WindowAccessible* w = ForWindow(p.hwnd)) {
+        if (p.idObject == OBJID_CLIENT) w->AnnounceText();
+        else w->AnnounceValue(p.idObject);
+      }
+      return;
+    case EVENT_SYSTEM_FOREGROUND:
+      Activation(p.hwnd);
+      return;
+    default:
+      if (item) {
+        item->Atk();
+        item->AnnounceStates();
+      } else if (WindowAccessible* w = ForWindow(p.hwnd)) {
+        if (w->HasAtk()) w->AnnounceStates();
+      }
+      return;
+  }
+}
+
+void AccessibilityBridge::MoveFocus(AccessibleNode* node) {
+  if (!node) return;
+  AtkObject* object = node->Atk();
+  AccessibleNode* old = Focused();
+  if (focused_ != object) {
+    g_object_ref(object);
+    if (focused_) g_object_unref(focused_);
+    focused_ = object;
+  }
+  if (old && old != node) old->AnnounceStates();
+  node->AnnounceStates();
+}
+
+void AccessibilityBridge::Activation(HWND active) {
+  if (active == active_window_) return;
+  const HWND old = active_window_;
+  active_window_ = active;
+  if (auto it = windows_.find(old); old && it != windows_.end() && it->second->HasAtk()) {
+    AtkObject* object = it->second->Atk();
+    if (ATK_IS_WINDOW(object)) g_signal_emit_by_name(object, "deactivate");
+    it->second->AnnounceStates();
+  }
+  if (WindowAccessible* w = active ? ForWindow(active) : nullptr) {
+    AtkObject* object = w->Atk();
+    if (ATK_IS_WINDOW(object)) g_signal_emit_by_name(object, "activate");
+    w->AnnounceStates();
+  }
+}
+
+}  // namespace platform::a11y

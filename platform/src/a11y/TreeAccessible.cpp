@@ -1,0 +1,228 @@
+#include "a11y/TreeAccessible.h"
+
+#include <glib-object.h>
+
+#include <algorithm>
+
+#include "platform/CommCtrl.h"
+#include "platform/WinUser.h"
+#include "a11y/AccessibilityBridge.h"
+#include "a11y/AtkBinding.h"
+#include "a11y/TreeItemAccessible.h"
+
+namespace platform::a11y {
+
+namespace {
+
+// Beyond this many rows at once, one "visible-data-changed" stands for the rest.
+constexpr int kMaxRowSignals = 64;
+
+HTREEITEM Next(HWND tree, WPARAM which, HTREEITEM item) {
+  return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
+}
+
+int RowOf(HWND tree, HTREEITEM item) {
+  return static_cast<int>(SendMessageW(tree, TVM_GETITEMROW, 0, reinterpret_cast<LPARAM>(item)));
+}
+
+bool Expanded(HWND tree, HTREEITEM item) {
+  TVITEMW info;
+  info.mask = TVIF_STATE | TVIF_HANDLE;
+  info.hItem = item;
+  return SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info)) && (info.state & TVIS_EXPANDED);
+}
+
+}  // namespace
+
+TreeAccessible::TreeAccessible(AccessibilityBridge& bridge, HWND hwnd)
+    : WindowAccessible(bridge, hwnd, Kind::Tree),
+      model_(reinterpret_cast<const void*>(SendMessageW(hwnd, TVM_GETMODEL, 0, 0))) {}
+
+TreeAccessible::~TreeAccessible() {
+  for (AtkObject* object : pendingRemoved_) g_object_unref(object);
+}
+
+void TreeAccessible::Created() {
+  WindowAccessible::Created();
+  toldRows_ = Rows();
+}
+
+int TreeAccessible::Rows() const { return static_cast<int>(SendMessageW(hwnd_, TVM_GETROWCOUNT, 0, 0)); }
+
+HTREEITEM TreeAccessible::Caret() const { return Next(hwnd_, TVGN_CARET, nullptr); }
+
+bool TreeAccessible::IsAncestor(HTREEITEM ancestor, HTREEITEM item) const {
+  for (HTREEITEM p = Next(hwnd_, TVGN_PARENT, item); p; p = Next(hwnd_, TVGN_PARENT, p))
+    if (p == ancestor) return true;
+  return false;
+}
+
+void TreeAccessible::DropAll() {
+  items_.clear();
+  ItemsReset();
+}
+
+void TreeAccessible::ModelAttached(const void* model) {
+  detached_ = model == nullptr;
+  if (!model || model == model_) return;
+  model_ = model;
+  DropAll();
+}
+
+TreeItemAccessible* TreeAccessible::CachedItem(HTREEITEM item) const {
+  auto it = items_.find(item);
+  return it == items_.end() ? nullptr : it->second.get();
+}
+
+TreeItemAccessible* TreeAccessible::ItemFor(HTREEITEM item) {
+  if (!item || detached_) return nullptr;
+  auto& slot = items_[item];
+  if (!slot) slot = std::make_unique<TreeItemAccessible>(*this, item);
+  return slot.get();
+}
+
+void TreeAccessible::Pending(int row) {
+  rowsDirty_ = true;
+  if (row >= 0) pendingRow_ = std::min(pendingRow_, row);
+}
+
+void TreeAccessible::ItemDeleting(HTREEITEM item) {
+  Pending(RowOf(hwnd_, item));
+  for (auto it = items_.begin(); it != items_.end();) {
+    if (it->first != item && !IsAncestor(item, it->first)) {
+      ++it;
+      continue;
+    }
+    if (it->second->HasAtk() && RowOf(hwnd_, it->first) >= 0)
+      pendingRemoved_.push_back(static_cast<AtkObject*>(g_object_ref(it->second->Atk())));
+    it = items_.erase(it);
+  }
+}
+
+void TreeAccessible::ItemInserted(HTREEITEM item) { Pending(RowOf(hwnd_, item)); }
+
+void TreeAccessible::ItemExpandedChanged(HTREEITEM item) {
+  const int row = RowOf(hwnd_, item);
+  Pending(row < 0 ? -1 : row + 1);
+  if (Expanded(hwnd_, item)) return;
+  // What collapsed out of sight: the cached items that were shown below it.
+  for (const auto& [handle, node] : items_) {
+    if (!node->HasAtk() || !IsAncestor(item, handle)) continue;
+    bool wasShown = true;
+    for (HTREEITEM p = Next(hwnd_, TVGN_PARENT, handle); p && p != item; p = Next(hwnd_, TVGN_PARENT, p))
+      wasShown = wasShown && Expanded(hwnd_, p);
+    if (wasShown) pendingRemoved_.push_back(static_cast<AtkObject*>(g_object_ref(node->Atk())));
+  }
+}
+
+void TreeAccessible::ItemsReset() {
+  reset_ = true;
+  Pending(0);
+}
+
+void TreeAccessible::ReconcileRows() {
+  if (!rowsDirty_) return;
+  const int rows = Rows();
+  const int delta = rows - toldRows_;
+  const int at = std::clamp(pendingRow_ == INT_MAX ? 0 : pendingRow_, 0, std::max(0, std::min(rows, toldRows_)));
+  bool beyond = false;
+  if (HasAtk() && !detached_) {
+    AtkObject* self = Atk();
+    int signals = 0;
+    if (delta < 0) {
+      for (int i = 0; i < -delta; ++i) {
+        if (++signals > kMaxRowSignals) {
+          beyond = true;
+          break;
+        }
+        AtkObject* gone = i < static_cast<int>(pendingRemoved_.size()) ? pendingRemoved_[static_cast<std::size_t>(i)]
+                                                                        : nullptr;
+        g_signal_emit_by_name(self, "children-changed::remove", at, gone);
+      }
+    } else {
+      for (int i = 0; i < delta; ++i) {
+        if (++signals > kMaxRowSignals) {
+          beyond = true;
+          break;
+        }
+        const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETROWITEM, static_cast<WPARAM>(at + i), 0));
+        TreeItemAccessible* node = ItemFor(item);
+        if (node) g_signal_emit_by_name(self, "children-changed::add", at + i, node->Atk());
+      }
+    }
+    if (beyond || (reset_ && delta == 0)) g_signal_emit_by_name(self, "visible-data-changed");
+  }
+  for (AtkObject* object : pendingRemoved_) g_object_unref(object);
+  pendingRemoved_.clear();
+  if (HasAtk() && (toldRows_ > kManagedRows) != (rows > kManagedRows)) AnnounceStates();
+  toldRows_ = rows;
+  rowsDirty_ = false;
+  reset_ = false;
+  pendingRow_ = INT_MAX;
+}
+
+void TreeAccessible::AnnounceItemStates() {
+  for (const auto& [handle, node] : items_)
+    if (node->HasAtk()) node->AnnounceStates();
+}
+
+StateBits TreeAccessible::States() {
+  StateBits bits = WindowAccessible::States();
+  if (Rows() > kManagedRows) bits |= Bit(ATK_STATE_MANAGES_DESCENDANTS);
+  return bits;
+}
+
+int TreeAccessible::ChildCount() { return (detached_ ? 0 : Rows()) + static_cast<int>(WindowChildren().size()); }
+
+AccessibleNode* TreeAccessible::ChildAt(int index) {
+  const int rows = detached_ ? 0 : Rows();
+  if (index < 0) return nullptr;
+  if (index < rows)
+    return ItemFor(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETROWITEM, static_cast<WPARAM>(index), 0)));
+  const auto others = WindowChildren();
+  const auto i = static_cast<std::size_t>(index - rows);
+  return i < others.size() ? others[i] : nullptr;
+}
+
+AccessibleNode* TreeAccessible::ChildAtPoint(POINT screen) {
+  for (AccessibleNode* other : WindowChildren()) {
+    const std::optional<RECT> r = other->ScreenExtents();
+    if (r && screen.x >= r->left && screen.x < r->right && screen.y >= r->top && screen.y < r->bottom) return other;
+  }
+  TVHITTESTINFO hit;
+  hit.pt = screen;
+  ScreenToClient(hwnd_, &hit.pt);
+  SendMessageW(hwnd_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit));
+  return hit.hItem && (hit.flags & TVHT_ONITEM) ? ItemFor(hit.hItem) : nullptr;
+}
+
+int TreeAccessible::SelectionCount() {
+  const HTREEITEM caret = Caret();
+  return caret && RowOf(hwnd_, caret) >= 0 ? 1 : 0;
+}
+
+AccessibleNode* TreeAccessible::SelectedChild(int index) {
+  return index == 0 && SelectionCount() ? ItemFor(Caret()) : nullptr;
+}
+
+bool TreeAccessible::IsChildSelected(int index) {
+  const HTREEITEM caret = Caret();
+  return caret && index >= 0 && RowOf(hwnd_, caret) == index;
+}
+
+bool TreeAccessible::SelectChild(int index) {
+  if (index < 0 || index >= Rows()) return false;
+  TreeItemAccessible* item = ItemFor(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETROWITEM, static_cast<WPARAM>(index), 0)));
+  if (!item) return false;
+  AtkObject* object = static_cast<AtkObject*>(g_object_ref(item->Atk()));
+  bridge_.Defer([object] {
+    if (auto* node = dynamic_cast<TreeItemAccessible*>(NodeOf(object))) {
+      if (auto* tree = dynamic_cast<TreeAccessible*>(node->Parent()))
+        SendMessageW(tree->Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node->Item()));
+    }
+    g_object_unref(object);
+  });
+  return true;
+}
+
+}  // namespace platform::a11y

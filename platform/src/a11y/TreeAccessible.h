@@ -1,0 +1,81 @@
+#pragma once
+// The system tree control: a tree whose children are its rows (the items shown when
+// scrolled through, top to bottom), then its child windows (the label edit box) and its
+// scroll bars.  Item objects are made when first asked for and kept while their item
+// lives, so that a screenful of a huge tree costs a screenful of objects; they belong to
+// the control's model, so a re-created window of the same model keeps them.
+
+#include <climits>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/TreeModel.h"
+#include "a11y/WindowAccessible.h"
+
+namespace platform::a11y {
+
+class TreeItemAccessible;
+
+class TreeAccessible final : public WindowAccessible {
+ public:
+  TreeAccessible(AccessibilityBridge& bridge, HWND hwnd);
+  ~TreeAccessible() override;
+
+  // The model the control shows, as last seen; kept after the control lets go of it.
+  const void* Model() const { return model_; }
+  bool Detached() const { return detached_; }
+  // TVM_SETMODEL happened: a new model drops every item object.
+  void ModelAttached(const void* model);
+  TreeItemAccessible* ItemFor(HTREEITEM item);
+  TreeItemAccessible* CachedItem(HTREEITEM item) const;
+  std::size_t CachedItemCount() const { return items_.size(); }
+  // The item and its subtree are about to leave the model.
+  void ItemDeleting(HTREEITEM item);
+  void ItemInserted(HTREEITEM item);
+  void ItemExpandedChanged(HTREEITEM item);
+  void ItemsReset();
+  // Tells assistive technology the rows that came or went since it was last told.
+  void ReconcileRows();
+  // Tells the state changes of every item object that assistive technology may hold.
+  void AnnounceItemStates();
+
+  int Rows() const;
+  HTREEITEM Caret() const;
+  bool IsAncestor(HTREEITEM ancestor, HTREEITEM item) const;
+
+  // A tree of more rows than this manages its descendants: assistive technology asks for
+  // the rows it needs rather than walking them all, and the AT-SPI bridge then passes on
+  // no children-changed of it (a row's own events still go).
+  static constexpr int kManagedRows = 500;
+
+  StateBits States() override;
+  int ChildCount() override;
+  AccessibleNode* ChildAt(int index) override;
+  AccessibleNode* ChildAtPoint(POINT screen) override;
+  int SelectionCount() override;
+  AccessibleNode* SelectedChild(int index) override;
+  bool IsChildSelected(int index) override;
+  bool SelectChild(int index) override;
+
+  AccessibilityBridge& Bridge() { return bridge_; }
+
+ protected:
+  void Created() override;
+  int ChildOffset() override { return Rows(); }
+
+ private:
+  void Pending(int row);
+  void DropAll();
+
+  std::unordered_map<HTREEITEM, std::unique_ptr<TreeItemAccessible>> items_;
+  const void* model_ = nullptr;
+  bool detached_ = false;
+  int toldRows_ = 0;
+  bool rowsDirty_ = false;
+  bool reset_ = false;
+  int pendingRow_ = INT_MAX;
+  std::vector<AtkObject*> pendingRemoved_;   // one reference each
+};
+
+}  // namespace platform::a11y

@@ -1,0 +1,142 @@
+#include "a11y/TreeItemAccessible.h"
+
+#include <glib-object.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/WinUser.h"
+#include "a11y/AccessibilityBridge.h"
+#include "a11y/AtkBinding.h"
+#include "a11y/TreeAccessible.h"
+#include "base/RectMath.h"
+
+namespace platform::a11y {
+
+namespace {
+
+constexpr int kLabelChars = 4096;
+
+HTREEITEM Next(HWND tree, WPARAM which, HTREEITEM item) {
+  return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
+}
+
+// Runs `work` on the item later, if its object still speaks for a live item then.
+template <class Work>
+void DeferOnItem(AccessibilityBridge& bridge, AtkObject* object, Work work) {
+  g_object_ref(object);
+  bridge.Defer([object, work] {
+    if (auto* item = dynamic_cast<TreeItemAccessible*>(NodeOf(object))) work(*item);
+    g_object_unref(object);
+  });
+}
+
+}  // namespace
+
+HWND TreeItemAccessible::Tree() const { return tree_.Handle(); }
+
+TVITEMW TreeItemAccessible::Get(UINT mask) const {
+  TVITEMW item;
+  item.mask = mask | TVIF_HANDLE;
+  item.hItem = item_;
+  if (!SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) item = TVITEMW();
+  return item;
+}
+
+int TreeItemAccessible::Level() const {
+  int level = 1;
+  for (HTREEITEM p = Next(Tree(), TVGN_PARENT, item_); p; p = Next(Tree(), TVGN_PARENT, p)) ++level;
+  return level;
+}
+
+std::string TreeItemAccessible::Name() const {
+  std::wstring text(kLabelChars, L'\0');
+  TVITEMW item;
+  item.mask = TVIF_TEXT | TVIF_HANDLE;
+  item.hItem = item_;
+  item.pszText = text.data();
+  item.cchTextMax = kLabelChars;
+  if (!SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return {};
+  text.resize(text.find(L'\0'));
+  return Utf8(text);
+}
+
+AccessibleNode* TreeItemAccessible::Parent() { return &tree_; }
+
+int TreeItemAccessible::IndexInParent() {
+  return static_cast<int>(SendMessageW(Tree(), TVM_GETITEMROW, 0, reinterpret_cast<LPARAM>(item_)));
+}
+
+StateBits TreeItemAccessible::States() {
+  const TVITEMW item = Get(TVIF_STATE | TVIF_CHILDREN);
+  StateBits bits = Bit(ATK_STATE_SELECTABLE) | Bit(ATK_STATE_FOCUSABLE);
+  const HWND tree = Tree();
+  if (IsWindowEnabled(tree)) bits |= Bit(ATK_STATE_ENABLED) | Bit(ATK_STATE_SENSITIVE);
+  if (item.state & TVIS_SELECTED) {
+    bits |= Bit(ATK_STATE_SELECTED);
+    if (GetFocus() == tree) bits |= Bit(ATK_STATE_FOCUSED);
+  }
+  if (item.cChildren) {
+    bits |= Bit(ATK_STATE_EXPANDABLE);
+    bits |= Bit((item.state & TVIS_EXPANDED) ? ATK_STATE_EXPANDED : ATK_STATE_COLLAPSED);
+  }
+  const int row = IndexInParent();
+  if (row >= 0) {
+    bits |= Bit(ATK_STATE_VISIBLE);
+    const std::optional<RECT> r = ScreenExtents();
+    RECT client;
+    GetClientRect(tree, &client);
+    POINT origin{0, 0};
+    ClientToScreen(tree, &origin);
+    const RECT area = Offset(client, origin.x, origin.y);
+    if (r && IsWindowVisible(tree) && !IsEmpty(Intersect(*r, area))) bits |= Bit(ATK_STATE_SHOWING);
+  }
+  return bits;
+}
+
+std::vector<std::pair<std::string, std::string>> TreeItemAccessible::Attributes() {
+  return {{"level", std::to_string(Level())}};
+}
+
+void TreeItemAccessible::AddRelations(AtkRelationSet* set) {
+  const HTREEITEM parent = Next(Tree(), TVGN_PARENT, item_);
+  if (!parent) return;
+  AtkObject* target = tree_.ItemFor(parent)->Atk();
+  atk_relation_set_add_relation_by_type(set, ATK_RELATION_NODE_CHILD_OF, target);
+}
+
+std::optional<RECT> TreeItemAccessible::ScreenExtents() {
+  RECT r{};
+  static_assert(sizeof(RECT) >= sizeof(HTREEITEM));
+  HTREEITEM item = item_;
+  std::memcpy(static_cast<void*>(&r), &item, sizeof item);
+  if (!SendMessageW(Tree(), TVM_GETITEMRECT, FALSE, reinterpret_cast<LPARAM>(&r))) return std::nullopt;
+  POINT origin{0, 0};
+  ClientToScreen(Tree(), &origin);
+  return Offset(r, origin.x, origin.y);
+}
+
+bool TreeItemAccessible::GrabFocus() {
+  DeferOnItem(tree_.Bridge(), Atk(), [](TreeItemAccessible& item) {
+    const HWND tree = item.Tree();
+    SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item.Item()));
+    if (IsWindow(tree)) SetFocus(tree);
+  });
+  return true;
+}
+
+int TreeItemAccessible::ActionCount() { return Get(TVIF_CHILDREN).cChildren ? 1 : 0; }
+
+const char* TreeItemAccessible::ActionName(int index) {
+  return index == 0 && ActionCount() ? "expand or collapse" : nullptr;
+}
+
+bool TreeItemAccessible::DoAction(int index) {
+  if (index != 0 || !ActionCount()) return false;
+  DeferOnItem(tree_.Bridge(), Atk(), [](TreeItemAccessible& item) {
+    SendMessageW(item.Tree(), TVM_EXPAND, TVE_TOGGLE, reinterpret_cast<LPARAM>(item.Item()));
+  });
+  return true;
+}
+
+}  // namespace platform::a11y

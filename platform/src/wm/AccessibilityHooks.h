@@ -1,0 +1,24 @@
+#pragma once
+// Where the window manager hands accessibility work to the bridge above it, once the
+// bridge is active.  Until then the window manager holds no hooks and pays a test.
+
+#include "platform/Presenter.h"
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+class AccessibilityHooks {
+ public:
+  // NotifyWinEvent, at the moment of the change.
+  virtual void OnWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG_PTR idChild) = 0;
+  // The message loop has nothing left to do and is about to wait.  True when the hooks
+  // did work that may have queued messages, so that the loop looks again first.
+  virtual bool AtIdle() = 0;
+  // The descriptors and the deadline the loop's waits (and non-waiting looks) take in.
+  virtual ExtraWait* Waits(int& timeoutMs) = 0;
+
+ protected:
+  ~AccessibilityHooks() = default;
+};
+
+}  // namespace platform

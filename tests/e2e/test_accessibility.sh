@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Assistive technology: the program and a helper whose handler raises, on a private
+# session bus with the accessibility bus, read and driven through AT-SPI only.
+if [[ -z ${SX_E2E_SESSION_BUS:-} ]]; then
+  SX_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$(dirname "$0")/lib.sh"
+PY=/usr/bin/python3   # Debian's pyatspi is for the system's interpreter
+HERE=$(dirname "$0")
+unset SX_ACCESSIBILITY
+e2e_start_display openbox
+
+a11y_status() {   # IsEnabled true|false
+  gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
+    --method org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled "<$1>" >/dev/null
+}
+registered() {   # is an application of this name on the accessibility bus?
+  "$PY" -c 'import sys, pyatspi
+sys.exit(0 if any(a is not None and a.name == sys.argv[1] for a in pyatspi.Registry.getDesktop(0)) else 1)' "$1"
+}
+
+note "accessibility off: the program starts without the bridge"
+a11y_status false
+e2e_start_app
+registered sxdemo && fail "the program joined the accessibility bus while accessibility was off"
+
+note "accessibility switched on while the program runs"
+a11y_status true
+SHOTS=$WORK "$PY" "$HERE/accessibility.py" main "$WORK" || fail "the main window as assistive technology sees it"
+kill -0 "$APP_PID" || fail "the program died: $(cat "$WORK/app.err")"
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true; APP_PID=
+
+note "a handler that raises, with SX_ACCESSIBILITY=1"
+a11y_status false
+SX_ACCESSIBILITY=1 "$SX_E2E_RAISE" >"$WORK/raise.out" 2>"$WORK/raise.err" &
+APP_PID=$!
+"$PY" "$HERE/accessibility.py" raise "$WORK" || fail "the alert as assistive technology sees it"
+kill -0 "$APP_PID" || fail "the helper died: $(cat "$WORK/raise.err")"
+[[ -s $WORK/app.err || -s $WORK/raise.err ]] && fail "stderr: $(cat "$WORK/app.err" "$WORK/raise.err")"
+echo "PASS"

@@ -1,0 +1,294 @@
+// What assistive technology sees of the program, in process through ATK under the
+// headless presenter: the same objects the AT-SPI bridge serves.
+#include <gtest/gtest.h>
+
+#include <atk/atk.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "classlib/controls/Application.h"
+#include "main_window/Unit1.h"
+#include "platform/CommCtrl.h"
+#include "platform/Headless.h"
+#include "platform/Testing.h"
+#include "platform/WinUser.h"
+#include "tree_view/sxTreeView.h"
+
+namespace hl = platform::headless;
+
+namespace {
+
+struct Ref {
+  AtkObject* p = nullptr;
+  explicit Ref(AtkObject* object) : p(object) {}
+  ~Ref() {
+    if (p) g_object_unref(p);
+  }
+  Ref(const Ref&) = delete;
+  Ref& operator=(const Ref&) = delete;
+};
+
+bool Has(AtkObject* object, AtkStateType state) {
+  AtkStateSet* set = atk_object_ref_state_set(object);
+  const bool has = atk_state_set_contains_state(set, state);
+  g_object_unref(set);
+  return has;
+}
+
+std::vector<AtkObject*> Children(AtkObject* object, AtkRole role) {
+  std::vector<AtkObject*> out;
+  const int n = atk_object_get_n_accessible_children(object);
+  for (int i = 0; i < n; ++i) {
+    Ref child(atk_object_ref_accessible_child(object, i));
+    if (child.p && atk_object_get_role(child.p) == role) out.push_back(child.p);   // the parent keeps it
+  }
+  return out;
+}
+
+AtkObject* First(AtkObject* object, AtkRole role) {
+  const auto all = Children(object, role);
+  return all.empty() ? nullptr : all.front();
+}
+
+AtkObject* Item(AtkObject* tree, const std::string& name) {
+  for (AtkObject* item : Children(tree, ATK_ROLE_TREE_ITEM))
+    if (name == atk_object_get_name(item)) return item;
+  return nullptr;
+}
+
+std::string Level(AtkObject* object) {
+  std::string level;
+  AtkAttributeSet* set = atk_object_get_attributes(object);
+  for (GSList* l = set; l; l = l->next) {
+    auto* a = static_cast<AtkAttribute*>(l->data);
+    if (std::string(a->name) == "level") level = a->value;
+  }
+  atk_attribute_set_free(set);
+  return level;
+}
+
+// Counts what the objects emit; disconnects from them when it goes.
+struct Signals {
+  int added = 0;
+  int removed = 0;
+  std::vector<std::pair<std::string, bool>> states;
+  int selections = 0;
+  std::vector<AtkObject*> sources;
+
+  void Connect(AtkObject* object, const char* signal, GCallback handler) {
+    g_signal_connect(object, signal, handler, this);
+    sources.push_back(static_cast<AtkObject*>(g_object_ref(object)));
+  }
+  ~Signals() {
+    for (AtkObject* object : sources) {
+      g_signal_handlers_disconnect_by_data(object, this);
+      g_object_unref(object);
+    }
+  }
+};
+
+void OnChildren(AtkObject*, guint, gpointer, gpointer data) { ++static_cast<Signals*>(data)->added; }
+void OnChildrenRemoved(AtkObject*, guint, gpointer, gpointer data) { ++static_cast<Signals*>(data)->removed; }
+void OnState(AtkObject*, const gchar* name, gboolean on, gpointer data) {
+  static_cast<Signals*>(data)->states.emplace_back(name, on != FALSE);
+}
+void OnSelection(AtkObject*, gpointer data) { ++static_cast<Signals*>(data)->selections; }
+
+class AccessibilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Application->DestroyComponents();
+    hl::Use();
+    root_ = platform::testing::ActivateAccessibility();
+    Application->CreateForm(ClassOf<TForm1>(), Form1);
+    ASSERT_NE(Form1, nullptr);
+    Form1->Show();
+    hl::Pump();
+    frame_ = First(root_, ATK_ROLE_FRAME);
+    ASSERT_NE(frame_, nullptr);
+    tree_ = First(frame_, ATK_ROLE_TREE);
+    ASSERT_NE(tree_, nullptr);
+  }
+  void TearDown() override {
+    Application->DestroyComponents();
+    Form1 = nullptr;
+    platform::testing::DeactivateAccessibility();
+    hl::Use();
+  }
+  static TsxTreeView* Tree() { return dynamic_cast<TsxTreeView*>(Form1->TreeView1); }
+  AtkObject* Button() {
+    AtkObject* panel = First(frame_, ATK_ROLE_PANEL);
+    return panel ? First(panel, ATK_ROLE_PUSH_BUTTON) : nullptr;
+  }
+
+  AtkObject* root_ = nullptr;
+  AtkObject* frame_ = nullptr;
+  AtkObject* tree_ = nullptr;
+};
+
+TEST_F(AccessibilityTest, TheWindowItsButtonAndTheTreeWithItsItems) {
+  EXPECT_EQ(atk_object_get_role(root_), ATK_ROLE_APPLICATION);
+  EXPECT_STREQ(atk_object_get_name(frame_), "Form1");
+  EXPECT_TRUE(Has(frame_, ATK_STATE_ACTIVE));
+  EXPECT_TRUE(ATK_IS_WINDOW(frame_));
+  ASSERT_EQ(atk_object_get_n_accessible_children(frame_), 2);
+  {
+    Ref top(atk_object_ref_accessible_child(frame_, 0));
+    EXPECT_EQ(atk_object_get_role(top.p), ATK_ROLE_PANEL) << "children topmost first";
+  }
+  AtkObject* button = Button();
+  ASSERT_NE(button, nullptr);
+  EXPECT_STREQ(atk_object_get_name(button), "Button1");
+  EXPECT_STREQ(atk_action_get_name(ATK_ACTION(button), 0), "click");
+  EXPECT_TRUE(Has(button, ATK_STATE_FOCUSABLE));
+  EXPECT_FALSE(Has(button, ATK_STATE_FOCUSED));
+  gint x = 0, y = 0, w = 0, h = 0;
+  atk_component_get_extents(ATK_COMPONENT(button), &x, &y, &w, &h, ATK_XY_SCREEN);
+  RECT r;
+  GetWindowRect(Form1->Button1->Handle(), &r);
+  EXPECT_EQ((std::vector<int>{x, y, w, h}), (std::vector<int>{r.left, r.top, r.right - r.left, r.bottom - r.top}));
+
+  EXPECT_TRUE(ATK_IS_SELECTION(tree_));
+  EXPECT_TRUE(Has(tree_, ATK_STATE_FOCUSED));
+  const auto items = Children(tree_, ATK_ROLE_TREE_ITEM);
+  ASSERT_EQ(items.size(), 21u);
+  const struct {
+    int index;
+    const char* name;
+    const char* level;
+  } kRows[] = {{0, "00001", "1"}, {1, "00001-00001", "2"}, {8, "00003", "1"},
+               {10, "00003-00001-0000000001", "3"}, {20, "00003-00003-0000000003", "3"}};
+  for (const auto& row : kRows) {
+    EXPECT_STREQ(atk_object_get_name(items[static_cast<std::size_t>(row.index)]), row.name);
+    EXPECT_EQ(Level(items[static_cast<std::size_t>(row.index)]), row.level) << row.name;
+  }
+  EXPECT_TRUE(Has(items[0], ATK_STATE_SELECTED));
+  EXPECT_TRUE(Has(items[0], ATK_STATE_FOCUSED));
+  EXPECT_TRUE(Has(items[0], ATK_STATE_EXPANDED));
+  EXPECT_TRUE(Has(items[0], ATK_STATE_SHOWING));
+  EXPECT_FALSE(Has(items[1], ATK_STATE_EXPANDABLE));
+  EXPECT_TRUE(Has(items[20], ATK_STATE_VISIBLE)) << "scrolled out of view, still there";
+  EXPECT_FALSE(Has(items[20], ATK_STATE_SHOWING));
+  EXPECT_EQ(atk_selection_get_selection_count(ATK_SELECTION(tree_)), 1);
+  EXPECT_EQ(Children(tree_, ATK_ROLE_SCROLL_BAR).size(), 2u);
+}
+
+TEST_F(AccessibilityTest, Button1ActionHidesTheScrollBarsAndKeepsTheSameObjects) {
+  const auto items = Children(tree_, ATK_ROLE_TREE_ITEM);
+  AtkObject* bar = First(tree_, ATK_ROLE_SCROLL_BAR);
+  ASSERT_NE(bar, nullptr);
+  gdouble value = -1;
+  atk_value_get_value_and_text(ATK_VALUE(bar), &value, nullptr);
+  EXPECT_EQ(value, 0.0);
+  Signals s;
+  s.Connect(tree_, "children-changed::remove", G_CALLBACK(OnChildrenRemoved));
+  s.Connect(tree_, "children-changed::add", G_CALLBACK(OnChildren));
+  const HWND before = Tree()->Handle();
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(Button()), 0));
+  EXPECT_FALSE(Tree()->HideScrollBars()) << "the press waits for the message loop";
+  hl::Pump();
+  ASSERT_TRUE(Tree()->HideScrollBars());
+  EXPECT_NE(Tree()->Handle(), before) << "the window was re-created";
+  EXPECT_EQ(First(frame_, ATK_ROLE_TREE), tree_);
+  EXPECT_TRUE(Children(tree_, ATK_ROLE_SCROLL_BAR).empty());
+  EXPECT_EQ(Children(tree_, ATK_ROLE_TREE_ITEM), items);
+  EXPECT_EQ(s.removed, 2);
+  EXPECT_TRUE(Has(items[0], ATK_STATE_FOCUSED));
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(Button()), 0));
+  hl::Pump();
+  EXPECT_EQ(Children(tree_, ATK_ROLE_SCROLL_BAR).size(), 2u);
+  EXPECT_EQ(Children(tree_, ATK_ROLE_TREE_ITEM), items);
+  EXPECT_EQ(s.added, 2);
+}
+
+TEST_F(AccessibilityTest, ExpandOrCollapseActionTellsStatesAndRows) {
+  AtkObject* third = Item(tree_, "00003");
+  ASSERT_NE(third, nullptr);
+  AtkObject* hidden = Item(tree_, "00003-00002");
+  ASSERT_TRUE(Has(third, ATK_STATE_EXPANDED));
+  Signals s;
+  s.Connect(third, "state-change", G_CALLBACK(OnState));
+  s.Connect(tree_, "children-changed::remove", G_CALLBACK(OnChildrenRemoved));
+  s.Connect(tree_, "children-changed::add", G_CALLBACK(OnChildren));
+  ASSERT_STREQ(atk_action_get_name(ATK_ACTION(third), 0), "expand or collapse");
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(third), 0));
+  hl::Pump();
+  EXPECT_FALSE(Tree()->Items()->Item(8)->Expanded());
+  EXPECT_TRUE(Has(third, ATK_STATE_COLLAPSED));
+  EXPECT_FALSE(Has(third, ATK_STATE_EXPANDED));
+  EXPECT_EQ(Children(tree_, ATK_ROLE_TREE_ITEM).size(), 9u);
+  EXPECT_EQ(s.removed, 12);
+  EXPECT_FALSE(Has(hidden, ATK_STATE_VISIBLE));
+  EXPECT_NE(std::find(s.states.begin(), s.states.end(), std::pair<std::string, bool>{"expanded", false}), s.states.end());
+  ASSERT_TRUE(atk_action_do_action(ATK_ACTION(third), 0));
+  hl::Pump();
+  EXPECT_EQ(Children(tree_, ATK_ROLE_TREE_ITEM).size(), 21u);
+  EXPECT_EQ(s.added, 12);
+  EXPECT_EQ(Item(tree_, "00003-00002"), hidden) << "an item object lives as long as its node";
+}
+
+TEST_F(AccessibilityTest, SelectionInterfaceSelectsAsTheControlDoes) {
+  AtkObject* target = Item(tree_, "00002-00001");
+  AtkObject* first = Item(tree_, "00001");
+  Signals s;
+  s.Connect(tree_, "selection-changed", G_CALLBACK(OnSelection));
+  s.Connect(target, "state-change", G_CALLBACK(OnState));
+  ASSERT_TRUE(atk_selection_add_selection(ATK_SELECTION(tree_), atk_object_get_index_in_parent(target)));
+  hl::Pump();
+  ASSERT_NE(Tree()->Selected(), nullptr);
+  EXPECT_EQ(Tree()->Selected()->Text(), "00002-00001");
+  EXPECT_TRUE(Has(target, ATK_STATE_SELECTED));
+  EXPECT_TRUE(Has(target, ATK_STATE_FOCUSED));
+  EXPECT_FALSE(Has(first, ATK_STATE_SELECTED));
+  EXPECT_EQ(s.selections, 1);
+  EXPECT_NE(std::find(s.states.begin(), s.states.end(), std::pair<std::string, bool>{"selected", true}), s.states.end());
+  Ref selected(atk_selection_ref_selection(ATK_SELECTION(tree_), 0));
+  EXPECT_EQ(selected.p, target);
+}
+
+TEST_F(AccessibilityTest, DeletedNodeLeavesADefunctObjectAndRenamedOneTells) {
+  AtkObject* item = Item(tree_, "00002-00003");
+  ASSERT_NE(item, nullptr);
+  g_object_ref(item);
+  Ref hold(item);
+  Tree()->Items()->Item(7)->Delete();
+  hl::Pump();
+  EXPECT_TRUE(Has(item, ATK_STATE_DEFUNCT));
+  EXPECT_STREQ(atk_object_get_name(item), "");
+  EXPECT_EQ(Children(tree_, ATK_ROLE_TREE_ITEM).size(), 20u);
+
+  AtkObject* renamed = Item(tree_, "00001-00001");
+  int notified = 0;
+  const gulong id =
+      g_signal_connect_swapped(renamed, "notify::accessible-name", G_CALLBACK(+[](int* n) { ++*n; }), &notified);
+  Tree()->Items()->Item(1)->SetText("renamed");
+  hl::Pump();
+  EXPECT_STREQ(atk_object_get_name(renamed), "renamed");
+  EXPECT_EQ(notified, 1);
+  g_signal_handler_disconnect(renamed, id);
+}
+
+TEST_F(AccessibilityTest, LabelEditBoxIsEditableTextWhileTheEditRuns) {
+  const HWND edit = reinterpret_cast<HWND>(
+      SendMessageW(Tree()->Handle(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(0)))));
+  ASSERT_NE(edit, nullptr);
+  hl::Pump();
+  AtkObject* box = First(tree_, ATK_ROLE_ENTRY);
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(ATK_IS_EDITABLE_TEXT(box));
+  gchar* text = atk_text_get_text(ATK_TEXT(box), 0, -1);
+  EXPECT_STREQ(text, "00001");
+  g_free(text);
+  atk_editable_text_set_text_contents(ATK_EDITABLE_TEXT(box), "new");
+  hl::Pump();
+  text = atk_text_get_text(ATK_TEXT(box), 0, -1);
+  EXPECT_STREQ(text, "new");
+  g_free(text);
+  SendMessageW(Tree()->Handle(), TVM_ENDEDITLABELNOW, TRUE, 0);
+  hl::Pump();
+  EXPECT_EQ(First(tree_, ATK_ROLE_ENTRY), nullptr);
+}
+
+}  // namespace
