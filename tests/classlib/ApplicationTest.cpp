@@ -39,16 +39,18 @@ struct TitleCase {
 
 class TitleTest : public ::testing::TestWithParam<TitleCase> {};
 
-TEST_P(TitleTest, FileNameWithoutPathAndExtensionInOneCapital) {
+TEST_P(TitleTest, FileNameWithoutPathAndExtensionLowerCasedAfterItsFirstCharacter) {
   EXPECT_EQ(TApplication::TitleFromFileName(GetParam().path), GetParam().title);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TitleTest,
-                         ::testing::Values(TitleCase{"sxdemo", "Sxdemo"}, TitleCase{"SXDEMO.EXE", "Sxdemo"},
-                                           TitleCase{"my.app.bin", "My"}, TitleCase{"/usr/local/bin/sxdemo", "Sxdemo"},
+                         ::testing::Values(TitleCase{"sxdemo", "sxdemo"}, TitleCase{"SXDEMO.EXE", "Sxdemo"},
+                                           TitleCase{"sxDemo", "sxdemo"}, TitleCase{"my.app.bin", "my"},
+                                           TitleCase{"/usr/local/bin/sxdemo", "sxdemo"},
                                            TitleCase{"C:\\Apps\\Project1.exe", "Project1"},
-                                           TitleCase{"sx_Demo2", "Sx_demo2"}, TitleCase{".hidden", ""},
-                                           TitleCase{"x", "X"}));
+                                           TitleCase{"sx_Demo2", "sx_demo2"}, TitleCase{".hidden", ""},
+                                           TitleCase{"x", "x"}, TitleCase{"X", "X"},
+                                           TitleCase{"\xc3\x89MILE", "\xc3\x89mile"}));
 
 struct BoxTextCase {
   const char* message;
@@ -71,7 +73,14 @@ INSTANTIATE_TEST_SUITE_P(Messages, BoxTextTest,
 
 TEST_F(ApplicationTest, TitleComesFromTheTestProgramsName) {
   EXPECT_EQ(Application->Title(), TApplication::TitleFromFileName(TApplication::ExeName()));
-  EXPECT_EQ(Application->Title(), "Test_classlib");
+  EXPECT_EQ(Application->Title(), "test_classlib");
+}
+
+TEST_F(ApplicationTest, ATitleSetByTheProgramIsKept) {
+  const String fromFile = Application->Title();
+  Application->SetTitle("Explorer of trees");
+  EXPECT_EQ(Application->Title(), "Explorer of trees");
+  Application->SetTitle(fromFile);
 }
 
 TEST_F(ApplicationTest, EscapedExceptionIsShownInAStopBoxWithTheTitle) {
@@ -177,7 +186,7 @@ TEST_F(ApplicationDeathTest, ErrorBoxNamesTheExceptionAndTheModule) {
         Application->CreateForm(ClassOf<TMissingForm>(), form);
       },
       ::testing::ExitedWithCode(1),
-      "\\[Test_classlib\\|Exception EResNotFound in module test_classlib: Resource TMISSINGFORM not found\\.\\]");
+      "\\[test_classlib\\|Exception EResNotFound in module test_classlib: Resource TMISSINGFORM not found\\.\\]");
 }
 
 TEST_F(ApplicationDeathTest, CorruptFormResourceEndsTheProgramWithExitCode1) {

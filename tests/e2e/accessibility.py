@@ -230,7 +230,7 @@ def raising_handler():
     labels = [c for c in box if c.getRole() == pyatspi.ROLE_LABEL]
     if not labels or labels[0].name != "The handler failed.":
         fail("alert text: %r" % [l.name for l in labels])
-    if box.name != "Sxe2e_raise":
+    if box.name != "sxe2e_raise":
         fail("alert caption: %r" % box.name)
     ok = find(box, pyatspi.ROLE_PUSH_BUTTON, "OK")
     if ok is None:

@@ -5,7 +5,7 @@
 source "$(dirname "$0")/lib.sh"
 SXDEMO=${SX_E2E_NO_TREE:?SX_E2E_NO_TREE names the program built without the tree view}
 [[ -x $SXDEMO ]] || fail "$SXDEMO is not built"
-TITLE='^Sxe2e_no_tree$'
+TITLE='^sxe2e_no_tree$'
 e2e_start_display openbox
 
 # Waits for the box, checks it is a stop box in front of everything, answers it with

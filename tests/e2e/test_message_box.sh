@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The stop box as a person meets it: a window "Sxdemo" with the red stop icon, the text
+# The stop box as a person meets it: a window "sxdemo" with the red stop icon, the text
 # and an OK button, which has the focus; Return, Escape and a click on OK each close it,
 # and the box answers IDOK (1).
 source "$(dirname "$0")/lib.sh"
@@ -10,7 +10,7 @@ e2e_start_display openbox
 open_box() {   # $1: name of the round; sets BOX, BW, BH
   "$HELPER" >"$WORK/$1.out" 2>"$WORK/$1.err" &
   APP_PID=$!
-  BOX=$(e2e_find_window '^Sxdemo$') || fail "$1: no window titled Sxdemo appeared ($(cat "$WORK/$1.err"))"
+  BOX=$(e2e_find_window '^sxdemo$') || fail "$1: no window titled sxdemo appeared ($(cat "$WORK/$1.err"))"
   e2e_wait_focus "$BOX" || fail "$1: the box did not get the keyboard focus"
   sleep 0.2
   read -r _ _ BW BH < <(e2e_geometry "$BOX")
@@ -19,7 +19,7 @@ closed_with_ok() {   # $1: name of the round, $2: what closed it
   e2e_wait_exit 30
   [[ $APP_RC == 1 ]] || fail "$1: $2 ended the box with exit code $APP_RC, expected IDOK (1): $(cat "$WORK/$1.err")"
   [[ ! -s $WORK/$1.err ]] || fail "$1: unexpected output on stderr: $(cat "$WORK/$1.err")"
-  [[ -z $(xdotool search --onlyvisible --name '^Sxdemo$' 2>/dev/null || true) ]] || fail "$1: the box is still shown"
+  [[ -z $(xdotool search --onlyvisible --name '^sxdemo$' 2>/dev/null || true) ]] || fail "$1: the box is still shown"
 }
 
 open_box return

@@ -71,7 +71,7 @@ for i in $(seq 30); do
   prev=1
 done
 kill -0 "$APP_PID" 2>/dev/null || fail "the program died after the load: $(cat "$WORK/app.err")"
-[[ -z $(xdotool search --onlyvisible --name '^Sxdemo$' 2>/dev/null || true) ]] || fail "an error box is shown after the load"
+[[ -z $(xdotool search --onlyvisible --name '^sxdemo$' 2>/dev/null || true) ]] || fail "an error box is shown after the load"
 
 xdotool key Escape
 xdotool windowsize "$win" 203 259

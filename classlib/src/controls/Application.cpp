@@ -116,7 +116,7 @@ String TApplication::TitleFromFileName(const String& Path) {
   const auto dot = name.find('.');
   if (dot != String::npos) name.erase(dot);
   if (name.empty()) return name;
-  return UpperCase(name.substr(0, 1)) + LowerCase(name.substr(1));
+  return name.substr(0, 1) + LowerCase(name.substr(1));
 }
 
 const String& TApplication::Title() {

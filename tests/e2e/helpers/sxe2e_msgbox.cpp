@@ -2,4 +2,4 @@
 // box's answer.
 #include "platform/WinUser.h"
 
-int main() { return MessageBoxW(nullptr, L"Something went wrong.", L"Sxdemo", MB_OK | MB_ICONSTOP); }
+int main() { return MessageBoxW(nullptr, L"Something went wrong.", L"sxdemo", MB_OK | MB_ICONSTOP); }

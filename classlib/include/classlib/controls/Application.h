@@ -45,7 +45,10 @@ class TApplication : public TComponent {
 
   // The caption of the application's message boxes; by default from the program's file.
   const String& Title();
-  void SetTitle(const String& Value) { FTitle = Value; }
+  void SetTitle(const String& Value) {
+    FTitle = Value;
+    FTitleSet = true;
+  }
   // The MAINICON icon resource, or null when the program has none.
   HICON Icon();
 
@@ -56,7 +59,8 @@ class TApplication : public TComponent {
   // Title as caption, owned by the active window or the main form.
   void ShowException(const Exception& E);
 
-  // "sxdemo" -> "Sxdemo", "/x/SXDEMO.EXE" -> "Sxdemo", "my.app.bin" -> "My".
+  // The first character as it is, the rest in lower case: "sxdemo" -> "sxdemo",
+  // "/x/SXDEMO.EXE" -> "Sxdemo", "my.app.bin" -> "my".
   static String TitleFromFileName(const String& Path);
   // The message with "." appended unless its last character is "." or sorts below it.
   static String ExceptionBoxText(const String& Message);
