@@ -95,15 +95,42 @@ TEST_F(InputTest, CloseRequestDestroysThroughWmClose) {
   EXPECT_FALSE(IsWindow(top_));
 }
 
-TEST_F(InputTest, WheelGoesToTheFocusAndBubblesToTheParent) {
-  SetFocus(child_);
-  Log().clear();
-  hl::Wheel(top_, 10, 10, -1);
-  auto wheels = Of(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
-  ASSERT_EQ(wheels.size(), 2u);
-  EXPECT_EQ(wheels[0].hwnd, child_);
-  EXPECT_EQ(wheels[1].hwnd, top_);
-  EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), -WHEEL_DELTA);
+TEST_F(InputTest, WheelGoesToTheWindowUnderThePointerAndBubblesToTheParent) {
+  struct Case {
+    const char* what;
+    bool focusChild;
+    bool captureChild;
+    POINT at;
+    bool horizontal;
+    std::vector<int> expected;   // 0: the top-level window, 1: the child
+  };
+  const Case cases[] = {
+      {"over the child, focus elsewhere", false, false, {60, 70}, false, {1, 0}},
+      {"beside the child that has the focus", true, false, {10, 10}, false, {0}},
+      {"tilted over the child", false, false, {60, 70}, true, {1, 0}},
+      {"while the child has the capture", false, true, {10, 10}, false, {1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFocus(c.focusChild ? child_ : top_);
+    if (c.captureChild) SetCapture(child_);
+    Log().clear();
+    if (c.horizontal) {
+      hl::HWheel(top_, c.at.x, c.at.y, 1);
+    } else {
+      hl::Wheel(top_, c.at.x, c.at.y, -1);
+    }
+    if (c.captureChild) ReleaseCapture();
+    const UINT msg = c.horizontal ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+    const auto wheels = Of(msg, msg);
+    ASSERT_EQ(wheels.size(), c.expected.size());
+    for (std::size_t i = 0; i < wheels.size(); ++i) EXPECT_EQ(wheels[i].hwnd, c.expected[i] ? child_ : top_);
+    EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), c.horizontal ? WHEEL_DELTA : -WHEEL_DELTA);
+    POINT screen = c.at;
+    ClientToScreen(top_, &screen);
+    EXPECT_EQ(wheels[0].lParam, MAKELPARAM(static_cast<WORD>(screen.x), static_cast<WORD>(screen.y)))
+        << "screen coordinates";
+  }
 }
 
 TEST_F(InputTest, InputToOtherWindowsIsDroppedWhileAModalWindowExists) {

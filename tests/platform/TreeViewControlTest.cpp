@@ -357,6 +357,51 @@ TEST(TreeViewMouseTest, WheelScrollsThreeLinesANotch) {
   EXPECT_EQ(model.TextOf(host.FirstVisible()), "Item 6");
 }
 
+TEST(TreeViewMouseTest, WheelOverTheTreeScrollsItWhileAnotherWindowHasTheFocus) {
+  TestTreeModel model;
+  TreeHost host(150, 100);
+  for (int i = 0; i < 30; ++i) model.Add(nullptr, "Item " + std::to_string(i));
+  host.Attach(&model);
+  SetFocus(host.host);
+  host.Wheel(30, 30, -1);
+  EXPECT_EQ(host.Scroll(SB_VERT).nPos, 3);
+  EXPECT_NE(GetFocus(), host.tree) << "the wheel does not take the focus";
+}
+
+// The tilt wheel and Shift with the wheel scroll sideways, with the bars and without.
+TEST(TreeViewMouseTest, TiltWheelAndShiftWheelScrollSideways) {
+  for (const DWORD bars : {static_cast<DWORD>(WS_VSCROLL | WS_HSCROLL), DWORD{0}}) {
+    SCOPED_TRACE(bars ? "bars shown" : "bars hidden");
+    TestTreeModel model;
+    TreeHost host(120, 100, TreeHost::kDefaultStyle, bars);
+    HTREEITEM wide = model.Add(nullptr, "A label far too wide for the tree to show whole");
+    host.Attach(&model);
+    const LONG left = host.ItemRect(wide).left;
+    struct Step {
+      const char* what;
+      int notches;
+      bool tilt;
+      int shifted;   // pixels left of the start
+    };
+    const Step steps[] = {
+        {"tilt right", 1, true, 30},
+        {"shift, wheel towards the user", -1, false, 60},
+        {"shift, wheel away from the user", 1, false, 30},
+        {"tilt left past the start", -2, true, 0},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.what);
+      if (step.tilt) {
+        host.HWheel(30, 30, step.notches);
+      } else {
+        host.Wheel(30, 30, step.notches, MK_SHIFT);
+      }
+      EXPECT_EQ(host.ItemRect(wide).left, left - step.shifted);
+      EXPECT_EQ(host.FirstVisible(), wide) << "no vertical scrolling";
+    }
+  }
+}
+
 // ---- Notifications ------------------------------------------------------------------
 
 TEST_F(TreeViewControlTest, OwnerCanVetoSelectionAndExpansion) {

@@ -200,9 +200,14 @@ class TreeHost {
     platform::headless::MouseMove(host, p.x, p.y);
     platform::headless::Pump();
   }
-  void Wheel(int x, int y, int notches) {
+  void Wheel(int x, int y, int notches, unsigned modifiers = 0) {
     const POINT p = ToHost(x, y);
-    platform::headless::Wheel(host, p.x, p.y, notches);
+    platform::headless::Wheel(host, p.x, p.y, notches, modifiers);
+    platform::headless::Pump();
+  }
+  void HWheel(int x, int y, int notches) {
+    const POINT p = ToHost(x, y);
+    platform::headless::HWheel(host, p.x, p.y, notches);
     platform::headless::Pump();
   }
   void Key(UINT vk, unsigned modifiers = 0) {

@@ -98,6 +98,24 @@ TEST_F(MainWindowTest, EachPressOfButton1FlipsTheBarsBeginningWithHidden) {
   }
 }
 
+// After a press of Button1 the focus stays on the button, yet the wheel over the tree
+// turns the tree; with the tree focused, the wheel over the strip turns nothing.
+TEST_F(MainWindowTest, TheWheelTurnsTheTreeUnderThePointerNotTheFocusedControl) {
+  Create();
+  Form1->Show();
+  hl::Pump();
+  PressButton1();
+  ASSERT_EQ(GetFocus(), Form1->Button1->Handle());
+  hl::Wheel(Top(), 100, 150, -1);
+  ASSERT_NE(Tree()->TopItem(), nullptr);
+  EXPECT_EQ(Tree()->TopItem()->Text(), "00001-00003") << "three rows down";
+  EXPECT_EQ(GetFocus(), Form1->Button1->Handle());
+  Tree()->SetFocus();
+  hl::Pump();
+  hl::Wheel(Top(), 150, 16, -1);
+  EXPECT_EQ(Tree()->TopItem()->Text(), "00001-00003") << "the strip does not pass the wheel to the tree";
+}
+
 // The main window's resource without the tree view: FormCreate fails at its first
 // statement, the failure is reported, and the window still opens.
 TEST_F(MainWindowTest, AFailingFormCreateIsReportedAndTheWindowStillOpens) {

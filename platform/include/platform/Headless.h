@@ -28,7 +28,8 @@ void MouseDown(HWND top, int x, int y, MouseButton button = MouseButton::Left, u
 void MouseUp(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
 void Click(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
 void DoubleClick(HWND top, int x, int y);
-void Wheel(HWND top, int x, int y, int notches);   // positive: away from the user
+void Wheel(HWND top, int x, int y, int notches, unsigned modifiers = 0);   // positive: away from the user
+void HWheel(HWND top, int x, int y, int notches);   // the tilt wheel; positive: to the right
 void KeyDown(HWND top, UINT vk, unsigned modifiers = 0, const std::string& text = {});
 void KeyUp(HWND top, UINT vk, unsigned modifiers = 0);
 void Key(HWND top, UINT vk, unsigned modifiers = 0);   // down and up, with the text a US keyboard gives

@@ -81,6 +81,7 @@ constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(stati
 constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<short>(LOWORD(static_cast<ULONG_PTR>(l))); }
 constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<short>(HIWORD(static_cast<ULONG_PTR>(l))); }
 constexpr short GET_WHEEL_DELTA_WPARAM(WPARAM w) { return static_cast<short>(HIWORD(w)); }
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) { return LOWORD(w); }
 constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) { return r | (g << 8) | (static_cast<DWORD>(b) << 16); }
 constexpr BYTE GetRValue(COLORREF c) { return c & 0xFF; }
 constexpr BYTE GetGValue(COLORREF c) { return (c >> 8) & 0xFF; }

@@ -156,6 +156,7 @@ HBRUSH GetSysColorBrush(int index);
 BOOL SystemParametersInfoW(UINT action, UINT param, void* data, UINT winIni);
 inline constexpr UINT SPI_GETWORKAREA = 0x0030;
 inline constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
+inline constexpr UINT SPI_GETWHEELSCROLLCHARS = 0x006C;
 
 // Icons and cursors
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);   // from an icon resource (a PNG)

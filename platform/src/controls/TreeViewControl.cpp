@@ -91,6 +91,7 @@ LRESULT TreeViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_VSCROLL: return OnScroll(SB_VERT, wParam);
     case WM_HSCROLL: return OnScroll(SB_HORZ, wParam);
     case WM_MOUSEWHEEL: return OnMouseWheel(wParam);
+    case WM_MOUSEHWHEEL: return OnMouseHWheel(GET_WHEEL_DELTA_WPARAM(wParam));
     case WM_KEYDOWN: return OnKeyDown(wParam);
     case WM_CHAR: return OnChar(wParam);
     case WM_LBUTTONDOWN: return OnLButtonDown(lParam);
@@ -547,6 +548,8 @@ LRESULT TreeViewControl::OnScroll(int bar, WPARAM wParam) {
 }
 
 LRESULT TreeViewControl::OnMouseWheel(WPARAM wParam) {
+  // Shift turns the wheel sideways: away from the user goes left.
+  if (GET_KEYSTATE_WPARAM(wParam) & MK_SHIFT) return OnMouseHWheel(-GET_WHEEL_DELTA_WPARAM(wParam));
   UINT lines = 3;
   if (!SystemParametersInfoW(SPI_GETWHEELSCROLLLINES, 0, &lines, 0)) lines = 3;
   if (lines == 0) return 0;
@@ -557,6 +560,19 @@ LRESULT TreeViewControl::OnMouseWheel(WPARAM wParam) {
   layout_.Update();
   const int step = std::min(static_cast<int>(lines), layout_.FullRows());
   ScrollTo(layout_.TopRow() - notches * step);
+  return 0;
+}
+
+LRESULT TreeViewControl::OnMouseHWheel(int delta) {
+  UINT chars = 3;
+  if (!SystemParametersInfoW(SPI_GETWHEELSCROLLCHARS, 0, &chars, 0)) chars = 3;
+  if (chars == 0) return 0;
+  hwheelRemainder_ += delta;
+  const int notches = hwheelRemainder_ / WHEEL_DELTA;
+  if (notches == 0) return 0;
+  hwheelRemainder_ -= notches * WHEEL_DELTA;
+  layout_.Update();
+  HScrollTo(layout_.HScroll() + notches * static_cast<int>(chars) * kHorzLine);
   return 0;
 }
 

@@ -45,6 +45,7 @@ class TreeViewControl : public ControlWindow {
   LRESULT OnStyleChanged();
   LRESULT OnScroll(int bar, WPARAM wParam);   // WM_VSCROLL, WM_HSCROLL
   LRESULT OnMouseWheel(WPARAM wParam);
+  LRESULT OnMouseHWheel(int delta);   // WHEEL_DELTA units, positive to the right
   LRESULT OnKeyDown(WPARAM wParam);
   LRESULT OnChar(WPARAM wParam);
   LRESULT OnLButtonDown(LPARAM lParam);
@@ -122,6 +123,7 @@ class TreeViewControl : public ControlWindow {
   bool leftPressed_ = false;
   bool rightPressed_ = false;
   int wheelRemainder_ = 0;
+  int hwheelRemainder_ = 0;
 
   UINT lastKeyDown_ = 0;
   bool searchBlocked_ = false;

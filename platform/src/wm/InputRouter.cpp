@@ -164,30 +164,17 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
   }
   if (Blocked(top)) return;
 
+  LRESULT hit = HTCLIENT;
+  HWND target = PointerTarget(top, &hit);
   if (event.action == MouseAction::Wheel || event.action == MouseAction::HWheel) {
-    HWND target = wm.Focus().Focus();
-    if (!target) target = wm.Focus().Active();
-    if (!target) target = top;
-    const UINT msg = event.action == MouseAction::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
-    Post(target, msg, MAKEWPARAM(static_cast<WORD>(MouseKeys()), static_cast<WORD>(event.wheelDelta)),
-         PointParam(cursor_.x, cursor_.y), event.time);
+    // As today's desktops do: the wheel turns what is under the pointer, not what has the
+    // focus.  A window that does not scroll passes it on to its parent.
+    PostWheel(target ? target : top, event);
     return;
   }
-
-  HWND target = wm.Focus().Capture();
-  LRESULT hit = HTCLIENT;
   if (!target) {
-    target = wm.WindowAt(top, cursor_);
-    while (target) {
-      hit = wm.Send(target, WM_NCHITTEST, 0, PointParam(cursor_.x, cursor_.y));
-      if (hit != HTTRANSPARENT) break;
-      Window* w = wm.Find(target);
-      target = w && w->IsChild() ? w->parent : nullptr;
-    }
-    if (!target || !wm.FindLive(target)) {
-      if (event.action == MouseAction::Move) UpdateTracking(nullptr);
-      return;
-    }
+    if (event.action == MouseAction::Move) UpdateTracking(nullptr);
+    return;
   }
   const bool client = hit == HTCLIENT;
 
@@ -239,6 +226,26 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
   } else {
     Post(target, msg, static_cast<WPARAM>(hit), PointParam(cursor_.x, cursor_.y), event.time);
   }
+}
+
+HWND InputRouter::PointerTarget(HWND top, LRESULT* hit) {
+  WindowManager& wm = Wm();
+  *hit = HTCLIENT;
+  if (const HWND capture = wm.Focus().Capture()) return capture;
+  HWND target = wm.WindowAt(top, cursor_);
+  while (target) {
+    *hit = wm.Send(target, WM_NCHITTEST, 0, PointParam(cursor_.x, cursor_.y));
+    if (*hit != HTTRANSPARENT) break;
+    Window* w = wm.Find(target);
+    target = w && w->IsChild() ? w->parent : nullptr;
+  }
+  return target && wm.FindLive(target) ? target : nullptr;
+}
+
+void InputRouter::PostWheel(HWND target, const MouseEvent& event) {
+  const UINT msg = event.action == MouseAction::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
+  Post(target, msg, MAKEWPARAM(static_cast<WORD>(MouseKeys()), static_cast<WORD>(event.wheelDelta)),
+       PointParam(cursor_.x, cursor_.y), event.time);
 }
 
 void InputRouter::HandleKey(HWND top, const KeyEvent& event) {

@@ -35,6 +35,10 @@ class InputRouter final : public EventSink {
   void HandleKey(HWND top, const KeyEvent& event);
   void HandleFocus(HWND top, bool focused);
   bool Blocked(HWND top) const;
+  // The capture window, else the deepest window under the cursor that does not answer
+  // HTTRANSPARENT, with its hit-test code; null when there is none.
+  HWND PointerTarget(HWND top, LRESULT* hit);
+  void PostWheel(HWND target, const MouseEvent& event);
   void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time);
   void SetModifiers(unsigned modifiers);
   void UpdateTracking(HWND over);

@@ -119,6 +119,7 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* data, UINT) {
       *static_cast<RECT*>(data) = platform::Wm().Display().PrimaryMonitorRect();
       return TRUE;
     case SPI_GETWHEELSCROLLLINES:
+    case SPI_GETWHEELSCROLLCHARS:
       *static_cast<UINT*>(data) = 3;
       return TRUE;
     default:

@@ -202,8 +202,13 @@ void DoubleClick(HWND top, int x, int y) {
   Settle();
 }
 
-void Wheel(HWND top, int x, int y, int notches) {
-  Mouse(top, MouseAction::Wheel, x, y, MouseButton::None, 0, notches * WHEEL_DELTA);
+void Wheel(HWND top, int x, int y, int notches, unsigned modifiers) {
+  Mouse(top, MouseAction::Wheel, x, y, MouseButton::None, modifiers, notches * WHEEL_DELTA);
+  Settle();
+}
+
+void HWheel(HWND top, int x, int y, int notches) {
+  Mouse(top, MouseAction::HWheel, x, y, MouseButton::None, 0, notches * WHEEL_DELTA);
   Settle();
 }
 
