@@ -136,15 +136,28 @@ TEST_F(ButtonTest, DefaultButtonHasTheAccentBorder) {
   EXPECT_EQ(SendMessageW(button, WM_GETDLGCODE, 0, 0), DLGC_BUTTON | DLGC_DEFPUSHBUTTON);
 }
 
-TEST_F(ButtonTest, FocusRectangleOnlyWhileFocused) {
-  EXPECT_FALSE(HasFocusRect());
-  SetFocus(button);
-  platform::headless::Pump();
-  EXPECT_TRUE(HasFocusRect());
-  EXPECT_EQ(Border(), platform::testing::Theme::kButtonDefaultBorder);
-  SetFocus(other);
-  platform::headless::Pump();
-  EXPECT_FALSE(HasFocusRect());
+// The dotted rectangle shows only on the focused button, and only once the keyboard has
+// been used in its window; a mouse press alone leaves it hidden.
+TEST_F(ButtonTest, FocusRectangleOnlyWhileFocusedAndAfterTheKeyboard) {
+  for (const bool themed : {true, false}) {
+    SCOPED_TRACE(themed ? "themed" : "classic");
+    Open(themed);
+    platform::headless::Click(host, kLeft + 10, kTop + 10);
+    ASSERT_EQ(GetFocus(), button);
+    EXPECT_FALSE(HasFocusRect()) << "focused by the mouse";
+    if (themed) {
+      EXPECT_EQ(Border(), platform::testing::Theme::kButtonDefaultBorder) << "the focus still shows";
+    }
+    SendMessageW(button, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+    platform::headless::Pump();
+    EXPECT_TRUE(HasFocusRect()) << "the keyboard was used";
+    SetFocus(other);
+    platform::headless::Pump();
+    EXPECT_FALSE(HasFocusRect());
+    SetFocus(button);
+    platform::headless::Pump();
+    EXPECT_TRUE(HasFocusRect()) << "the cues stay shown in the window";
+  }
 }
 
 TEST_F(ButtonTest, DisabledCaptionIsGrey) {
@@ -171,7 +184,6 @@ TEST_F(ButtonTest, ClassicLookIsARaisedEdge) {
   platform::headless::Pump();
   EXPECT_EQ(Border(), RGB(0, 0, 0));
   EXPECT_EQ(PixelColor(host, kLeft + 1, kTop + kHeight / 2), GetSysColor(COLOR_BTNSHADOW));
-  EXPECT_TRUE(HasFocusRect());
   platform::headless::MouseUp(host, kLeft + 10, kTop + 10);
 }
 

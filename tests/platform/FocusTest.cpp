@@ -103,6 +103,58 @@ TEST_F(FocusTest, IsDialogMessageMovesTheFocusOnTabUnlessTheControlWantsIt) {
   EXPECT_FALSE(IsDialogMessageW(top_, &msg));
 }
 
+// The keyboard cues are one state per top-level window: a child's change goes up to its
+// top-level window, which tells every window below it once the state really changes.
+TEST_F(FocusTest, FocusCuesAreHiddenUntilTheKeyboardIsUsedPerTopLevelWindow) {
+  auto hidden = [](HWND h) { return SendMessageW(h, WM_QUERYUISTATE, 0, 0) & (UISF_HIDEFOCUS | UISF_HIDEACCEL); };
+  const LRESULT both = UISF_HIDEFOCUS | UISF_HIDEACCEL;
+  for (HWND h : {top_, a_, panel_, b_, d_}) EXPECT_EQ(hidden(h), both) << "no key pressed yet";
+
+  Log().clear();
+  SendMessageW(b_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  for (HWND h : {top_, a_, panel_, b_, c_, d_}) EXPECT_EQ(hidden(h), UISF_HIDEACCEL);
+  std::vector<HWND> told;
+  for (const Logged& l : Log())
+    if (l.msg == WM_UPDATEUISTATE) told.push_back(l.hwnd);
+  EXPECT_EQ(told.size(), 6u) << "every window of the tree hears of it once";
+
+  Log().clear();
+  SendMessageW(c_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  EXPECT_TRUE(MessagesOf(a_).empty()) << "no change, no news";
+  SendMessageW(a_, WM_CHANGEUISTATE, MAKEWPARAM(7, UISF_HIDEFOCUS), 0);
+  EXPECT_EQ(hidden(a_), UISF_HIDEACCEL) << "an unknown action changes nothing";
+
+  const HWND other = MakeTop(100, 100);
+  const HWND inOther = MakeChild(other, 0, 0, 50, 20);
+  EXPECT_EQ(hidden(other), both) << "another top-level window keeps its own cues";
+  EXPECT_EQ(hidden(inOther), both);
+  SendMessageW(b_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_SET, UISF_HIDEFOCUS), 0);
+  EXPECT_EQ(hidden(d_), both);
+
+  // UIS_INITIALIZE follows the last input; so does a new top-level window.
+  hl::Key(top_, 'A');
+  SendMessageW(a_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS | UISF_HIDEACCEL), 0);
+  EXPECT_EQ(hidden(d_), 0);
+  EXPECT_EQ(hidden(MakeTop(100, 100)), 0) << "made after a key press";
+  hl::Click(top_, 250, 180);
+  SendMessageW(a_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS), 0);
+  EXPECT_EQ(hidden(d_), UISF_HIDEFOCUS);
+  EXPECT_EQ(hidden(MakeTop(100, 100)), both) << "made after a click";
+}
+
+TEST_F(FocusTest, TabThroughTheDialogManagerAndAltShowTheirCues) {
+  auto hidden = [](HWND h) { return SendMessageW(h, WM_QUERYUISTATE, 0, 0) & (UISF_HIDEFOCUS | UISF_HIDEACCEL); };
+  SetFocus(a_);
+  MSG msg;
+  msg.hwnd = a_;
+  msg.message = WM_KEYDOWN;
+  msg.wParam = VK_TAB;
+  EXPECT_TRUE(IsDialogMessageW(top_, &msg));
+  EXPECT_EQ(hidden(c_), UISF_HIDEACCEL);
+  SendMessageW(b_, WM_SYSKEYDOWN, VK_MENU, 1 << 29);
+  EXPECT_EQ(hidden(c_), 0);
+}
+
 TEST_F(FocusTest, ShiftTabThroughTheKeyboardGoesBackwards) {
   SetFocus(b_);
   // The test's message loop stands in for the program's.

@@ -191,6 +191,28 @@ TEST_F(MainWindowLayoutTest, TreeHasTheFocusAtFirstAndTabMovesBetweenItAndTheBut
   EXPECT_TRUE(Form1->Button1->Focused());
 }
 
+// Button1 at 10,3, 75x25: its dotted focus rectangle runs 3 pixels inside the frame.
+TEST_F(MainWindowLayoutTest, Button1ShowsNoFocusRectangleAfterAMousePressButAfterTab) {
+  Form1->Show();
+  hl::Pump();
+  auto dottedPixels = [] {
+    int n = 0;
+    for (int x = 16; x < 79; ++x)
+      if (GetRValue(hl::PixelColor(Top(), x, 6)) < 128) ++n;
+    return n;
+  };
+  hl::Click(Top(), 47, 15);
+  ASSERT_TRUE(Form1->Button1->Focused());
+  EXPECT_EQ(dottedPixels(), 0) << "after a mouse press";
+  hl::Key(Top(), VK_TAB);
+  hl::Key(Top(), VK_TAB);
+  ASSERT_TRUE(Form1->Button1->Focused());
+  EXPECT_GT(dottedPixels(), 20) << "after Tab";
+  hl::Click(Top(), 47, 15);
+  hl::Click(Top(), 47, 15);
+  EXPECT_GT(dottedPixels(), 20) << "the cues stay once the keyboard was used";
+}
+
 TEST_F(MainWindowLayoutTest, ClosingTheWindowEndsTheProgramsLoop) {
   Form1->Show();
   hl::RequestClose(Top());

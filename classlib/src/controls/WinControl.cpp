@@ -449,8 +449,23 @@ void TWinControl::KeyPress(wchar_t& Key) { OnKeyPress(this, Key); }
 void TWinControl::DoEnter() { OnEnter(this); }
 void TWinControl::DoExit() { OnExit(this); }
 
+void TWinControl::UpdateUIState(WORD Key) {
+  switch (Key) {
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+      if (HandleAllocated()) SendMessageW(FHandle, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+      break;
+    default:
+      break;
+  }
+}
+
 void TWinControl::WMKeyDown(TMessage& Message) {
   auto key = static_cast<WORD>(Message.WParam);
+  if (Message.Msg == WM_KEYDOWN) UpdateUIState(key);
   if (Message.Msg == WM_KEYDOWN && TabKeyHandled(key)) return;
   const TShiftState shift = KeyboardShiftState();
   TCustomForm* form = GetParentForm(this);

@@ -262,6 +262,9 @@ inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT WM_CHANGEUISTATE = 0x0127;
+inline constexpr UINT WM_UPDATEUISTATE = 0x0128;
+inline constexpr UINT WM_QUERYUISTATE = 0x0129;
 inline constexpr UINT WM_CTLCOLOREDIT = 0x0133;
 inline constexpr UINT WM_CTLCOLORBTN = 0x0135;
 inline constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
@@ -283,6 +286,7 @@ inline constexpr UINT WM_CAPTURECHANGED = 0x0215;
 inline constexpr UINT WM_ENTERSIZEMOVE = 0x0231;
 inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 inline constexpr UINT WM_MOUSEHOVER = 0x02A1;
+inline constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
 inline constexpr UINT WM_PRINTCLIENT = 0x0318;
 inline constexpr UINT WM_THEMECHANGED = 0x031A;
@@ -466,6 +470,15 @@ inline constexpr UINT VK_RMENU = 0xA5;
 inline constexpr UINT VK_OEM_PLUS = 0xBB;
 inline constexpr UINT VK_OEM_MINUS = 0xBD;
 
+// WM_CHANGEUISTATE and WM_UPDATEUISTATE: LOWORD(wParam) the action, HIWORD(wParam) the
+// cues it applies to; WM_QUERYUISTATE answers the cues that are hidden.
+inline constexpr WORD UIS_SET = 1;
+inline constexpr WORD UIS_CLEAR = 2;
+inline constexpr WORD UIS_INITIALIZE = 3;
+inline constexpr WORD UISF_HIDEFOCUS = 0x1;
+inline constexpr WORD UISF_HIDEACCEL = 0x2;
+inline constexpr WORD UISF_ACTIVE = 0x4;
+
 // Mouse key state in wParam of mouse messages
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
 inline constexpr WPARAM MK_RBUTTON = 0x0002;
@@ -477,6 +490,7 @@ inline constexpr int WHEEL_DELTA = 120;
 // TrackMouseEvent
 inline constexpr DWORD TME_HOVER = 0x00000001;
 inline constexpr DWORD TME_LEAVE = 0x00000002;
+inline constexpr DWORD TME_NONCLIENT = 0x00000010;
 inline constexpr DWORD TME_CANCEL = 0x80000000;
 inline constexpr DWORD HOVER_DEFAULT = 0xFFFFFFFF;
 
@@ -541,6 +555,8 @@ inline constexpr int SM_CXMIN = 28;
 inline constexpr int SM_CYMIN = 29;
 inline constexpr int SM_CXFRAME = 32;
 inline constexpr int SM_CYFRAME = 33;
+inline constexpr int SM_CXMINTRACK = 34;
+inline constexpr int SM_CYMINTRACK = 35;
 inline constexpr int SM_CXDOUBLECLK = 36;
 inline constexpr int SM_CYDOUBLECLK = 37;
 inline constexpr int SM_CXEDGE = 45;

@@ -27,6 +27,7 @@ LRESULT ButtonControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_BUTTON | (IsDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_SETFOCUS: return OnSetFocus();
     case WM_KILLFOCUS: return OnKillFocus();
+    case WM_UPDATEUISTATE: return OnUpdateUiState(wParam);
     case WM_ENABLE: return OnEnable(wParam);
     case WM_SETFONT: return OnSetFont(wParam, lParam);
     case WM_GETFONT: return reinterpret_cast<LRESULT>(ControlFont(font_));
@@ -131,6 +132,17 @@ LRESULT ButtonControl::OnKillFocus() {
   return 0;
 }
 
+LRESULT ButtonControl::OnUpdateUiState(WPARAM wParam) {
+  const bool before = ShowsFocusCue();
+  DefWindowProcW(hwnd_, WM_UPDATEUISTATE, wParam, 0);
+  if (focused_ && ShowsFocusCue() != before) Repaint();
+  return 0;
+}
+
+bool ButtonControl::ShowsFocusCue() const {
+  return !(SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
+
 LRESULT ButtonControl::OnEnable(WPARAM wParam) {
   if (!wParam) {
     CancelPress();
@@ -204,7 +216,7 @@ void ButtonControl::Paint(HDC dc) {
   DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, kFormat);
   RestoreDC(dc, saved);
 
-  if (focused_) {
+  if (focused_ && ShowsFocusCue()) {
     RECT focus = {client.left + 3, client.top + 3, client.right - 3, client.bottom - 3};
     if (!themed) focus = {client.left + 4, client.top + 4, client.right - 4, client.bottom - 4};
     if (focus.right > focus.left && focus.bottom > focus.top) DrawFocusRect(dc, &focus);

@@ -23,6 +23,7 @@ class ButtonControl : public ControlWindow {
   LRESULT OnKeyUp(WPARAM wParam, LPARAM lParam);
   LRESULT OnSetFocus();
   LRESULT OnKillFocus();
+  LRESULT OnUpdateUiState(WPARAM wParam);
   LRESULT OnEnable(WPARAM wParam);
   LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
   LRESULT OnSetText(LPARAM lParam);
@@ -32,6 +33,8 @@ class ButtonControl : public ControlWindow {
   LRESULT OnSetStyle(WPARAM wParam, LPARAM lParam);
 
   void Paint(HDC dc);
+  // The dotted focus rectangle shows only while the window's cues are not hidden.
+  bool ShowsFocusCue() const;
   void CancelPress();
   void SetPressed(bool pressed);
   void NotifyClicked();

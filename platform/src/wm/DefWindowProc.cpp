@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
@@ -88,6 +89,7 @@ LRESULT OnSysCommand(HWND hwnd, WPARAM wParam) {
 }
 
 LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (wParam == VK_MENU) Wm().Send(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
   if (wParam == VK_F4 && (lParam & (1 << 29))) Wm().Send(Wm().Root(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
   return 0;
 }
@@ -164,6 +166,30 @@ LRESULT OnCancelMode(HWND hwnd) {
   return 0;
 }
 
+// The cues hidden after `wParam` of WM_CHANGEUISTATE or WM_UPDATEUISTATE is applied to
+// `state`.  UIS_INITIALIZE shows them after keyboard input and hides them after the mouse.
+WORD AppliedUiState(WORD state, WPARAM wParam) {
+  const WORD action = LOWORD(wParam);
+  const WORD cues = HIWORD(wParam) & (UISF_HIDEFOCUS | UISF_HIDEACCEL | UISF_ACTIVE);
+  bool hide = action == UIS_SET;
+  if (action == UIS_INITIALIZE) hide = !Wm().Input().LastInputWasKeyboard();
+  else if (action != UIS_SET && action != UIS_CLEAR) return state;
+  return static_cast<WORD>(hide ? state | cues : state & ~cues);
+}
+
+// A child asks its parent; the top-level window, when the change is one, tells its tree.
+LRESULT OnChangeUiState(HWND hwnd, const Window& w, WPARAM wParam) {
+  if (w.IsChild()) return Wm().Send(w.parent, WM_CHANGEUISTATE, wParam, 0);
+  if (AppliedUiState(w.uiState, wParam) != w.uiState) Wm().Send(hwnd, WM_UPDATEUISTATE, wParam, 0);
+  return 0;
+}
+
+LRESULT OnUpdateUiState(Window& w, WPARAM wParam) {
+  w.uiState = AppliedUiState(w.uiState, wParam);
+  for (HWND child : std::vector<HWND>(w.children)) Wm().Send(child, WM_UPDATEUISTATE, wParam, 0);
+  return 0;
+}
+
 LRESULT OnCtlColor(UINT msg, WPARAM wParam) {
   const HDC dc = reinterpret_cast<HDC>(wParam);
   const int index = msg == WM_CTLCOLOREDIT ? COLOR_WINDOW : COLOR_BTNFACE;
@@ -193,6 +219,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: return OnClose(hwnd);
     case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
     case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
+    case WM_CHANGEUISTATE: return OnChangeUiState(hwnd, *w, wParam);
+    case WM_UPDATEUISTATE: return OnUpdateUiState(*w, wParam);
+    case WM_QUERYUISTATE: return w->uiState;
     case WM_MOUSEWHEEL:
     case WM_MOUSEHWHEEL: return OnMouseWheel(*w, msg, wParam, lParam);
     case WM_MOUSEACTIVATE: return OnMouseActivate(*w, wParam, lParam);

@@ -151,7 +151,10 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
   cursor_ = POINT{surface.left + event.x, surface.top + event.y};
   SetModifiers(event.modifiers);
   const UINT vk = ButtonVk(event.button);
-  if (event.action == MouseAction::Down) keys_[vk] |= 0x80;
+  if (event.action == MouseAction::Down) {
+    keys_[vk] |= 0x80;
+    lastInputKeyboard_ = false;
+  }
   if (event.action == MouseAction::Up) keys_[vk] &= static_cast<BYTE>(~0x80);
 
   if (event.action == MouseAction::Leave) {
@@ -252,6 +255,7 @@ void InputRouter::HandleKey(HWND top, const KeyEvent& event) {
   WindowManager& wm = Wm();
   const UINT vk = event.vk & 0xFF;
   if (event.down) {
+    lastInputKeyboard_ = true;
     if (!(keys_[vk] & 0x80)) keys_[vk] ^= 0x01;
     keys_[vk] |= 0x80;
   } else {
@@ -359,6 +363,7 @@ void InputRouter::Reset() {
   keys_.fill(0);
   cursor_ = POINT{};
   over_ = nullptr;
+  lastInputKeyboard_ = false;
   lastDownWnd_ = nullptr;
   lastDownMsg_ = 0;
   lastDownTime_ = 0;

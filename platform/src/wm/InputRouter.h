@@ -27,6 +27,8 @@ class InputRouter final : public EventSink {
   short KeyState(int vk) const;
   POINT CursorPos() const { return cursor_; }
   WPARAM MouseKeys() const;
+  // Whether the latest key or button press came from the keyboard.
+  bool LastInputWasKeyboard() const { return lastInputKeyboard_; }
   bool Track(TRACKMOUSEEVENT* track);
   void Reset();
 
@@ -49,6 +51,7 @@ class InputRouter final : public EventSink {
   std::array<BYTE, 256> keys_{};
   POINT cursor_;
   HWND over_ = nullptr;
+  bool lastInputKeyboard_ = false;
 
   HWND lastDownWnd_ = nullptr;
   UINT lastDownMsg_ = 0;

@@ -96,6 +96,7 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
   const LRESULT code = wm.Send(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
   if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) return FALSE;
   if (tabDown) {
+    wm.Send(msg->hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     const bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
     HWND next = GetNextDlgTabItem(dialog, msg->hwnd, back ? TRUE : FALSE);
     if (next) SetFocus(next);

@@ -67,6 +67,7 @@ struct Window {
   bool redrawOff = false;
 
   bool destroying = false;
+  WORD uiState = 0;   // the UISF_ cues this window hides
   HWND lastFocus = nullptr;   // top-level: the child that gets the focus on activation
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;

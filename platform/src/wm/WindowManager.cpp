@@ -210,6 +210,10 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
   HWND hwnd = Allocate(std::move(w));
   Window* win = Find(hwnd);
   Link(*win, child ? parent : nullptr, child ? HWND_BOTTOM : HWND_TOP);
+  // A child shows the cues its window shows; a new top-level window shows them only
+  // when the person was using the keyboard.
+  if (child) win->uiState = Find(parent)->uiState;
+  else if (!input_.LastInputWasKeyboard()) win->uiState = UISF_HIDEFOCUS | UISF_HIDEACCEL;
   if (!child) {
     win->frame = Display().GetFrameExtents(hwnd);
     const RECT surface = SurfaceScreenRect(hwnd);

@@ -174,6 +174,8 @@ class TWinControl : public TControl {
   void DetachWindow();
   void NotifyChildren(UINT Msg);
   bool TabKeyHandled(WORD Key);
+  // Tab and the arrow keys are the keyboard in use: the window's focus cues show from then on.
+  void UpdateUIState(WORD Key);
   std::vector<TWinControl*>* TabListOfParent() const;
 
   HWND FHandle = nullptr;
