@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/Testing.h"
 #include "tests/platform/TestWindow.h"
@@ -188,6 +191,45 @@ TEST_F(ScrollBarLookTest, DisabledBarStaysButShowsNoThumb) {
   EXPECT_EQ(At(20), RGB(200, 200, 200)) << "track where the thumb would be";
   EXPECT_NE(At(8, 91), RGB(0, 0, 0)) << "greyed arrow";
   EXPECT_EQ(ClientOf(view_).right, 83) << "room still reserved";
+}
+
+// Squeezed below what its arrows need, a bar drops its thumb first, then shrinks both
+// arrows to half its length each; their glyphs stay inside their own arrow and apart.
+TEST_F(ScrollBarLookTest, ASqueezedBarDropsItsThumbThenShrinksItsArrows) {
+  platform::testing::Theme::SetManifestOverride(true);
+  unsetenv("SX_THEME");
+  const COLORREF glyph = RGB(96, 96, 96);
+  const COLORREF thumb = RGB(205, 205, 205);
+  for (const int length : {60, 42, 41, 34, 20, 11, 8, 6, 5, 3, 1}) {
+    SCOPED_TRACE("bar length " + std::to_string(length));
+    DestroyWindow(view_);
+    view_ = MakeChild(top_, 50, 50, 100, length, WS_VSCROLL);
+    SetRange(0, 99, 10);
+    Repaint();
+    const int arrow = std::min(17, length / 2);
+    std::vector<int> glyphRows;
+    bool thumbSeen = false;
+    for (int y = -3; y < length + 3; ++y)
+      for (int x = 83; x < 100; ++x) {
+        const COLORREF c = At(y, x);
+        if (c == glyph && (glyphRows.empty() || glyphRows.back() != y)) glyphRows.push_back(y);
+        if (c == thumb && y >= 0 && y < length) thumbSeen = true;
+      }
+    EXPECT_EQ(thumbSeen, length >= 2 * 17 + 8) << "the thumb goes first";
+    const auto top = std::count_if(glyphRows.begin(), glyphRows.end(), [&](int y) { return y >= 0 && y < arrow; });
+    const auto bottom =
+        std::count_if(glyphRows.begin(), glyphRows.end(), [&](int y) { return y >= length - arrow && y < length; });
+    EXPECT_EQ(static_cast<std::size_t>(top + bottom), glyphRows.size()) << "every glyph row inside its arrow";
+    EXPECT_LE(top, std::max(arrow / 2, 1)) << "a glyph takes at most half its arrow";
+    EXPECT_EQ(top, bottom);
+    if (arrow >= 3) {
+      EXPECT_GT(top, 0) << "an arrow with room shows its glyph";
+    }
+    if (top > 0) {
+      const auto gap = glyphRows[static_cast<std::size_t>(top)] - glyphRows[static_cast<std::size_t>(top) - 1];
+      EXPECT_GE(gap, 2) << "the two glyphs do not touch";
+    }
+  }
 }
 
 }  // namespace

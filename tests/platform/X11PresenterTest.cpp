@@ -44,6 +44,7 @@ class X11PresenterTest : public ::testing::Test {
     platform::SurfaceInfo info;
     info.title = "Présenter test";
     info.client = {50, 60, 130, 100};
+    info.minTrack = {136, 39};
     presenter_->CreateSurface(top_, info);
     presenter_->ShowSurface(top_, true, true);
     window_ = platform::testing::X11WindowOf(*presenter_, top_);
@@ -131,6 +132,16 @@ TEST_F(X11PresenterTest, WindowCarriesTitleClassAndMotifHints) {
   EXPECT_EQ(hints[1] & ((1 << 3) | (1 << 4)), 0);   // no minimise, no maximise
   EXPECT_NE(hints[1] & (1 << 5), 0);                 // close
   XFree(data);
+
+  // No window manager here, so no frame: the minimum client size is the whole track size.
+  XSizeHints* size = XAllocSizeHints();
+  long supplied = 0;
+  ASSERT_TRUE(XGetWMNormalHints(observer_, window_, size, &supplied));
+  EXPECT_TRUE(size->flags & PMinSize);
+  EXPECT_EQ(size->min_width, 136);
+  EXPECT_EQ(size->min_height, 39);
+  EXPECT_FALSE(size->flags & PMaxSize);
+  XFree(size);
 }
 
 TEST_F(X11PresenterTest, KeysMapToVirtualKeysWithText) {

@@ -102,6 +102,24 @@ TEST_F(MainWindowLayoutTest, ResizingKeepsTheStripAndGivesTheTreeTheRest) {
   }
 }
 
+// The frame can be dragged no smaller than the platform's minimum track size, 136 x 39
+// with the frame; a window manager's frame of 1, 20, 1, 5 leaves 134 x 14 for the client.
+TEST_F(MainWindowLayoutTest, TheFrameStopsAtTheMinimumTrackSize) {
+  hl::Options options;
+  options.frame = platform::FrameExtents{1, 20, 1, 5};
+  Start(options);
+  Form1->Show();
+  hl::ResizeSurface(Top(), 10, 10);
+  RECT client;
+  GetClientRect(Top(), &client);
+  EXPECT_EQ(client, (RECT{0, 0, 134, 14}));
+  RECT outer;
+  GetWindowRect(Top(), &outer);
+  EXPECT_EQ(outer.right - outer.left, GetSystemMetrics(SM_CXMINTRACK));
+  EXPECT_EQ(outer.bottom - outer.top, GetSystemMetrics(SM_CYMINTRACK));
+  EXPECT_EQ(WindowBounds(Form1->Panel1->Handle()), (RECT{0, 0, 134, 32})) << "the strip keeps its height";
+}
+
 struct CenterCase {
   const char* name;
   int screenWidth;

@@ -24,6 +24,9 @@ struct SurfaceInfo {
   bool decorated = true;      // false: a tooltip or other borderless popup
   bool modal = false;         // a message box
   HWND owner = nullptr;       // the transient-for window
+  // A resizable surface: the smallest size the person may drag it to, the desktop's
+  // frame included (the window's minimum track size).
+  SIZE minTrack;
 };
 
 // Sizes the desktop's window manager adds around our client area.

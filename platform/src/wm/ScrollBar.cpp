@@ -26,40 +26,54 @@ void FillBox(DeviceContext& dc, int left, int top, int right, int bottom, COLORR
   if (right > left && bottom > top) dc.Fill(RECT{left, top, right, bottom}, color);
 }
 
-// Row r of a glyph that points `dir`, drawn across the axis: [from, to) at offset r
-// from the apex.
-void GlyphRow(DeviceContext& dc, Direction dir, int cx, int cy, int apexOffset, int r, int from, int to,
+// The rows of an arrow's glyph along the bar: 4 in a full-sized arrow, fewer in one that
+// shrank for lack of room, so that the glyph never takes more than half of its box.
+int GlyphRows(const RECT& box, Direction dir) {
+  const bool vertical = dir == Direction::Up || dir == Direction::Down;
+  const int along = vertical ? box.bottom - box.top : box.right - box.left;
+  return std::clamp((along - 1) / 2, 0, 4);
+}
+
+// Row r of a glyph of `rows` rows that points `dir`, drawn across the axis: [from, to)
+// at offset r from the apex, kept inside `box`.
+void GlyphRow(DeviceContext& dc, const RECT& box, Direction dir, int cx, int cy, int rows, int r, int from, int to,
               COLORREF color) {
+  const int apex = -rows / 2;
+  RECT p{};
   switch (dir) {
     case Direction::Up:
-      FillBox(dc, cx + from, cy + apexOffset + r, cx + to, cy + apexOffset + r + 1, color);
+      p = RECT{cx + from, cy + apex + r, cx + to, cy + apex + r + 1};
       break;
     case Direction::Down:
-      FillBox(dc, cx + from, cy - apexOffset - r, cx + to, cy - apexOffset - r + 1, color);
+      p = RECT{cx + from, cy - apex - r, cx + to, cy - apex - r + 1};
       break;
     case Direction::Left:
-      FillBox(dc, cx + apexOffset + r, cy + from, cx + apexOffset + r + 1, cy + to, color);
+      p = RECT{cx + apex + r, cy + from, cx + apex + r + 1, cy + to};
       break;
     case Direction::Right:
-      FillBox(dc, cx - apexOffset - r, cy + from, cx - apexOffset - r + 1, cy + to, color);
+      p = RECT{cx - apex - r, cy + from, cx - apex - r + 1, cy + to};
       break;
   }
+  FillBox(dc, std::max(p.left, box.left), std::max(p.top, box.top), std::min(p.right, box.right),
+          std::min(p.bottom, box.bottom), color);
 }
 
 // Classic: a solid triangle 7 wide, 4 high.
 void DrawTriangle(DeviceContext& dc, const RECT& box, Direction dir, COLORREF color, int shift) {
   const int cx = (box.left + box.right) / 2 + shift;
   const int cy = (box.top + box.bottom) / 2 + shift;
-  for (int r = 0; r < 4; ++r) GlyphRow(dc, dir, cx, cy, -2, r, -r, r + 1, color);
+  const int rows = GlyphRows(box, dir);
+  for (int r = 0; r < rows; ++r) GlyphRow(dc, box, dir, cx, cy, rows, r, -r, r + 1, color);
 }
 
 // Themed: an open chevron, two pixels thick.
 void DrawChevron(DeviceContext& dc, const RECT& box, Direction dir, COLORREF color) {
   const int cx = (box.left + box.right) / 2;
   const int cy = (box.top + box.bottom) / 2;
-  for (int r = 0; r < 4; ++r) {
-    GlyphRow(dc, dir, cx, cy, -2, r, -r - 1, -r + 1, color);
-    GlyphRow(dc, dir, cx, cy, -2, r, r, r + 2, color);
+  const int rows = GlyphRows(box, dir);
+  for (int r = 0; r < rows; ++r) {
+    GlyphRow(dc, box, dir, cx, cy, rows, r, -r - 1, -r + 1, color);
+    GlyphRow(dc, box, dir, cx, cy, rows, r, r, r + 2, color);
   }
 }
 

@@ -98,8 +98,10 @@ int GetSystemMetrics(int index) {
     case SM_CYSMICON:
       return 16;
     case SM_CXMIN:
+    case SM_CXMINTRACK:
       return 136;
     case SM_CYMIN:
+    case SM_CYMINTRACK:
       return 39;
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:

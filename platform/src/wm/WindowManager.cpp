@@ -259,6 +259,10 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
     info.decorated = !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION;
     info.modal = (exStyle & WS_EX_DLGMODALFRAME) != 0;
     info.owner = win->owner;
+    if (info.resizable) {
+      info.minTrack = MinTrackSize(hwnd);
+      if (!(win = FindLive(hwnd))) return nullptr;
+    }
     Display().CreateSurface(hwnd, info);
     if (!(win = FindLive(hwnd))) return nullptr;
     win->surfaceCreated = true;
@@ -282,6 +286,18 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
   NotifyEvent(EVENT_OBJECT_CREATE, hwnd);
   if (style & WS_VISIBLE) Show(hwnd, SW_SHOW);
   return FindLive(hwnd) ? hwnd : nullptr;
+}
+
+SIZE WindowManager::MinTrackSize(HWND top) {
+  const RECT screen = Display().PrimaryMonitorRect();
+  const RECT desktop = Display().VirtualScreenRect();
+  MINMAXINFO info;
+  info.ptMaxSize = POINT{Width(screen), Height(screen)};
+  info.ptMaxPosition = POINT{screen.left, screen.top};
+  info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info.ptMaxTrackSize = POINT{Width(desktop), Height(desktop)};
+  Send(top, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  return SIZE{std::max<LONG>(info.ptMinTrackSize.x, 1), std::max<LONG>(info.ptMinTrackSize.y, 1)};
 }
 
 void WindowManager::CollectPostOrder(HWND hwnd, std::vector<HWND>& out) const {

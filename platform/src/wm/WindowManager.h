@@ -49,6 +49,9 @@ class WindowManager {
   bool Show(HWND hwnd, int cmd);
   HWND SetParent(HWND child, HWND newParent);
   void RecomputeFrame(HWND hwnd);
+  // The smallest outer size the person may drag a top-level window to, as the window's
+  // answer to WM_GETMINMAXINFO has it.
+  SIZE MinTrackSize(HWND top);
 
   HWND Root(HWND hwnd) const;
   bool IsVisible(HWND hwnd) const;            // the window and all its ancestors

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -239,7 +240,12 @@ void Type(HWND top, const std::string& utf8) {
 }
 
 void ResizeSurface(HWND top, int clientWidth, int clientHeight) {
-  Current();
+  // As a desktop window manager does, the drag stops at the surface's minimum size.
+  if (const HeadlessPresenter::Surface* s = Current().Find(top); s && s->info.resizable) {
+    const FrameExtents e = Current().GetFrameExtents(top);
+    clientWidth = std::max<int>(clientWidth, s->info.minTrack.cx - e.left - e.right);
+    clientHeight = std::max<int>(clientHeight, s->info.minTrack.cy - e.top - e.bottom);
+  }
   const RECT now = Wm().SurfaceScreenRect(top);
   Sink().OnSurfaceConfigured(top, RECT{now.left, now.top, now.left + clientWidth, now.top + clientHeight});
   Settle();

@@ -335,8 +335,8 @@ void X11Presenter::SetSizeHints(Surface& s, const RECT& client) {
   hints->flags = USPosition | PPosition | PMinSize;
   hints->x = client.left - e.left;
   hints->y = client.top - e.top;
-  hints->min_width = s.info.resizable ? 1 : s.width;
-  hints->min_height = s.info.resizable ? 1 : s.height;
+  hints->min_width = s.info.resizable ? std::max<int>(1, s.info.minTrack.cx - e.left - e.right) : s.width;
+  hints->min_height = s.info.resizable ? std::max<int>(1, s.info.minTrack.cy - e.top - e.bottom) : s.height;
   if (!s.info.resizable) {
     hints->flags |= PMaxSize;
     hints->max_width = s.width;
@@ -678,7 +678,11 @@ void X11Presenter::OnConfigureNotify(Surface& s, XEvent& event, EventSink& sink)
 }
 
 void X11Presenter::OnPropertyNotify(Surface& s, const XPropertyEvent& e) {
-  if (e.atom == Intern("_NET_FRAME_EXTENTS")) s.extents = ReadFrameExtents(s.window);
+  if (e.atom != Intern("_NET_FRAME_EXTENTS")) return;
+  const std::optional<FrameExtents> before = s.extents;
+  s.extents = ReadFrameExtents(s.window);
+  // The minimum size the window manager keeps to is the client's, so it moves with the frame.
+  if (s.info.resizable && s.extents != before) SetSizeHints(s, s.reported == RECT{} ? s.info.client : s.reported);
 }
 
 void X11Presenter::OnClientMessage(Surface& s, const XClientMessageEvent& e, EventSink& sink) {
