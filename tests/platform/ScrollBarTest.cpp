@@ -193,6 +193,80 @@ TEST_F(ScrollBarLookTest, DisabledBarStaysButShowsNoThumb) {
   EXPECT_EQ(ClientOf(view_).right, 83) << "room still reserved";
 }
 
+// The themed bar lights up the arrow or the thumb under the pointer, and goes back to
+// normal when the pointer moves on, into the client area or out of the window.
+TEST_F(ScrollBarLookTest, ThemedArrowsAndThumbLightUpUnderThePointer) {
+  namespace th = platform::testing::Theme;
+  platform::testing::Theme::SetManifestOverride(true);
+  unsetenv("SX_THEME");
+  Repaint();
+  auto normal = [&] {
+    EXPECT_EQ(At(2), th::kScrollTrack) << "up arrow";
+    EXPECT_EQ(At(21), th::kScrollThumb);
+    EXPECT_EQ(At(97), th::kScrollTrack) << "down arrow";
+  };
+  normal();
+  struct Step {
+    const char* what;
+    int y;
+    int litY;             // a pixel of the lit part, -1: nothing lit
+    COLORREF lit;
+  };
+  const Step steps[] = {
+      {"over the up arrow", 5, 2, th::kScrollArrowHot},
+      {"over the thumb", 20, 21, th::kScrollThumbHot},
+      {"over the track below the thumb", 60, -1, 0},
+      {"over the down arrow", 95, 97, th::kScrollArrowHot},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    hl::MouseMove(top_, BarX(), BarY(step.y));
+    hl::Pump();
+    if (step.litY < 0) {
+      normal();
+      continue;
+    }
+    EXPECT_EQ(At(step.litY), step.lit);
+    for (const int other : {2, 21, 97}) {
+      if (other != step.litY) {
+        EXPECT_NE(At(other), step.lit) << "only one part is lit, not the one at " << other;
+      }
+    }
+  }
+  hl::MouseMove(top_, BarX(), BarY(8));
+  bool blackGlyph = false;
+  for (int x = 86; x < 98; ++x)
+    for (int y = 4; y < 13; ++y) blackGlyph = blackGlyph || At(y, x) == th::kScrollGlyphHot;
+  EXPECT_TRUE(blackGlyph) << "the lit arrow's glyph darkens";
+  hl::MouseMove(top_, 50 + 40, 50 + 40);
+  normal();
+  hl::MouseMove(top_, BarX(), BarY(20));
+  ASSERT_EQ(At(21), th::kScrollThumbHot);
+  hl::MouseMove(top_, 10, 10);
+  normal();
+}
+
+TEST_F(ScrollBarTest, NonClientLeaveIsReportedOnceWhenThePointerMovesOn) {
+  auto leaves = [this] {
+    int n = 0;
+    for (const Logged& l : Log()) n += l.hwnd == view_ && l.msg == WM_NCMOUSELEAVE;
+    return n;
+  };
+  hl::MouseMove(top_, BarX(), BarY(5));
+  hl::MouseMove(top_, BarX(), BarY(50));
+  Log().clear();
+  hl::MouseMove(top_, 50 + 40, 50 + 40);
+  EXPECT_EQ(leaves(), 1) << "into the client area";
+  hl::MouseMove(top_, 50 + 30, 50 + 40);
+  EXPECT_EQ(leaves(), 1) << "no second report";
+  TRACKMOUSEEVENT track;
+  track.dwFlags = TME_LEAVE | TME_NONCLIENT;
+  track.hwndTrack = view_;
+  TrackMouseEvent(&track);
+  hl::Pump();
+  EXPECT_EQ(leaves(), 2) << "asked while not over the non-client area: reported at once";
+}
+
 // Squeezed below what its arrows need, a bar drops its thumb first, then shrinks both
 // arrows to half its length each; their glyphs stay inside their own arrow and apart.
 TEST_F(ScrollBarLookTest, ASqueezedBarDropsItsThumbThenShrinksItsArrows) {

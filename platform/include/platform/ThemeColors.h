@@ -21,4 +21,17 @@ inline constexpr COLORREF kTooltipFrame = RGB(118, 118, 118);
 inline constexpr COLORREF kTooltipBackground = RGB(255, 255, 255);
 inline constexpr COLORREF kTooltipText = RGB(87, 87, 87);
 
+// Themed scroll-bar colours: the flat track, the thumb and the arrows' glyphs, each
+// normal, under the pointer (hot) and pressed.
+inline constexpr COLORREF kScrollTrack = RGB(240, 240, 240);
+inline constexpr COLORREF kScrollThumb = RGB(205, 205, 205);
+inline constexpr COLORREF kScrollThumbHot = RGB(166, 166, 166);
+inline constexpr COLORREF kScrollThumbPressed = RGB(96, 96, 96);
+inline constexpr COLORREF kScrollGlyph = RGB(96, 96, 96);
+inline constexpr COLORREF kScrollGlyphDisabled = RGB(191, 191, 191);
+inline constexpr COLORREF kScrollArrowHot = RGB(218, 218, 218);
+inline constexpr COLORREF kScrollGlyphHot = RGB(0, 0, 0);
+inline constexpr COLORREF kScrollArrowPressed = RGB(96, 96, 96);
+inline constexpr COLORREF kScrollGlyphPressed = RGB(255, 255, 255);
+
 }  // namespace platform::Theme

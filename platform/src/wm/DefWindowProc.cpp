@@ -209,6 +209,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST: return platform::NonClient::HitTest(hwnd, ScreenPoint(lParam));
     case WM_NCPAINT: return OnNcPaint(hwnd);
     case WM_NCACTIVATE: return TRUE;
+    case WM_NCMOUSEMOVE: return platform::NonClient::MouseMove(hwnd, ScreenPoint(lParam));
+    case WM_NCMOUSELEAVE: return platform::NonClient::MouseLeave(hwnd);
     case WM_NCLBUTTONDOWN:
     case WM_NCLBUTTONDBLCLK: return OnNcLButtonDown(hwnd, wParam, lParam);
     case WM_ERASEBKGND: return OnEraseBkgnd(*w, wParam);

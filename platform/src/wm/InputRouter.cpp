@@ -159,6 +159,7 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
 
   if (event.action == MouseAction::Leave) {
     UpdateTracking(nullptr);
+    UpdateNonClientTracking(nullptr);
     return;
   }
   if (wm.Scroll().Active()) {
@@ -176,7 +177,10 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
     return;
   }
   if (!target) {
-    if (event.action == MouseAction::Move) UpdateTracking(nullptr);
+    if (event.action == MouseAction::Move) {
+      UpdateTracking(nullptr);
+      UpdateNonClientTracking(nullptr);
+    }
     return;
   }
   const bool client = hit == HTCLIENT;
@@ -222,7 +226,10 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
     if (isDouble) msg += 2;
   }
 
-  if (event.action == MouseAction::Move) UpdateTracking(target);
+  if (event.action == MouseAction::Move) {
+    UpdateTracking(target);
+    UpdateNonClientTracking(client ? nullptr : target);
+  }
   if (client) {
     const POINT o = wm.ClientOrigin(target);
     Post(target, msg, MouseKeys(), PointParam(cursor_.x - o.x, cursor_.y - o.y), event.time);
@@ -311,6 +318,15 @@ void InputRouter::UpdateTracking(HWND over) {
     StartHover();
 }
 
+void InputRouter::UpdateNonClientTracking(HWND overNonClient) {
+  overNonClient_ = overNonClient;
+  if (ncLeaveTrack_ && ncLeaveTrack_ != overNonClient) {
+    const HWND left = ncLeaveTrack_;
+    ncLeaveTrack_ = nullptr;
+    if (Wm().FindLive(left)) Post(left, WM_NCMOUSELEAVE, 0, 0, Wm().Now());
+  }
+}
+
 void InputRouter::StartHover() {
   WindowManager& wm = Wm();
   if (hoverTimer_) wm.Queue().KillInternalTimer(hoverTimer_);
@@ -337,13 +353,21 @@ void InputRouter::StopHover() {
 bool InputRouter::Track(TRACKMOUSEEVENT* track) {
   WindowManager& wm = Wm();
   if (!track || track->cbSize != sizeof(TRACKMOUSEEVENT)) return false;
+  const bool nonClient = (track->dwFlags & TME_NONCLIENT) != 0;
   if (track->dwFlags & TME_CANCEL) {
-    if ((track->dwFlags & TME_LEAVE) && leaveTrack_ == track->hwndTrack) leaveTrack_ = nullptr;
+    if ((track->dwFlags & TME_LEAVE) && nonClient && ncLeaveTrack_ == track->hwndTrack) ncLeaveTrack_ = nullptr;
+    if ((track->dwFlags & TME_LEAVE) && !nonClient && leaveTrack_ == track->hwndTrack) leaveTrack_ = nullptr;
     if ((track->dwFlags & TME_HOVER) && hoverTrack_ == track->hwndTrack) StopHover();
     return true;
   }
   if (!wm.FindLive(track->hwndTrack)) return false;
-  if (track->dwFlags & TME_LEAVE) {
+  if ((track->dwFlags & TME_LEAVE) && nonClient) {
+    if (overNonClient_ != track->hwndTrack) {
+      Post(track->hwndTrack, WM_NCMOUSELEAVE, 0, 0, wm.Now());
+    } else {
+      ncLeaveTrack_ = track->hwndTrack;
+    }
+  } else if (track->dwFlags & TME_LEAVE) {
     if (over_ != track->hwndTrack) {
       Post(track->hwndTrack, WM_MOUSELEAVE, 0, 0, wm.Now());
     } else {
@@ -369,6 +393,8 @@ void InputRouter::Reset() {
   lastDownTime_ = 0;
   lastWasDouble_ = false;
   leaveTrack_ = nullptr;
+  overNonClient_ = nullptr;
+  ncLeaveTrack_ = nullptr;
   hoverTrack_ = nullptr;
   hoverTimer_ = 0;
 }

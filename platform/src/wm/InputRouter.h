@@ -44,6 +44,8 @@ class InputRouter final : public EventSink {
   void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time);
   void SetModifiers(unsigned modifiers);
   void UpdateTracking(HWND over);
+  // `overNonClient`: the window whose non-client area the pointer is over, or null.
+  void UpdateNonClientTracking(HWND overNonClient);
   void StartHover();
   void StopHover();
 
@@ -60,6 +62,8 @@ class InputRouter final : public EventSink {
   bool lastWasDouble_ = false;
 
   HWND leaveTrack_ = nullptr;
+  HWND overNonClient_ = nullptr;
+  HWND ncLeaveTrack_ = nullptr;
   HWND hoverTrack_ = nullptr;
   UINT hoverTime_ = 400;
   POINT hoverOrigin_;

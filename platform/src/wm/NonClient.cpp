@@ -116,6 +116,46 @@ LRESULT HitTest(HWND hwnd, POINT screen) {
   return HTBORDER;
 }
 
+namespace {
+
+// What the part under the pointer lights up: only the arrows and the thumb, of a bar
+// that can scroll.
+ScrollPart HotPart(const ScrollBar& bar, const RECT& rect, bool vertical, POINT p) {
+  if (IsEmpty(rect) || !Contains(rect, p) || !bar.Enabled()) return ScrollPart::None;
+  const int along = vertical ? p.y - rect.top : p.x - rect.left;
+  const ScrollPart part = bar.HitPart(along, vertical ? Height(rect) : Width(rect));
+  return part == ScrollPart::PageUp || part == ScrollPart::PageDown ? ScrollPart::None : part;
+}
+
+void SetHot(HWND hwnd, ScrollPart vertical, ScrollPart horizontal) {
+  Window* w = Wm().Find(hwnd);
+  if (!w || (w->vbar.hot == vertical && w->hbar.hot == horizontal)) return;
+  w->vbar.hot = vertical;
+  w->hbar.hot = horizontal;
+  Wm().Paint().InvalidateFrame(hwnd);
+}
+
+}  // namespace
+
+LRESULT MouseMove(HWND hwnd, POINT screen) {
+  WindowManager& wm = Wm();
+  Window* w = wm.Find(hwnd);
+  if (!w) return 0;
+  const POINT o = wm.WindowOrigin(hwnd);
+  const POINT p{screen.x - o.x, screen.y - o.y};
+  SetHot(hwnd, HotPart(w->vbar, BarRect(*w, SB_VERT), true, p), HotPart(w->hbar, BarRect(*w, SB_HORZ), false, p));
+  TRACKMOUSEEVENT track;
+  track.dwFlags = TME_LEAVE | TME_NONCLIENT;
+  track.hwndTrack = hwnd;
+  TrackMouseEvent(&track);
+  return 0;
+}
+
+LRESULT MouseLeave(HWND hwnd) {
+  SetHot(hwnd, ScrollPart::None, ScrollPart::None);
+  return 0;
+}
+
 void Paint(HWND hwnd) {
   WindowManager& wm = Wm();
   Window* w = wm.Find(hwnd);

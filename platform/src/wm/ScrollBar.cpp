@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/ThemeColors.h"
 #include "platform/WinUser.h"
 #include "gdi/DeviceContext.h"
 
@@ -13,12 +14,6 @@ namespace {
 constexpr int kArrowSize = 17;
 constexpr int kMinThumb = 8;
 
-constexpr COLORREF kThemedTrack = RGB(240, 240, 240);
-constexpr COLORREF kThemedThumb = RGB(205, 205, 205);
-constexpr COLORREF kThemedThumbPressed = RGB(96, 96, 96);
-constexpr COLORREF kThemedGlyph = RGB(96, 96, 96);
-constexpr COLORREF kThemedGlyphDisabled = RGB(191, 191, 191);
-constexpr COLORREF kThemedArrowPressed = RGB(218, 218, 218);
 
 enum class Direction { Up, Down, Left, Right };
 
@@ -192,12 +187,20 @@ void ScrollBar::Draw(DeviceContext& dc, const RECT& rect, bool vertical, bool th
   const bool enabled = Enabled();
 
   if (themed) {
-    dc.Fill(rect, kThemedTrack);
-    if (pressed == ScrollPart::LineUp) dc.Fill(first, kThemedArrowPressed);
-    if (pressed == ScrollPart::LineDown) dc.Fill(last, kThemedArrowPressed);
-    const COLORREF glyph = enabled ? kThemedGlyph : kThemedGlyphDisabled;
-    DrawChevron(dc, first, back, glyph);
-    DrawChevron(dc, last, forward, glyph);
+    dc.Fill(rect, Theme::kScrollTrack);
+    const ScrollPart lit = enabled && pressed == ScrollPart::None ? hot : ScrollPart::None;
+    for (const ScrollPart arrow : {ScrollPart::LineUp, ScrollPart::LineDown}) {
+      const RECT& box = arrow == ScrollPart::LineUp ? first : last;
+      COLORREF glyph = enabled ? Theme::kScrollGlyph : Theme::kScrollGlyphDisabled;
+      if (pressed == arrow) {
+        dc.Fill(box, Theme::kScrollArrowPressed);
+        glyph = Theme::kScrollGlyphPressed;
+      } else if (lit == arrow) {
+        dc.Fill(box, Theme::kScrollArrowHot);
+        glyph = Theme::kScrollGlyphHot;
+      }
+      DrawChevron(dc, box, arrow == ScrollPart::LineUp ? back : forward, glyph);
+    }
     if (g.thumbLength > 0) {
       RECT thumb = span(g.thumbStart, g.thumbStart + g.thumbLength);
       if (vertical) {
@@ -207,7 +210,9 @@ void ScrollBar::Draw(DeviceContext& dc, const RECT& rect, bool vertical, bool th
         thumb.top += 1;
         thumb.bottom -= 1;
       }
-      dc.Fill(thumb, pressed == ScrollPart::Thumb ? kThemedThumbPressed : kThemedThumb);
+      dc.Fill(thumb, pressed == ScrollPart::Thumb ? Theme::kScrollThumbPressed
+                     : lit == ScrollPart::Thumb    ? Theme::kScrollThumbHot
+                                                   : Theme::kScrollThumb);
     }
     return;
   }

@@ -43,6 +43,7 @@ class ScrollBar {
 
   int trackPos = 0;
   bool tracking = false;
+  ScrollPart hot = ScrollPart::None;   // the arrow or thumb under the pointer
 
  private:
   int ClampPos(int pos) const;
