@@ -202,6 +202,20 @@ TEST_F(TreeViewInfoTipTest, AClippedLabelShowsItsWholeTextInATip) {
   EXPECT_FALSE(IsWindowVisible(tip)) << "moving to another item hides it";
 }
 
+// The tip lies under the pointer, so the server gives the wheel to the tip's window; the
+// tip is transparent to the pointer and the tree below turns.
+TEST_F(TreeViewInfoTipTest, TheWheelOverTheTipTurnsTheTreeBelowIt) {
+  Hover(long_);
+  const HWND tip = host_.Tooltip();
+  ASSERT_TRUE(IsWindowVisible(tip));
+  const LONG left = host_.ItemRect(long_).left;
+  RECT tipRect;
+  GetWindowRect(tip, &tipRect);
+  platform::headless::HWheel(tip, 8, (tipRect.bottom - tipRect.top) / 2, 1);   // over the tree, not past it
+  platform::headless::Pump();
+  EXPECT_LT(host_.ItemRect(long_).left, left) << "the tree scrolled sideways";
+}
+
 TEST_F(TreeViewInfoTipTest, ALabelThatFitsShowsNoTip) {
   Hover(short_);
   EXPECT_FALSE(IsWindowVisible(host_.Tooltip()));

@@ -1,6 +1,8 @@
 #include "wm/InputRouter.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
@@ -173,7 +175,7 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
   if (event.action == MouseAction::Wheel || event.action == MouseAction::HWheel) {
     // As today's desktops do: the wheel turns what is under the pointer, not what has the
     // focus.  A window that does not scroll passes it on to its parent.
-    PostWheel(target ? target : top, event);
+    PostWheel(target ? target : WheelTargetBelow(top), event);
     return;
   }
   if (!target) {
@@ -250,6 +252,19 @@ HWND InputRouter::PointerTarget(HWND top, LRESULT* hit) {
     target = w && w->IsChild() ? w->parent : nullptr;
   }
   return target && wm.FindLive(target) ? target : nullptr;
+}
+
+HWND InputRouter::WheelTargetBelow(HWND top) {
+  WindowManager& wm = Wm();
+  const std::vector<HWND> tops = wm.TopLevels();   // topmost first
+  auto it = std::find(tops.begin(), tops.end(), top);
+  if (it != tops.end()) ++it;
+  for (; it != tops.end(); ++it) {
+    if (!wm.IsVisible(*it) || !Contains(wm.ScreenRect(*it), cursor_) || Blocked(*it)) continue;
+    LRESULT hit = HTCLIENT;
+    if (const HWND target = PointerTarget(*it, &hit)) return target;
+  }
+  return top;
 }
 
 void InputRouter::PostWheel(HWND target, const MouseEvent& event) {

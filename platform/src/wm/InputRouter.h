@@ -40,6 +40,9 @@ class InputRouter final : public EventSink {
   // The capture window, else the deepest window under the cursor that does not answer
   // HTTRANSPARENT, with its hit-test code; null when there is none.
   HWND PointerTarget(HWND top, LRESULT* hit);
+  // Under a top-level window that is transparent to the pointer (an info tip): the
+  // window below it that takes the wheel, else `top` itself.
+  HWND WheelTargetBelow(HWND top);
   void PostWheel(HWND target, const MouseEvent& event);
   void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time);
   void SetModifiers(unsigned modifiers);
