@@ -1,4 +1,5 @@
-# Script mode: writes OUT, a C++ source that registers every entry "NAME|TYPE|FILE".
+# Script mode: writes OUT, a C++ source that registers every entry "NAME|TYPE|FILE[|FILE...]",
+# the files of an entry one after the other.
 set(code "// Generated at build time: the program's embedded resources.\n#include \"platform/Resources.h\"\n\nnamespace {\n")
 set(regs "")
 set(idx 0)
@@ -6,8 +7,12 @@ foreach(entry IN LISTS ENTRIES)
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
   list(GET parts 1 type)
-  list(GET parts 2 file)
-  file(READ ${file} hex HEX)
+  list(SUBLIST parts 2 -1 files)
+  set(hex "")
+  foreach(file IN LISTS files)
+    file(READ ${file} part HEX)
+    string(APPEND hex "${part}")
+  endforeach()
   string(LENGTH "${hex}" hexlen)
   math(EXPR size "${hexlen} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")

@@ -1,7 +1,8 @@
-# sx_embed_resources(<target> NAME <res> TYPE <type> FILE <path> [NAME ...])
-# Compiles the given files into a source of <target> that registers each one, by name
-# and type, with the window system's resource table at start-up.  Form resources are
-# given as text and turned into the binary component stream by sxres at build time.
+# sx_embed_resources(<target> NAME <res> TYPE <type> FILE <path> [<path>...] [NAME ...])
+# Compiles the given files into a source of <target> that registers each resource, by name
+# and type, with the window system's resource table at start-up.  Several files of one
+# resource are stored one after the other (an icon's images).  Form resources are given
+# as text and turned into the binary component stream by sxres at build time.
 function(sx_embed_resources target)
   set(entries "")
   set(depends "")
@@ -15,8 +16,18 @@ function(sx_embed_resources target)
     math(EXPR i5 "${i}+5")
     list(GET args ${i1} res_name)
     list(GET args ${i3} res_type)
-    list(GET args ${i5} res_file)
+    set(res_files "")
+    set(i ${i5})
+    while(i LESS n)
+      list(GET args ${i} arg)
+      if(arg STREQUAL "NAME")
+        break()
+      endif()
+      list(APPEND res_files ${arg})
+      math(EXPR i "${i}+1")
+    endwhile()
     if(res_type STREQUAL "RCDATA_FORM")
+      list(GET res_files 0 res_file)
       get_filename_component(base ${res_file} NAME_WE)
       set(bin ${CMAKE_CURRENT_BINARY_DIR}/${base}.res.bin)
       add_custom_command(OUTPUT ${bin}
@@ -26,10 +37,10 @@ function(sx_embed_resources target)
       list(APPEND entries "${res_name}|RCDATA|${bin}")
       list(APPEND depends ${bin})
     else()
-      list(APPEND entries "${res_name}|${res_type}|${res_file}")
-      list(APPEND depends ${res_file})
+      string(REPLACE ";" "|" joined "${res_files}")
+      list(APPEND entries "${res_name}|${res_type}|${joined}")
+      list(APPEND depends ${res_files})
     endif()
-    math(EXPR i "${i}+6")
   endwhile()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   string(REPLACE ";" "$<SEMICOLON>" entries_arg "${entries}")

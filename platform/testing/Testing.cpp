@@ -33,7 +33,7 @@ ModalWindowScope::ModalWindowScope(HWND modal) : scope_(std::make_unique<ModalSc
 ModalWindowScope::~ModalWindowScope() = default;
 
 SIZE IconSize(HICON icon) {
-  cairo_surface_t* surface = reinterpret_cast<IconData*>(icon)->surface;
+  cairo_surface_t* surface = reinterpret_cast<IconData*>(icon)->Base();
   return {cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
 }
 

@@ -10,19 +10,23 @@
 
 namespace platform::headless {
 
+// Screen, frame and the pixels below are the desktop's device pixels; at `scale` 1 they
+// are the logical pixels the windows have.
 struct Options {
   int screenWidth = 1280;
   int screenHeight = 1024;
   FrameExtents frame;   // what a desktop window manager would add; none by default
+  double scale = 1.0;   // device pixels per logical pixel, as the desktop's Xft.dpi / 96
 };
 
 // Installs a fresh headless presenter.  Destroys every window left from before, so each
 // test starts from an empty desktop.
 void Use(const Options& options = {});
 
-// Input, in client coordinates of the top-level window `top`.  Each call is processed at
-// once, as Pump() would, unless it comes from inside a window procedure or the modal
-// hook: there the loop that is running takes it.
+// Input, in device pixels of the top-level window `top`'s surface (its client area), as
+// a person points at the screen.  Each call is processed at once, as Pump() would, unless
+// it comes from inside a window procedure or the modal hook: there the loop that is
+// running takes it.
 void MouseMove(HWND top, int x, int y);
 void MouseDown(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
 void MouseUp(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
@@ -50,11 +54,14 @@ DWORD Now();
 // modal loop under the headless presenter closes its window with IDOK at once.
 void SetModalHook(std::function<void(HWND modal)> hook);
 
-// The last frame presented for `top`, as 0x00RRGGBB; 0xFF000000 bit set if nothing there.
+// The last frame presented for `top`, in device pixels, as 0x00RRGGBB; 0xFF000000 bit set
+// if nothing there.
 std::uint32_t Pixel(HWND top, int x, int y);
 COLORREF PixelColor(HWND top, int x, int y);   // as COLORREF (RGB macro order)
 bool WritePng(HWND top, const std::string& path);
 int FramesPresented(HWND top);
+// The width in pixels of the image the window's icon gave the desktop; 0 if none.
+int IconWidth(HWND top);
 
 // The window tree under `hwnd` (every window if null), one line a window:
 // indent, class, text, window rect relative to parent client, client size, style bits.

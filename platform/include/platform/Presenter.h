@@ -39,7 +39,7 @@ struct FrameExtents {
 };
 
 // A finished frame of a top-level window's client area: premultiplied ARGB32, as cairo
-// keeps it.
+// keeps it, in device pixels.
 struct PixelBuffer {
   const std::uint8_t* data = nullptr;
   int width = 0;
@@ -100,9 +100,18 @@ struct ExtraWait {
   std::function<void()> ready;
 };
 
+// Coordinates and sizes that pass between the window manager and a presenter are logical
+// pixels, but for frames (Present, PixelBuffer), which are device pixels: the presenter
+// maps the one to the other at its desktop's scale.
 class Presenter {
  public:
   virtual ~Presenter() = default;
+
+  // Device pixels per logical pixel on this desktop (1, 1.25, 2, ...), fixed at start-up.
+  virtual double Scale() = 0;
+  // Where a rectangle of `top`, given in logical screen coordinates, lies on the real
+  // screen, in device pixels (for what must name places on the real screen).
+  virtual RECT ToDeviceScreen(HWND top, const RECT& screen) = 0;
 
   virtual RECT PrimaryMonitorRect() = 0;    // full area, screen coordinates
   virtual RECT VirtualScreenRect() = 0;
@@ -115,6 +124,7 @@ class Presenter {
   virtual void ShowSurface(HWND top, bool show, bool activate) = 0;
   virtual void MoveSurface(HWND top, const RECT& client) = 0;   // client area, screen coordinates
   virtual void FocusSurface(HWND top) = 0;
+  // `dirty`: the part of `frame` that changed, in its device pixels.
   virtual void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) = 0;
 
   // Delivers every pending event to `sink`, waiting up to timeoutMs for the first

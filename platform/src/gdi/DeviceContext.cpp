@@ -66,6 +66,35 @@ std::string StripPrefixes(std::string_view in, std::vector<int>* mnemonics) {
   return out;
 }
 
+void LayOut(PangoLayout* layout, const Font& font, const PangoFontDescription* description, std::string_view text,
+            UINT format, int pangoWidth, const std::vector<int>& mnemonicBytes) {
+  PangoAttrList* attrs = nullptr;
+  if (font.Underline() || font.StrikeOut() || !mnemonicBytes.empty()) {
+    attrs = pango_attr_list_new();
+    if (font.Underline()) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+    if (font.StrikeOut()) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
+    for (int byte : mnemonicBytes) {
+      if (byte < 0 || static_cast<std::size_t>(byte) >= text.size()) continue;
+      PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
+      a->start_index = static_cast<guint>(byte);
+      a->end_index = static_cast<guint>(byte + Utf8Length(static_cast<unsigned char>(text[static_cast<std::size_t>(byte)])));
+      pango_attr_list_insert(attrs, a);
+    }
+  }
+  pango_layout_set_attributes(layout, attrs);
+  if (attrs) pango_attr_list_unref(attrs);
+  pango_layout_set_font_description(layout, description);
+  pango_layout_set_single_paragraph_mode(layout, (format & DT_SINGLELINE) != 0);
+  pango_layout_set_width(layout, pangoWidth);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  pango_layout_set_ellipsize(layout, (format & DT_END_ELLIPSIS) && pangoWidth >= 0 ? PANGO_ELLIPSIZE_END
+                                                                                   : PANGO_ELLIPSIZE_NONE);
+  pango_layout_set_alignment(layout, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                                     : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                                           : PANGO_ALIGN_LEFT);
+  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+}
+
 COLORREF Unpremultiply(std::uint32_t px) {
   const std::uint32_t a = px >> 24;
   std::uint32_t r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
@@ -124,6 +153,9 @@ struct DeviceContext::State {
 
 DeviceContext::DeviceContext(cairo_surface_t* surface, POINT origin, RECT clip)
     : state_(std::make_unique<State>()), surface_(surface), base_(origin) {
+  double scaleX = 1, scaleY = 1;
+  cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+  scale_ = DeviceScale(scaleX);
   cr_ = cairo_create(surface);
   cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
   state_->font = FontCache::Instance().StockGuiFont();
@@ -132,8 +164,8 @@ DeviceContext::DeviceContext(cairo_surface_t* surface, POINT origin, RECT clip)
   const cairo_rectangle_int_t r = CairoRect(clip.left, clip.top, clip.right, clip.bottom);
   state_->clip = cairo_region_create_rectangle(&r);
   if (cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE) {
-    const cairo_rectangle_int_t bounds{0, 0, cairo_image_surface_get_width(surface),
-                                       cairo_image_surface_get_height(surface)};
+    const cairo_rectangle_int_t bounds{0, 0, scale_.ToLogicalCovering(cairo_image_surface_get_width(surface)),
+                                       scale_.ToLogicalCovering(cairo_image_surface_get_height(surface))};
     cairo_region_intersect_rectangle(state_->clip, &bounds);
   }
   ApplyClip();
@@ -167,15 +199,43 @@ void DeviceContext::ApplyTransform() {
 
 void DeviceContext::ApplyClip() {
   cairo_reset_clip(cr_);
-  cairo_identity_matrix(cr_);
-  cairo_new_path(cr_);
+  BeginDevicePath();
   const int n = cairo_region_num_rectangles(state_->clip);
   for (int i = 0; i < n; ++i) {
     cairo_rectangle_int_t r;
     cairo_region_get_rectangle(state_->clip, i, &r);
-    cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+    const RECT d = scale_.ToDevice(RECT{r.x, r.y, r.x + r.width, r.y + r.height});
+    cairo_rectangle(cr_, d.left, d.top, d.right - d.left, d.bottom - d.top);
   }
   if (n == 0) cairo_rectangle(cr_, 0, 0, 0, 0);
+  cairo_clip(cr_);
+  ApplyTransform();
+}
+
+// User space in device pixels; ApplyTransform goes back to the window's logical one.
+void DeviceContext::BeginDevicePath() {
+  cairo_new_path(cr_);
+  cairo_identity_matrix(cr_);
+  if (!scale_.IsIdentity()) cairo_scale(cr_, 1 / scale_.Factor(), 1 / scale_.Factor());
+}
+
+void DeviceContext::AddRect(const RECT& rect) {
+  const POINT a = ToSurface({rect.left, rect.top});
+  const POINT b = ToSurface({rect.right, rect.bottom});
+  const RECT d = scale_.ToDevice(RECT{a.x, a.y, b.x, b.y});
+  if (d.right > d.left && d.bottom > d.top) cairo_rectangle(cr_, d.left, d.top, d.right - d.left, d.bottom - d.top);
+}
+
+void DeviceContext::FillPath(COLORREF color) {
+  SetSource(cr_, color);
+  cairo_fill(cr_);
+  ApplyTransform();
+}
+
+void DeviceContext::ClipTo(const RECT& rect) {
+  BeginDevicePath();
+  AddRect(RECT{rect.left, rect.top, std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)});
+  if (rect.right <= rect.left || rect.bottom <= rect.top) cairo_rectangle(cr_, 0, 0, 0, 0);
   cairo_clip(cr_);
   ApplyTransform();
 }
@@ -256,18 +316,18 @@ TEXTMETRICW DeviceContext::TextMetrics() const { return state_->font->Metrics();
 
 // ---- pixels
 
-std::uint32_t* DeviceContext::PixelAddress(int surfaceX, int surfaceY) const {
+std::uint32_t* DeviceContext::PixelAddress(int deviceX, int deviceY) const {
   if (cairo_surface_get_type(surface_) != CAIRO_SURFACE_TYPE_IMAGE) return nullptr;
   const cairo_format_t format = cairo_image_surface_get_format(surface_);
   if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return nullptr;
-  if (surfaceX < 0 || surfaceY < 0 || surfaceX >= cairo_image_surface_get_width(surface_) ||
-      surfaceY >= cairo_image_surface_get_height(surface_))
+  if (deviceX < 0 || deviceY < 0 || deviceX >= cairo_image_surface_get_width(surface_) ||
+      deviceY >= cairo_image_surface_get_height(surface_))
     return nullptr;
   unsigned char* data = cairo_image_surface_get_data(surface_);
   if (!data) return nullptr;
   const int stride = cairo_image_surface_get_stride(surface_);
-  return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(surfaceY) * stride +
-                                          static_cast<std::ptrdiff_t>(surfaceX) * 4);
+  return reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(deviceY) * stride +
+                                          static_cast<std::ptrdiff_t>(deviceX) * 4);
 }
 
 bool DeviceContext::SurfacePointVisible(int surfaceX, int surfaceY) const {
@@ -278,53 +338,54 @@ void DeviceContext::SetPixelColor(int x, int y, COLORREF color) {
   const POINT s = ToSurface({x, y});
   if (!SurfacePointVisible(s.x, s.y)) return;
   cairo_surface_flush(surface_);
-  std::uint32_t* px = PixelAddress(s.x, s.y);
-  if (!px) return;
-  *px = 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
-        (static_cast<std::uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
-  cairo_surface_mark_dirty_rectangle(surface_, s.x, s.y, 1, 1);
+  const RECT d = scale_.ToDevice(RECT{s.x, s.y, s.x + 1, s.y + 1});
+  const std::uint32_t value = 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(color)) << 16) |
+                              (static_cast<std::uint32_t>(GetGValue(color)) << 8) | GetBValue(color);
+  for (LONG dy = d.top; dy < d.bottom; ++dy)
+    for (LONG dx = d.left; dx < d.right; ++dx)
+      if (std::uint32_t* px = PixelAddress(dx, dy)) *px = value;
+  cairo_surface_mark_dirty_rectangle(surface_, d.left, d.top, d.right - d.left, d.bottom - d.top);
 }
 
 COLORREF DeviceContext::PixelColor(int x, int y) const {
   const POINT s = ToSurface({x, y});
   if (!SurfacePointVisible(s.x, s.y)) return CLR_INVALID;
   cairo_surface_flush(surface_);
-  const std::uint32_t* px = PixelAddress(s.x, s.y);
+  const POINT d = scale_.ToDevice(s);
+  const std::uint32_t* px = PixelAddress(d.x, d.y);
   return px ? Unpremultiply(*px) : CLR_INVALID;
 }
 
 // ---- shapes
 
-void DeviceContext::FillRaw(double x, double y, double w, double h, COLORREF color) {
-  if (w <= 0 || h <= 0) return;
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, x, y, w, h);
-  SetSource(cr_, color);
-  cairo_fill(cr_);
+void DeviceContext::FillRaw(const RECT& rect, COLORREF color) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  BeginDevicePath();
+  AddRect(rect);
+  FillPath(color);
 }
 
 void DeviceContext::Fill(const RECT& rect, COLORREF color) {
   if (NothingVisible()) return;
-  FillRaw(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, color);
+  FillRaw(rect, color);
 }
 
 void DeviceContext::Frame(const RECT& rect, COLORREF color) {
   const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (NothingVisible() || w <= 0 || h <= 0) return;
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, rect.left, rect.top, w, 1);
-  if (h > 1) cairo_rectangle(cr_, rect.left, rect.bottom - 1, w, 1);
+  BeginDevicePath();
+  AddRect({rect.left, rect.top, rect.right, rect.top + 1});
+  if (h > 1) AddRect({rect.left, rect.bottom - 1, rect.right, rect.bottom});
   if (h > 2) {
-    cairo_rectangle(cr_, rect.left, rect.top + 1, 1, h - 2);
-    if (w > 1) cairo_rectangle(cr_, rect.right - 1, rect.top + 1, 1, h - 2);
+    AddRect({rect.left, rect.top + 1, rect.left + 1, rect.bottom - 1});
+    if (w > 1) AddRect({rect.right - 1, rect.top + 1, rect.right, rect.bottom - 1});
   }
-  SetSource(cr_, color);
-  cairo_fill(cr_);
+  FillPath(color);
 }
 
 void DeviceContext::PlotLine(POINT from, POINT to, COLORREF color, bool dotted, bool includeEnd) {
   if (NothingVisible()) return;
-  cairo_new_path(cr_);
+  BeginDevicePath();
   if (!dotted && (from.x == to.x || from.y == to.y)) {
     // [first, last) along the line's axis, the end pixel left out unless asked for.
     const auto span = [includeEnd](LONG a, LONG b) {
@@ -333,10 +394,10 @@ void DeviceContext::PlotLine(POINT from, POINT to, COLORREF color, bool dotted, 
     };
     if (from.y == to.y) {
       const auto [x0, x1] = span(from.x, to.x);
-      if (x1 > x0) cairo_rectangle(cr_, x0, from.y, x1 - x0, 1);
+      if (x1 > x0) AddRect({x0, from.y, x1, from.y + 1});
     } else {
       const auto [y0, y1] = span(from.y, to.y);
-      if (y1 > y0) cairo_rectangle(cr_, from.x, y0, 1, y1 - y0);
+      if (y1 > y0) AddRect({from.x, y0, from.x + 1, y1});
     }
   } else {
     const long dx = std::labs(static_cast<long>(to.x) - from.x);
@@ -347,7 +408,10 @@ void DeviceContext::PlotLine(POINT from, POINT to, COLORREF color, bool dotted, 
     for (long i = 0;; ++i) {
       const bool atEnd = x == to.x && y == to.y;
       if (atEnd && !includeEnd) break;
-      if (!dotted || i % 2 == 0) cairo_rectangle(cr_, static_cast<double>(x), static_cast<double>(y), 1, 1);
+      if (!dotted || i % 2 == 0) {
+        const auto px = static_cast<LONG>(x), py = static_cast<LONG>(y);
+        AddRect({px, py, px + 1, py + 1});
+      }
       if (atEnd) break;
       const long e2 = 2 * err;
       if (e2 >= dy) {
@@ -360,8 +424,7 @@ void DeviceContext::PlotLine(POINT from, POINT to, COLORREF color, bool dotted, 
       }
     }
   }
-  SetSource(cr_, color);
-  cairo_fill(cr_);
+  FillPath(color);
 }
 
 void DeviceContext::Line(POINT from, POINT to) {
@@ -389,10 +452,10 @@ void DeviceContext::Edge(RECT* rect, UINT edge, UINT flags) {
     if (visible) {
       const LONG w = r.right - r.left, h = r.bottom - r.top;
       if (w <= 0 || h <= 0) return;
-      if (flags & BF_TOP) FillRaw(r.left, r.top, (flags & BF_RIGHT) ? w - 1 : w, 1, topLeft);
-      if (flags & BF_LEFT) FillRaw(r.left, r.top, 1, (flags & BF_BOTTOM) ? h - 1 : h, topLeft);
-      if (flags & BF_BOTTOM) FillRaw(r.left, r.bottom - 1, w, 1, bottomRight);
-      if (flags & BF_RIGHT) FillRaw(r.right - 1, r.top, 1, h, bottomRight);
+      if (flags & BF_TOP) FillRaw({r.left, r.top, (flags & BF_RIGHT) ? r.right - 1 : r.right, r.top + 1}, topLeft);
+      if (flags & BF_LEFT) FillRaw({r.left, r.top, r.left + 1, (flags & BF_BOTTOM) ? r.bottom - 1 : r.bottom}, topLeft);
+      if (flags & BF_BOTTOM) FillRaw({r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
+      if (flags & BF_RIGHT) FillRaw({r.right - 1, r.top, r.right, r.bottom}, bottomRight);
     }
     if (flags & BF_LEFT) ++r.left;
     if (flags & BF_TOP) ++r.top;
@@ -412,9 +475,7 @@ void DeviceContext::Edge(RECT* rect, UINT edge, UINT flags) {
     else if (edge & BDR_RAISEDINNER) draw(GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
     else draw(GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
   }
-  if ((flags & BF_MIDDLE) && visible)
-    FillRaw(r.left, r.top, r.right - r.left, r.bottom - r.top,
-            GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE));
+  if ((flags & BF_MIDDLE) && visible) FillRaw(r, GetSysColor((flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE));
   if (flags & BF_ADJUST) *rect = r;
 }
 
@@ -425,7 +486,10 @@ void DeviceContext::FocusRect(const RECT& rect) {
   const auto invert = [&](LONG x, LONG y) {
     const POINT s = ToSurface({x, y});
     if (((s.x + s.y) & 1) != 0 || !SurfacePointVisible(s.x, s.y)) return;
-    if (std::uint32_t* px = PixelAddress(s.x, s.y)) *px ^= 0x00FFFFFFu;
+    const RECT d = scale_.ToDevice(RECT{s.x, s.y, s.x + 1, s.y + 1});
+    for (LONG dy = d.top; dy < d.bottom; ++dy)
+      for (LONG dx = d.left; dx < d.right; ++dx)
+        if (std::uint32_t* px = PixelAddress(dx, dy)) *px ^= 0x00FFFFFFu;
   };
   for (LONG x = rect.left; x < rect.right; ++x) {
     invert(x, rect.top);
@@ -436,7 +500,8 @@ void DeviceContext::FocusRect(const RECT& rect) {
     if (rect.right - 1 > rect.left) invert(rect.right - 1, y);
   }
   const POINT a = ToSurface({rect.left, rect.top});
-  cairo_surface_mark_dirty_rectangle(surface_, a.x, a.y, rect.right - rect.left, rect.bottom - rect.top);
+  const RECT d = scale_.ToDevice(RECT{a.x, a.y, a.x + rect.right - rect.left, a.y + rect.bottom - rect.top});
+  cairo_surface_mark_dirty_rectangle(surface_, d.left, d.top, d.right - d.left, d.bottom - d.top);
 }
 
 void DeviceContext::RectangleShape(const RECT& rect) {
@@ -485,9 +550,7 @@ void DeviceContext::DrawIcon(int x, int y, cairo_surface_t* icon, int width, int
   if (width <= 0) width = iw;
   if (height <= 0) height = ih;
   cairo_save(cr_);
-  cairo_new_path(cr_);
-  cairo_rectangle(cr_, x, y, width, height);
-  cairo_clip(cr_);
+  ClipTo({x, y, x + width, y + height});
   cairo_translate(cr_, x, y);
   cairo_scale(cr_, static_cast<double>(width) / iw, static_cast<double>(height) / ih);
   cairo_set_source_surface(cr_, icon, 0, 0);
@@ -502,43 +565,38 @@ void DeviceContext::DrawIcon(int x, int y, cairo_surface_t* icon, int width, int
 
 void DeviceContext::PrepareLayout(std::string_view text, UINT format, int width,
                                   const std::vector<int>& mnemonicBytes) {
-  PangoLayout* layout = FontCache::Instance().Layout();
-  const Font& font = *state_->font;
-  PangoAttrList* attrs = nullptr;
-  if (font.Underline() || font.StrikeOut() || !mnemonicBytes.empty()) {
-    attrs = pango_attr_list_new();
-    if (font.Underline()) pango_attr_list_insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-    if (font.StrikeOut()) pango_attr_list_insert(attrs, pango_attr_strikethrough_new(TRUE));
-    for (int byte : mnemonicBytes) {
-      if (byte < 0 || static_cast<std::size_t>(byte) >= text.size()) continue;
-      PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
-      a->start_index = static_cast<guint>(byte);
-      a->end_index = static_cast<guint>(byte + Utf8Length(static_cast<unsigned char>(text[static_cast<std::size_t>(byte)])));
-      pango_attr_list_insert(attrs, a);
-    }
-  }
-  pango_layout_set_attributes(layout, attrs);
-  if (attrs) pango_attr_list_unref(attrs);
-  pango_layout_set_font_description(layout, font.Description());
-  pango_layout_set_single_paragraph_mode(layout, (format & DT_SINGLELINE) != 0);
-  pango_layout_set_width(layout, width >= 0 ? width * PANGO_SCALE : -1);
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_ellipsize(layout, (format & DT_END_ELLIPSIS) && width >= 0 ? PANGO_ELLIPSIZE_END
-                                                                               : PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_alignment(layout, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
-                                     : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
-                                                           : PANGO_ALIGN_LEFT);
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  LayOut(FontCache::Instance().Layout(), *state_->font, state_->font->Description(), text, format,
+         width >= 0 ? width * PANGO_SCALE : -1, mnemonicBytes);
 }
 
-void DeviceContext::DrawLayout(int x, int y, COLORREF color) {
-  PangoLayout* layout = FontCache::Instance().Layout();
+void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view text, UINT format, int width,
+                               const std::vector<int>& mnemonicBytes) {
+  Font& font = *state_->font;
+  if (scale_.IsIdentity()) {
+    PangoLayout* layout = FontCache::Instance().Layout();
+    const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, x, y + font.Metrics().tmAscent - baseline);
+    SetSource(cr_, color);
+    pango_cairo_show_layout(cr_, layout);
+    cairo_new_path(cr_);
+    return;
+  }
+  // Laid out again at the device's size, so that glyphs and their advances are hinted
+  // for the pixels they land on; the baseline goes where the logical one maps to.
+  const POINT s = ToSurface({x, y});
+  const int left = scale_.ToDevice(s.x);
+  const int deviceWidth = width >= 0 ? scale_.ToDevice(s.x + width) - left : -1;
+  PangoLayout* layout = FontCache::Instance().DeviceLayout();
+  LayOut(layout, font, font.Description(scale_.Factor()), text, format,
+         deviceWidth >= 0 ? deviceWidth * PANGO_SCALE : -1, mnemonicBytes);
   const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
-  cairo_new_path(cr_);
-  cairo_move_to(cr_, x, y + state_->font->Metrics().tmAscent - baseline);
+  BeginDevicePath();
+  cairo_move_to(cr_, left, scale_.ToDevice(s.y + font.Metrics().tmAscent) - baseline);
   SetSource(cr_, color);
   pango_cairo_show_layout(cr_, layout);
   cairo_new_path(cr_);
+  ApplyTransform();
 }
 
 SIZE DeviceContext::MeasureUtf8(std::string_view text) { return FontCache::Instance().MeasureLine(*state_->font, text); }
@@ -552,16 +610,15 @@ void DeviceContext::ExtTextOutUtf8(int x, int y, UINT options, const RECT* rect,
   const bool clipped = (options & ETO_CLIPPED) && rect;
   if (clipped) {
     cairo_save(cr_);
-    cairo_new_path(cr_);
-    cairo_rectangle(cr_, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top);
-    cairo_clip(cr_);
+    ClipTo(*rect);
   }
   if (bkMode == OPAQUE) {
     const SIZE size = MeasureUtf8(text);
     Fill({x, y, x + size.cx, y + size.cy}, bkColor);
   }
-  PrepareLayout(text, DT_SINGLELINE | DT_NOPREFIX, -1, {});
-  DrawLayout(x, y, textColor);
+  static const std::vector<int> kNoMnemonics;
+  PrepareLayout(text, DT_SINGLELINE | DT_NOPREFIX, -1, kNoMnemonics);
+  DrawLayout(x, y, textColor, text, DT_SINGLELINE | DT_NOPREFIX, -1, kNoMnemonics);
   if (clipped) cairo_restore(cr_);
 }
 
@@ -609,15 +666,13 @@ int DeviceContext::DrawTextUtf8(std::string_view text, RECT* rect, UINT format) 
   const bool clip = !(format & DT_NOCLIP);
   if (clip) {
     cairo_save(cr_);
-    cairo_new_path(cr_);
-    cairo_rectangle(cr_, rect->left, rect->top, std::max(0, rectWidth), std::max(0, rectHeight));
-    cairo_clip(cr_);
+    ClipTo({rect->left, rect->top, rect->left + std::max(0, rectWidth), rect->top + std::max(0, rectHeight)});
   }
   if (bkMode == OPAQUE) {
     const int left = x + (constrained ? logical.x : 0);
     Fill({left, y, left + textWidth, y + textHeight}, bkColor);
   }
-  DrawLayout(x, y, textColor);
+  DrawLayout(x, y, textColor, shown, format, width, mnemonics);
   if (clip) cairo_restore(cr_);
   return result;
 }

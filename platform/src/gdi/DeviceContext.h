@@ -12,13 +12,17 @@
 
 #include "platform/WinGdi.h"
 #include "platform/WinTypes.h"
+#include "gdi/DeviceScale.h"
 
 namespace platform {
+
 
 class DeviceContext {
  public:
   // Draws on `surface` (a top-level window's back buffer).  `origin` is where the
-  // window's (0,0) lies on the surface; `clip` is in surface coordinates.
+  // window's (0,0) lies on the surface; `clip` is in surface coordinates.  Coordinates
+  // are logical pixels; a device scale on the surface maps them to its pixels, each edge
+  // snapped to a device pixel (DeviceScale), and text is laid out for the device.
   DeviceContext(cairo_surface_t* surface, POINT origin, RECT clip);
   // For measuring text only; drawing through it does nothing.
   static std::unique_ptr<DeviceContext> Measuring();
@@ -60,6 +64,7 @@ class DeviceContext {
   RECT ClipBox() const;                  // window coordinates
 
   cairo_t* Cairo() { return cr_; }
+  const DeviceScale& Scale() const { return scale_; }
 
   // The rest of WinGdi.h's work.
   HFONT CurrentFont() const;
@@ -80,6 +85,7 @@ class DeviceContext {
   cairo_surface_t* surface_ = nullptr;
   cairo_surface_t* ownedSurface_ = nullptr;   // Measuring() only
   POINT base_;                                // window (0,0) on the surface
+  DeviceScale scale_;
 
   void ApplyTransform();
   void ApplyClip();
@@ -87,12 +93,21 @@ class DeviceContext {
   int ChangeClip(const RECT& rect, cairo_status_t (*combine)(cairo_region_t*, const cairo_rectangle_int_t*));
   bool NothingVisible() const;
   POINT ToSurface(POINT p) const;
-  std::uint32_t* PixelAddress(int surfaceX, int surfaceY) const;
+  // Paths in device pixels: begin, add window rectangles snapped to the device, fill.
+  void BeginDevicePath();
+  void AddRect(const RECT& rect);
+  void FillPath(COLORREF color);
+  void ClipTo(const RECT& rect);   // window coordinates, snapped; inside cairo_save/restore
+  std::uint32_t* PixelAddress(int deviceX, int deviceY) const;
   bool SurfacePointVisible(int surfaceX, int surfaceY) const;
-  void FillRaw(double x, double y, double w, double h, COLORREF color);
+  void FillRaw(const RECT& rect, COLORREF color);
   void PlotLine(POINT from, POINT to, COLORREF color, bool dotted, bool includeEnd);
-  void DrawLayout(int x, int y, COLORREF color);
+  // Lays text out in logical pixels on the shared layout, for measuring; -1: no width.
   void PrepareLayout(std::string_view text, UINT format, int width, const std::vector<int>& mnemonicBytes);
+  // Draws what PrepareLayout laid out with the same arguments, its top left at (x, y); at
+  // a device scale other than 1 it is laid out again for the device's pixels first.
+  void DrawLayout(int x, int y, COLORREF color, std::string_view text, UINT format, int width,
+                  const std::vector<int>& mnemonicBytes);
 };
 
 }  // namespace platform

@@ -23,6 +23,9 @@ class Font {
   HFONT Handle() { return reinterpret_cast<HFONT>(this); }
   const LOGFONTW& LogFont() const { return logFont_; }
   const PangoFontDescription* Description() const { return description_; }
+  // The same face at `factor` times the size, for drawing in device pixels; kept for the
+  // last factor asked for.
+  const PangoFontDescription* Description(double factor);
   const TEXTMETRICW& Metrics() const { return metrics_; }
   bool Underline() const { return logFont_.lfUnderline != 0; }
   bool StrikeOut() const { return logFont_.lfStrikeOut != 0; }
@@ -33,6 +36,8 @@ class Font {
   friend class FontCache;
   LOGFONTW logFont_;
   PangoFontDescription* description_;
+  PangoFontDescription* scaled_ = nullptr;
+  double scaledFactor_ = 1.0;
   TEXTMETRICW metrics_;
   std::uint64_t id_;
   int handleRefs_ = 0;   // CreateFont* calls not yet matched by DeleteObject

@@ -66,6 +66,7 @@ FontCache::FontCache(Key) {
   cairo_font_options_destroy(options);
   pango_context_set_round_glyph_positions(context_, TRUE);
   layout_ = pango_layout_new(context_);
+  deviceLayout_ = pango_layout_new(context_);
 }
 
 FontCache::~FontCache() {
@@ -73,6 +74,7 @@ FontCache::~FontCache() {
   byRequest_.clear();
   measured_.clear();
   if (layout_) g_object_unref(layout_);
+  if (deviceLayout_) g_object_unref(deviceLayout_);
   if (context_) g_object_unref(context_);
   if (fontMap_) g_object_unref(fontMap_);
 }

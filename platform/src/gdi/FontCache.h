@@ -46,6 +46,9 @@ class FontCache {
   PangoContext* Context() { return context_; }
   // A scratch layout on Context(), shared by every device context.
   PangoLayout* Layout() { return layout_; }
+  // A second one, for laying text out again in device pixels while Layout() holds the
+  // logical measure.
+  PangoLayout* DeviceLayout() { return deviceLayout_; }
 
   // Logical size in pixels of `text` laid out on one line in `font`; cached.
   SIZE MeasureLine(const Font& font, std::string_view text);
@@ -58,6 +61,7 @@ class FontCache {
   PangoFontMap* fontMap_ = nullptr;
   PangoContext* context_ = nullptr;
   PangoLayout* layout_ = nullptr;
+  PangoLayout* deviceLayout_ = nullptr;
   std::uint64_t nextId_ = 1;
   std::map<std::wstring, std::shared_ptr<Font>> byRequest_;        // fonts with handles
   std::unordered_map<const void*, std::weak_ptr<Font>> alive_;     // every font object

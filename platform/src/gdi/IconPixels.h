@@ -1,5 +1,6 @@
 #pragma once
-// An icon's picture as the presenter takes it: non-premultiplied ARGB.
+// An icon's picture as the presenter takes it: non-premultiplied ARGB, of the image that
+// suits the desktop's scale.
 
 #include <cstdint>
 #include <vector>
@@ -11,7 +12,9 @@ namespace platform {
 
 class IconPixels {
  public:
-  explicit IconPixels(HICON icon);   // empty for an unknown icon
+  // The narrowest image at least `scale` times the icon's own size; empty for an unknown
+  // icon.
+  explicit IconPixels(HICON icon, double scale = 1.0);
   IconImage Image() const;
 
  private:

@@ -1,6 +1,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -14,7 +15,7 @@ namespace {
 
 struct IconDeleter {
   void operator()(platform::IconData* icon) const {
-    if (icon->surface) cairo_surface_destroy(icon->surface);
+    for (cairo_surface_t* image : icon->images) cairo_surface_destroy(image);
     std::default_delete<platform::IconData>()(icon);
   }
 };
@@ -36,6 +37,31 @@ cairo_status_t ReadPng(void* closure, unsigned char* out, unsigned int length) {
   std::memcpy(out, reader->data + reader->offset, length);
   reader->offset += length;
   return CAIRO_STATUS_SUCCESS;
+}
+
+// The length of the PNG file at the start of `data`: its signature and chunks up to and
+// including IEND.  0 when no whole PNG is there.
+std::size_t PngLength(const unsigned char* data, std::size_t size) {
+  static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) return 0;
+  std::size_t at = sizeof kSignature;
+  while (size - at >= 12) {
+    const std::size_t length = (std::size_t{data[at]} << 24) | (std::size_t{data[at + 1]} << 16) |
+                               (std::size_t{data[at + 2]} << 8) | std::size_t{data[at + 3]};
+    if (length > size - at - 12) return 0;
+    const bool end = std::memcmp(data + at + 4, "IEND", 4) == 0;
+    at += 12 + length;
+    if (end) return at;
+  }
+  return 0;
+}
+
+cairo_surface_t* DecodePng(const unsigned char* data, std::size_t size) {
+  PngReader reader{data, size};
+  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
+  if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_destroy(surface);
+  return nullptr;
 }
 
 // The cursor handles are tokens: the desktop shows its own pointer.
@@ -60,9 +86,11 @@ bool IsLiveIcon(HICON icon) {
                              [icon](const auto& p) { return reinterpret_cast<HICON>(p.get()) == icon; });
 }
 
-IconPixels::IconPixels(HICON icon) {
+IconPixels::IconPixels(HICON icon, double scale) {
   if (!IsLiveIcon(icon)) return;
-  cairo_surface_t* s = reinterpret_cast<IconData*>(icon)->surface;
+  const auto* images = reinterpret_cast<const IconData*>(icon);
+  const int own = cairo_image_surface_get_width(images->Base());
+  cairo_surface_t* s = images->ForWidth(static_cast<int>(std::ceil(own * std::max(scale, 1.0) - 1e-9)));
   cairo_surface_flush(s);
   width_ = cairo_image_surface_get_width(s);
   height_ = cairo_image_surface_get_height(s);
@@ -95,19 +123,25 @@ IconImage IconPixels::Image() const {
 
 }  // namespace platform
 
+// The resource holds the icon's images as PNG files one after the other; any that does
+// not decode fails the whole icon.
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
   HRSRC res = FindResourceW(instance, name, RT_ICON_PNG);
   if (!res) return nullptr;
-  PngReader reader{static_cast<const unsigned char*>(LockResource(LoadResource(instance, res))),
-                   SizeofResource(instance, res)};
-  if (!reader.data) return nullptr;
-  cairo_surface_t* surface = cairo_image_surface_create_from_png_stream(ReadPng, &reader);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return nullptr;
-  }
+  const auto* data = static_cast<const unsigned char*>(LockResource(LoadResource(instance, res)));
+  const std::size_t size = SizeofResource(instance, res);
+  if (!data || size == 0) return nullptr;
   std::unique_ptr<platform::IconData, IconDeleter> icon(std::make_unique<platform::IconData>().release());
-  icon->surface = surface;
+  for (std::size_t at = 0; at < size;) {
+    const std::size_t length = PngLength(data + at, size - at);
+    cairo_surface_t* image = length ? DecodePng(data + at, length) : nullptr;
+    if (!image) return nullptr;
+    icon->images.push_back(image);
+    at += length;
+  }
+  std::stable_sort(icon->images.begin(), icon->images.end(), [](cairo_surface_t* a, cairo_surface_t* b) {
+    return cairo_image_surface_get_width(a) < cairo_image_surface_get_width(b);
+  });
   HICON handle = reinterpret_cast<HICON>(icon.get());
   Icons().push_back(std::move(icon));
   return handle;

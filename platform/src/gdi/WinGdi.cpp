@@ -11,6 +11,7 @@
 #include "gdi/FontCache.h"
 #include "gdi/GdiHandles.h"
 #include "gdi/IconData.h"
+#include "gdi/IconPixels.h"
 
 using platform::DeviceContext;
 using platform::FontCache;
@@ -246,16 +247,13 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT /*step*/, HBRUSH flicker,
                 UINT /*flags*/) {
   DeviceContext* d = DeviceContext::FromHandle(dc);
-  if (!d || !icon) return FALSE;
+  if (!d || !platform::IsLiveIcon(icon)) return FALSE;
   const auto* data = reinterpret_cast<const platform::IconData*>(icon);
-  if (!data->surface) return FALSE;
+  const int w = width > 0 ? width : cairo_image_surface_get_width(data->Base());
+  const int h = height > 0 ? height : cairo_image_surface_get_height(data->Base());
   COLORREF back = 0;
-  if (flicker && platform::DecodeBrush(flicker, &back)) {
-    const int w = width > 0 ? width : cairo_image_surface_get_width(data->surface);
-    const int h = height > 0 ? height : cairo_image_surface_get_height(data->surface);
-    d->Fill({x, y, x + w, y + h}, back);
-  }
-  d->DrawIcon(x, y, data->surface, width, height);
+  if (flicker && platform::DecodeBrush(flicker, &back)) d->Fill({x, y, x + w, y + h}, back);
+  d->DrawIcon(x, y, data->ForWidth(d->Scale().ToDevice(w)), w, h);
   return TRUE;
 }
 

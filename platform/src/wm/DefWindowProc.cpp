@@ -152,7 +152,7 @@ LRESULT OnIcon(Window& w, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_SETICON) {
     slot = reinterpret_cast<HICON>(lParam);
     if (w.surfaceCreated && slot) {
-      platform::IconPixels pixels(slot);
+      platform::IconPixels pixels(slot, Wm().Display().Scale());
       if (pixels.Image().argb) Wm().Display().SetIcon(w.handle, pixels.Image());
     }
   }

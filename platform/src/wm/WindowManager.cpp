@@ -217,7 +217,7 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
   if (!child) {
     win->frame = Display().GetFrameExtents(hwnd);
     const RECT surface = SurfaceScreenRect(hwnd);
-    win->buffer = std::make_unique<BackBuffer>(Width(surface), Height(surface));
+    win->buffer = std::make_unique<BackBuffer>(Width(surface), Height(surface), DeviceScale(Display().Scale()));
   }
 
   CREATESTRUCTW cs;
@@ -275,7 +275,8 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
       if (!(win = FindLive(hwnd))) return nullptr;
       win->client = framed;
       const RECT surface = SurfaceScreenRect(hwnd);
-      win->buffer = std::make_unique<BackBuffer>(Width(surface), Height(surface));
+      win->buffer =
+          std::make_unique<BackBuffer>(Width(surface), Height(surface), DeviceScale(Display().Scale()));
       Display().MoveSurface(hwnd, surface);
     }
   }
@@ -500,7 +501,7 @@ HWND WindowManager::SetParent(HWND child, HWND newParent) {
   if (!newParent) {
     w->frame = FrameExtents{};
     const RECT surface = SurfaceScreenRect(child);
-    w->buffer = std::make_unique<BackBuffer>(Width(surface), Height(surface));
+    w->buffer = std::make_unique<BackBuffer>(Width(surface), Height(surface), DeviceScale(Display().Scale()));
   } else {
     w->buffer.reset();
   }

@@ -34,12 +34,12 @@ void Settle() {
 }
 
 void Mouse(HWND top, MouseAction action, int x, int y, MouseButton button, unsigned modifiers, int wheel = 0) {
-  Current();
+  const POINT logical = Current().Scaling().ToLogical(POINT{x, y});
   MouseEvent e;
   e.action = action;
   e.button = button;
-  e.x = x;
-  e.y = y;
+  e.x = logical.x;
+  e.y = logical.y;
   e.wheelDelta = wheel;
   e.modifiers = modifiers;
   e.time = Now();
@@ -240,14 +240,16 @@ void Type(HWND top, const std::string& utf8) {
 }
 
 void ResizeSurface(HWND top, int clientWidth, int clientHeight) {
+  const DeviceScale& scale = Current().Scaling();
   // As a desktop window manager does, the drag stops at the surface's minimum size.
   if (const HeadlessPresenter::Surface* s = Current().Find(top); s && s->info.resizable) {
     const FrameExtents e = Current().GetFrameExtents(top);
-    clientWidth = std::max<int>(clientWidth, s->info.minTrack.cx - e.left - e.right);
-    clientHeight = std::max<int>(clientHeight, s->info.minTrack.cy - e.top - e.bottom);
+    clientWidth = std::max<int>(clientWidth, scale.ToDevice(s->info.minTrack.cx - e.left - e.right));
+    clientHeight = std::max<int>(clientHeight, scale.ToDevice(s->info.minTrack.cy - e.top - e.bottom));
   }
   const RECT now = Wm().SurfaceScreenRect(top);
-  Sink().OnSurfaceConfigured(top, RECT{now.left, now.top, now.left + clientWidth, now.top + clientHeight});
+  Sink().OnSurfaceConfigured(top, RECT{now.left, now.top, now.left + scale.ToLogicalCovering(clientWidth),
+                                       now.top + scale.ToLogicalCovering(clientHeight)});
   Settle();
 }
 
@@ -332,6 +334,11 @@ bool WritePng(HWND top, const std::string& path) {
 int FramesPresented(HWND top) {
   const HeadlessPresenter::Surface* s = Current().Find(top);
   return s ? s->frames : 0;
+}
+
+int IconWidth(HWND top) {
+  const HeadlessPresenter::Surface* s = Current().Find(top);
+  return s ? s->iconWidth : 0;
 }
 
 std::string DumpWindowTree(HWND hwnd) {

@@ -28,13 +28,24 @@ std::uint32_t Unpremultiply(std::uint32_t p) {
 
 }  // namespace
 
-HeadlessPresenter::HeadlessPresenter(const Options& options) : options_(options) {}
+HeadlessPresenter::HeadlessPresenter(const Options& options) : options_(options), scale_(options.scale) {}
 
-RECT HeadlessPresenter::PrimaryMonitorRect() { return RECT{0, 0, options_.screenWidth, options_.screenHeight}; }
+RECT HeadlessPresenter::PrimaryMonitorRect() {
+  return RECT{0, 0, scale_.ToLogical(options_.screenWidth), scale_.ToLogical(options_.screenHeight)};
+}
 
 RECT HeadlessPresenter::VirtualScreenRect() { return PrimaryMonitorRect(); }
 
-FrameExtents HeadlessPresenter::GetFrameExtents(HWND) { return options_.frame; }
+FrameExtents HeadlessPresenter::GetFrameExtents(HWND) { return scale_.ToLogicalNearest(options_.frame); }
+
+// Surfaces lie where they were put; what is on them maps relative to their origin, as
+// their frames are drawn.
+RECT HeadlessPresenter::ToDeviceScreen(HWND top, const RECT& screen) {
+  const Surface* s = Find(top);
+  if (!s) return scale_.ToDevice(screen);
+  const POINT origin{s->info.client.left, s->info.client.top};
+  return scale_.ToDeviceWithin(screen, origin, scale_.ToDevice(origin));
+}
 
 void HeadlessPresenter::CreateSurface(HWND top, const SurfaceInfo& info) {
   Surface s;

@@ -10,6 +10,7 @@
 
 #include "platform/Headless.h"
 #include "platform/Presenter.h"
+#include "gdi/DeviceScale.h"
 
 namespace platform::headless {
 
@@ -20,7 +21,7 @@ class HeadlessPresenter final : public Presenter {
     bool shown = false;
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> frame;   // 0x00RRGGBB; kNothing where never presented
+    std::vector<std::uint32_t> frame;   // device pixels, 0x00RRGGBB; kNothing where never presented
     int frames = 0;
     int iconWidth = 0;
   };
@@ -28,6 +29,8 @@ class HeadlessPresenter final : public Presenter {
 
   explicit HeadlessPresenter(const Options& options);
 
+  double Scale() override { return scale_.Factor(); }
+  RECT ToDeviceScreen(HWND top, const RECT& screen) override;
   RECT PrimaryMonitorRect() override;
   RECT VirtualScreenRect() override;
   FrameExtents GetFrameExtents(HWND top) override;
@@ -46,11 +49,13 @@ class HeadlessPresenter final : public Presenter {
   void SetModalHook(std::function<void(HWND)> hook) { hook_ = std::move(hook); }
   bool InModalHook() const { return inHook_; }
   const Surface* Find(HWND top) const;
+  const DeviceScale& Scaling() const { return scale_; }
 
  private:
   void Idle();
 
   Options options_;
+  DeviceScale scale_;
   DWORD clock_ = 1000;
   std::map<HWND, Surface> surfaces_;
   std::function<void(HWND)> hook_;

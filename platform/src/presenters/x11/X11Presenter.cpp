@@ -4,6 +4,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xresource.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -16,6 +17,8 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+
+#include "base/ProgramName.h"
 
 namespace platform {
 
@@ -120,6 +123,23 @@ UINT VirtualKey(KeySym sym) {
   }
 }
 
+// The Xft.dpi resource of the display's resource database (the root window's
+// RESOURCE_MANAGER, as xrdb sets it), as the client library read it on connecting.
+std::optional<std::string> XftDpi(Display* display) {
+  const char* resources = XResourceManagerString(display);
+  if (!resources) return std::nullopt;
+  XrmInitialize();
+  XrmDatabase database = XrmGetStringDatabase(resources);
+  if (!database) return std::nullopt;
+  std::optional<std::string> dpi;
+  char* type = nullptr;
+  XrmValue value{};
+  if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr)
+    dpi = std::string(value.addr, strnlen(value.addr, value.size));
+  XrmDestroyDatabase(database);
+  return dpi;
+}
+
 struct PropertyWait {
   Window window;
   Atom atom;
@@ -149,6 +169,9 @@ X11Presenter::X11Presenter() {
   XSetErrorHandler(OnError);
   screen_ = DefaultScreen(display_);
   root_ = RootWindow(display_, screen_);
+  std::string warning;
+  scale_ = DeviceScale::FromDesktop(std::getenv("SX_SCALE"), XftDpi(display_), &warning);
+  if (!warning.empty()) std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), warning.c_str());
 
   XVisualInfo info{};
   if (XMatchVisualInfo(display_, screen_, 24, TrueColor, &info)) {
@@ -235,15 +258,38 @@ DWORD X11Presenter::ServerTime(Time time) {
 
 // ---- screen
 
-RECT X11Presenter::VirtualScreenRect() {
+// The largest logical rectangle inside the device one.
+RECT X11Presenter::ScreenToLogical(const RECT& d) const {
+  return {scale_.ToLogicalCovering(d.left), scale_.ToLogicalCovering(d.top), scale_.ToLogical(d.right),
+          scale_.ToLogical(d.bottom)};
+}
+
+RECT X11Presenter::VirtualScreenRect() { return ScreenToLogical(DeviceVirtualScreenRect()); }
+
+RECT X11Presenter::PrimaryMonitorRect() { return ScreenToLogical(DevicePrimaryMonitorRect()); }
+
+RECT X11Presenter::ToDeviceScreen(HWND top, const RECT& screen) {
+  const Surface* s = Find(top);
+  if (!s) return scale_.ToDevice(screen);
+  return scale_.ToDeviceWithin(screen, s->logicalOrigin, POINT{s->device.left, s->device.top});
+}
+
+void X11Presenter::Place(Surface& s, POINT logicalOrigin, const RECT& device) {
+  s.logicalOrigin = logicalOrigin;
+  s.device = device;
+  s.width = std::max<int>(1, device.right - device.left);
+  s.height = std::max<int>(1, device.bottom - device.top);
+}
+
+RECT X11Presenter::DeviceVirtualScreenRect() {
   return {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 }
 
-RECT X11Presenter::PrimaryMonitorRect() {
+RECT X11Presenter::DevicePrimaryMonitorRect() {
   int eventBase = 0, errorBase = 0;
-  if (!XRRQueryExtension(display_, &eventBase, &errorBase)) return VirtualScreenRect();
+  if (!XRRQueryExtension(display_, &eventBase, &errorBase)) return DeviceVirtualScreenRect();
   XRRScreenResources* res = XRRGetScreenResourcesCurrent(display_, root_);
-  if (!res) return VirtualScreenRect();
+  if (!res) return DeviceVirtualScreenRect();
   std::optional<RECT> found;
   const auto crtcRect = [&](RRCrtc crtc) -> std::optional<RECT> {
     if (!crtc) return std::nullopt;
@@ -263,7 +309,7 @@ RECT X11Presenter::PrimaryMonitorRect() {
   }
   for (int i = 0; !found && i < res->ncrtc; ++i) found = crtcRect(res->crtcs[i]);
   XRRFreeScreenResources(res);
-  return found ? *found : VirtualScreenRect();
+  return found ? *found : DeviceVirtualScreenRect();
 }
 
 std::optional<FrameExtents> X11Presenter::ReadFrameExtents(Window window) {
@@ -284,7 +330,9 @@ std::optional<FrameExtents> X11Presenter::ReadFrameExtents(Window window) {
   return result;
 }
 
-FrameExtents X11Presenter::GetFrameExtents(HWND top) {
+FrameExtents X11Presenter::GetFrameExtents(HWND top) { return scale_.ToLogicalNearest(DeviceFrameExtents(top)); }
+
+FrameExtents X11Presenter::DeviceFrameExtents(HWND top) {
   Surface* s = Find(top);
   if (!s || !s->info.decorated) return {};
   if (s->extents) return *s->extents;
@@ -333,10 +381,14 @@ void X11Presenter::SetSizeHints(Surface& s, const RECT& client) {
   // asked for, so ask for where the frame goes, not the client area.
   const FrameExtents e = s.info.decorated && s.extents ? *s.extents : FrameExtents{};
   hints->flags = USPosition | PPosition | PMinSize;
-  hints->x = client.left - e.left;
-  hints->y = client.top - e.top;
-  hints->min_width = s.info.resizable ? std::max<int>(1, s.info.minTrack.cx - e.left - e.right) : s.width;
-  hints->min_height = s.info.resizable ? std::max<int>(1, s.info.minTrack.cy - e.top - e.bottom) : s.height;
+  const POINT at = scale_.ToDevice(POINT{client.left, client.top});
+  hints->x = at.x - e.left;
+  hints->y = at.y - e.top;
+  // The minimum track size is the outer window's, in logical pixels; the hints are the
+  // client area's, in device pixels.
+  const SIZE minTrack{scale_.ToDevice(s.info.minTrack.cx), scale_.ToDevice(s.info.minTrack.cy)};
+  hints->min_width = s.info.resizable ? std::max<int>(1, minTrack.cx - e.left - e.right) : s.width;
+  hints->min_height = s.info.resizable ? std::max<int>(1, minTrack.cy - e.top - e.bottom) : s.height;
   if (!s.info.resizable) {
     hints->flags |= PMaxSize;
     hints->max_width = s.width;
@@ -374,8 +426,7 @@ void X11Presenter::CreateSurface(HWND top, const SurfaceInfo& info) {
   auto s = std::make_unique<Surface>();
   s->top = top;
   s->info = info;
-  s->width = std::max<int>(1, info.client.right - info.client.left);
-  s->height = std::max<int>(1, info.client.bottom - info.client.top);
+  Place(*s, POINT{info.client.left, info.client.top}, scale_.ToDevicePlacement(info.client));
 
   XSetWindowAttributes attrs{};
   attrs.background_pixmap = None;
@@ -386,7 +437,7 @@ void X11Presenter::CreateSurface(HWND top, const SurfaceInfo& info) {
   attrs.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                      PointerMotionMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
                      PropertyChangeMask;
-  s->window = XCreateWindow(display_, root_, info.client.left, info.client.top, static_cast<unsigned>(s->width),
+  s->window = XCreateWindow(display_, root_, s->device.left, s->device.top, static_cast<unsigned>(s->width),
                             static_cast<unsigned>(s->height), 0, depth_, InputOutput, visual_,
                             CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWOverrideRedirect | CWEventMask,
                             &attrs);
@@ -495,13 +546,12 @@ void X11Presenter::ShowSurface(HWND top, bool show, bool activate) {
 void X11Presenter::MoveSurface(HWND top, const RECT& client) {
   Surface* s = Find(top);
   if (!s) return;
-  s->width = std::max<int>(1, client.right - client.left);
-  s->height = std::max<int>(1, client.bottom - client.top);
-  const FrameExtents e = s->info.decorated ? GetFrameExtents(top) : FrameExtents{};
+  Place(*s, POINT{client.left, client.top}, scale_.ToDevicePlacement(client));
+  const FrameExtents e = s->info.decorated ? DeviceFrameExtents(top) : FrameExtents{};
   s->info.client = client;
   SetSizeHints(*s, client);
-  XMoveResizeWindow(display_, s->window, client.left - e.left, client.top - e.top, static_cast<unsigned>(s->width),
-                    static_cast<unsigned>(s->height));
+  XMoveResizeWindow(display_, s->window, s->device.left - e.left, s->device.top - e.top,
+                    static_cast<unsigned>(s->width), static_cast<unsigned>(s->height));
   s->reported = client;
   XFlush(display_);
 }
@@ -647,7 +697,7 @@ void X11Presenter::Handle(XEvent& event, EventSink& sink) {
 
 void X11Presenter::OnExpose(Surface& s, const XExposeEvent& e, EventSink& sink) {
   PutPixels(s, e.x, e.y, e.width, e.height);
-  sink.OnExpose(s.top, RECT{e.x, e.y, e.x + e.width, e.y + e.height});
+  sink.OnExpose(s.top, scale_.ToLogicalCovering(RECT{e.x, e.y, e.x + e.width, e.y + e.height}));
 }
 
 void X11Presenter::OnMapNotify(Surface& s) {
@@ -668,9 +718,11 @@ void X11Presenter::OnConfigureNotify(Surface& s, XEvent& event, EventSink& sink)
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(display_, s.window, root_, 0, 0, &x, &y, &child);
-  const RECT client{x, y, x + event.xconfigure.width, y + event.xconfigure.height};
-  s.width = event.xconfigure.width;
-  s.height = event.xconfigure.height;
+  const RECT device{x, y, x + event.xconfigure.width, y + event.xconfigure.height};
+  const POINT origin = scale_.ToLogical(POINT{x, y});
+  const RECT client{origin.x, origin.y, origin.x + scale_.ToLogicalCovering(event.xconfigure.width),
+                    origin.y + scale_.ToLogicalCovering(event.xconfigure.height)};
+  Place(s, origin, device);
   if (!(client == s.reported)) {
     s.reported = client;
     sink.OnSurfaceConfigured(s.top, client);
@@ -699,8 +751,9 @@ void X11Presenter::OnFocusChange(Surface& s, const XFocusChangeEvent& e, EventSi
 
 void X11Presenter::OnButton(Surface& s, const XButtonEvent& b, EventSink& sink) {
   MouseEvent m;
-  m.x = b.x;
-  m.y = b.y;
+  const POINT at = scale_.ToLogical(POINT{b.x, b.y});
+  m.x = at.x;
+  m.y = at.y;
   m.modifiers = Modifiers(b.state);
   m.time = ServerTime(b.time);
   const bool down = b.type == ButtonPress;
@@ -727,8 +780,9 @@ void X11Presenter::OnMotionNotify(Surface& s, XEvent& event, EventSink& sink) {
   const XMotionEvent& e = event.xmotion;
   MouseEvent m;
   m.action = MouseAction::Move;
-  m.x = e.x;
-  m.y = e.y;
+  const POINT at = scale_.ToLogical(POINT{e.x, e.y});
+  m.x = at.x;
+  m.y = at.y;
   m.modifiers = Modifiers(e.state);
   m.time = ServerTime(e.time);
   sink.OnMouse(s.top, m);
@@ -738,8 +792,9 @@ void X11Presenter::OnLeaveNotify(Surface& s, const XCrossingEvent& e, EventSink&
   if (e.mode != NotifyNormal) return;
   MouseEvent m;
   m.action = MouseAction::Leave;
-  m.x = e.x;
-  m.y = e.y;
+  const POINT at = scale_.ToLogical(POINT{e.x, e.y});
+  m.x = at.x;
+  m.y = at.y;
   m.modifiers = Modifiers(e.state);
   m.time = ServerTime(e.time);
   sink.OnMouse(s.top, m);

@@ -1,9 +1,12 @@
 #pragma once
 // The presenter for a real desktop: one X window per top-level surface, sized to the
 // client area (the desktop's window manager draws the frame), frames put with XPutImage
-// from a kept copy so that exposures are answered at once.
+// from a kept copy so that exposures are answered at once.  The desktop's scale comes
+// from SX_SCALE or the Xft.dpi resource, read once when the display is opened; X sees
+// device pixels, the window manager above logical ones.
 
 #include "platform/Presenter.h"
+#include "gdi/DeviceScale.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -26,6 +29,8 @@ class X11Presenter final : public Presenter {
   X11Presenter(const X11Presenter&) = delete;
   X11Presenter& operator=(const X11Presenter&) = delete;
 
+  double Scale() override { return scale_.Factor(); }
+  RECT ToDeviceScreen(HWND top, const RECT& screen) override;
   RECT PrimaryMonitorRect() override;
   RECT VirtualScreenRect() override;
   FrameExtents GetFrameExtents(HWND top) override;
@@ -59,6 +64,8 @@ class X11Presenter final : public Presenter {
     bool mapped = false;
     bool focusWanted = false;            // asked for before the window was mapped
     RECT reported{};                     // last client rect given to OnSurfaceConfigured
+    RECT device{};                       // the client area on the screen, device pixels
+    POINT logicalOrigin{};               // where the window manager has device's origin
     std::optional<FrameExtents> extents;
     bool extentsRequested = false;
   };
@@ -82,11 +89,17 @@ class X11Presenter final : public Presenter {
   void SetSizeHints(Surface& surface, const RECT& client);
   void SetMotifHints(Surface& surface);
   std::optional<FrameExtents> ReadFrameExtents(Window window);
+  FrameExtents DeviceFrameExtents(HWND top);
+  RECT DevicePrimaryMonitorRect();
+  RECT DeviceVirtualScreenRect();
+  RECT ScreenToLogical(const RECT& device) const;
+  static void Place(Surface& surface, POINT logicalOrigin, const RECT& device);
   DWORD ServerTime(Time time);
   std::uint32_t Convert(std::uint32_t argb) const;
   Atom Intern(const char* name);
 
   Display* display_ = nullptr;
+  DeviceScale scale_;
   int screen_ = 0;
   Window root_ = 0;
   Visual* visual_ = nullptr;
