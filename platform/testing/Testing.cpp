@@ -4,6 +4,7 @@
 #include "a11y/AccessibleNode.h"
 #include "controls/TooltipControl.h"
 #include "gdi/DeviceContext.h"
+#include "gdi/DeviceScale.h"
 #include "gdi/FontCache.h"
 #include "gdi/IconData.h"
 #include "gdi/Theme.h"
@@ -31,6 +32,14 @@ std::string ResolveFace(std::string_view requested) { return FontCache::Instance
 
 ModalWindowScope::ModalWindowScope(HWND modal) : scope_(std::make_unique<ModalScope>(modal)) {}
 ModalWindowScope::~ModalWindowScope() = default;
+
+int ScaleToDevice(double factor, int logical) { return DeviceScale(factor).ToDevice(logical); }
+int ScaleToLogical(double factor, int device) { return DeviceScale(factor).ToLogical(device); }
+int ScaleToLogicalCovering(double factor, int device) { return DeviceScale(factor).ToLogicalCovering(device); }
+
+double DesktopScale(const char* setting, const std::optional<std::string>& xftDpi, std::string* warning) {
+  return DeviceScale::FromDesktop(setting, xftDpi, warning).Factor();
+}
 
 SIZE IconSize(HICON icon) {
   cairo_surface_t* surface = reinterpret_cast<IconData*>(icon)->Base();

@@ -3,6 +3,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <unordered_set>
@@ -582,19 +583,56 @@ void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view te
     cairo_new_path(cr_);
     return;
   }
-  // Laid out again at the device's size, so that glyphs and their advances are hinted
-  // for the pixels they land on; the baseline goes where the logical one maps to.
+  // The text keeps the place and size its logical layout gave it, which is what was
+  // measured; each line of it is laid out again at the device's size, so that glyphs and
+  // advances are hinted for the pixels they land on, then spaced to the logical width.
+  PangoLayout* logical = FontCache::Instance().Layout();
+  PangoLayout* device = FontCache::Instance().DeviceLayout();
+  const PangoFontDescription* description = font.Description(scale_.Factor());
   const POINT s = ToSurface({x, y});
-  const int left = scale_.ToDevice(s.x);
-  const int deviceWidth = width >= 0 ? scale_.ToDevice(s.x + width) - left : -1;
-  PangoLayout* layout = FontCache::Instance().DeviceLayout();
-  LayOut(layout, font, font.Description(scale_.Factor()), text, format,
-         deviceWidth >= 0 ? deviceWidth * PANGO_SCALE : -1, mnemonicBytes);
-  const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
   BeginDevicePath();
-  cairo_move_to(cr_, left, scale_.ToDevice(s.y + font.Metrics().tmAscent) - baseline);
   SetSource(cr_, color);
-  pango_cairo_show_layout(cr_, layout);
+  if (pango_layout_is_ellipsized(logical)) {
+    // What the ellipsis leaves out depends on the widths; let the device's decide.
+    const int left = scale_.ToDevice(s.x);
+    LayOut(device, font, description, text, format, (scale_.ToDevice(s.x + width) - left) * PANGO_SCALE,
+           mnemonicBytes);
+    cairo_move_to(cr_, left,
+                  scale_.ToDevice(s.y + font.Metrics().tmAscent) - PANGO_PIXELS(pango_layout_get_baseline(device)));
+    pango_cairo_show_layout(cr_, device);
+  } else {
+    const double top = s.y + font.Metrics().tmAscent - PANGO_PIXELS(pango_layout_get_baseline(logical));
+    const char* all = pango_layout_get_text(logical);
+    std::vector<int> marks;
+    PangoLayoutIter* it = pango_layout_get_iter(logical);
+    do {
+      const PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+      if (line->length <= 0) continue;
+      const std::string_view slice(all + line->start_index, static_cast<std::size_t>(line->length));
+      marks.clear();
+      for (int byte : mnemonicBytes)
+        if (byte >= line->start_index && byte < line->start_index + line->length) marks.push_back(byte - line->start_index);
+      LayOut(device, font, description, slice, DT_SINGLELINE, -1, marks);
+      PangoRectangle want, have;
+      pango_layout_iter_get_line_extents(it, nullptr, &want);
+      pango_layout_get_extents(device, nullptr, &have);
+      const long graphemes = g_utf8_strlen(slice.data(), static_cast<gssize>(slice.size()));
+      const int target = static_cast<int>(std::lround(want.width * scale_.Factor()));
+      if (graphemes > 1 && have.width != target) {
+        PangoAttrList* attrs = pango_layout_get_attributes(device);
+        attrs = attrs ? pango_attr_list_copy(attrs) : pango_attr_list_new();
+        pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(
+                                          static_cast<int>((target - have.width) / (graphemes - 1))));
+        pango_layout_set_attributes(device, attrs);
+        pango_attr_list_unref(attrs);
+      }
+      const double baseline = top + static_cast<double>(pango_layout_iter_get_baseline(it)) / PANGO_SCALE;
+      cairo_move_to(cr_, scale_.Snap(s.x + static_cast<double>(want.x) / PANGO_SCALE),
+                    scale_.Snap(baseline) - PANGO_PIXELS(pango_layout_get_baseline(device)));
+      pango_cairo_show_layout(cr_, device);
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+  }
   cairo_new_path(cr_);
   ApplyTransform();
 }

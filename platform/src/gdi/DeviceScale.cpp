@@ -52,6 +52,8 @@ int DeviceScale::ToDevice(int logical) const {
   return ClampToInt(std::floor(static_cast<double>(logical) * factor_ + 0.5));
 }
 
+int DeviceScale::Snap(double logical) const { return ClampToInt(std::floor(logical * factor_ + 0.5)); }
+
 POINT DeviceScale::ToDevice(POINT p) const { return {ToDevice(p.x), ToDevice(p.y)}; }
 
 RECT DeviceScale::ToDevice(const RECT& r) const {

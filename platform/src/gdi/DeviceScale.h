@@ -32,6 +32,8 @@ class DeviceScale {
   int LineWidth() const;
 
   int ToDevice(int logical) const;
+  // The device edge nearest a logical position between pixels (a text baseline).
+  int Snap(double logical) const;
   POINT ToDevice(POINT logical) const;
   RECT ToDevice(const RECT& logical) const;
   // A rectangle of a surface whose logical origin lies at `deviceOrigin`: mapped relative

@@ -77,7 +77,17 @@ void DeactivateAccessibility();
 // Accessible objects alive now.
 long AccessibleObjectCount();
 
-// The pixel size of a loaded icon's image.
+// The device scale's rule (the window system's DeviceScale) at `factor`: where a logical
+// edge lies in device pixels, which logical pixel a device pixel belongs to, and the
+// smallest logical length covering a device length.
+int ScaleToDevice(double factor, int logical);
+int ScaleToLogical(double factor, int device);
+int ScaleToLogicalCovering(double factor, int device);
+// The desktop's scale as the X11 presenter reads it from SX_SCALE (`setting`) and the
+// Xft.dpi resource, and the warning it prints, if any.
+double DesktopScale(const char* setting, const std::optional<std::string>& xftDpi, std::string* warning);
+
+// The pixel size of a loaded icon's own (smallest) image.
 SIZE IconSize(HICON icon);
 
 // Space between a tooltip's frame and its text, on every side.
