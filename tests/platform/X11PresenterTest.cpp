@@ -231,6 +231,82 @@ TEST_F(X11PresenterTest, MoveReportsTheNewClientRectAndScreenIsKnown) {
   EXPECT_EQ(presenter_->GetFrameExtents(top_).left, 0);   // no desktop window manager here
 }
 
+// The same surface on a desktop of scale 2 (SX_SCALE, read when the display opens): X
+// sees device pixels, the window manager above logical ones.
+class X11ScaledPresenterTest : public X11PresenterTest {
+ protected:
+  void SetUp() override {
+    setenv("SX_SCALE", "2", 1);
+    X11PresenterTest::SetUp();
+  }
+  void TearDown() override {
+    X11PresenterTest::TearDown();
+    unsetenv("SX_SCALE");
+  }
+  RECT Geometry() {
+    XSync(observer_, False);
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    XGetGeometry(observer_, window_, &root, &x, &y, &w, &h, &border, &depth);
+    XTranslateCoordinates(observer_, window_, root, 0, 0, &x, &y, &child);
+    return {x, y, x + static_cast<LONG>(w), y + static_cast<LONG>(h)};
+  }
+  void Click(int x, int y) {
+    XEvent b{};
+    b.xbutton.type = ButtonPress;
+    b.xbutton.button = Button1;
+    b.xbutton.x = x;
+    b.xbutton.y = y;
+    b.xbutton.same_screen = True;
+    Send(b, ButtonPressMask);
+  }
+};
+
+TEST_F(X11ScaledPresenterTest, SurfacesAreDevicePixelsAndTheScreenIsLogical) {
+  EXPECT_EQ(presenter_->Scale(), 2.0);
+  EXPECT_EQ(Geometry(), (RECT{100, 120, 260, 200}));
+  EXPECT_EQ(presenter_->ToDeviceScreen(top_, {50, 60, 130, 100}), (RECT{100, 120, 260, 200}));
+  EXPECT_EQ(presenter_->ToDeviceScreen(top_, {60, 70, 61, 71}), (RECT{120, 140, 122, 142}));
+  const RECT screen = presenter_->VirtualScreenRect();
+  EXPECT_EQ(screen.right, DisplayWidth(observer_, DefaultScreen(observer_)) / 2);
+  EXPECT_EQ(screen.bottom, DisplayHeight(observer_, DefaultScreen(observer_)) / 2);
+
+  presenter_->MoveSurface(top_, {10, 20, 60, 45});
+  ASSERT_TRUE(PumpUntil([&] { return Geometry() == RECT{20, 40, 120, 90}; }));
+  // The desktop puts it elsewhere, on odd device pixels: reported as the logical pixels
+  // that cover it.
+  XMoveResizeWindow(observer_, window_, 41, 61, 101, 51);
+  XFlush(observer_);
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.configured.empty() && sink_.configured.back().left == 20; }));
+  EXPECT_EQ(sink_.configured.back(), (RECT{20, 30, 71, 56}));
+  EXPECT_EQ(presenter_->ToDeviceScreen(top_, {20, 30, 21, 31}), (RECT{41, 61, 43, 63}));
+}
+
+TEST_F(X11ScaledPresenterTest, PointerPositionsMapBackToTheLogicalPixelUnderThem) {
+  const POINT cases[][2] = {{{0, 0}, {0, 0}}, {{1, 1}, {0, 0}}, {{2, 3}, {1, 1}}, {{159, 79}, {79, 39}}};
+  for (const auto& c : cases) Click(c[0].x, c[0].y);
+  ASSERT_TRUE(PumpUntil([&] { return sink_.mice.size() >= 4; }));
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(sink_.mice[i].x, cases[i][1].x) << "device " << cases[i][0].x;
+    EXPECT_EQ(sink_.mice[i].y, cases[i][1].y) << "device " << cases[i][0].y;
+  }
+}
+
+TEST_F(X11ScaledPresenterTest, FramesArePutPixelForPixel) {
+  std::vector<std::uint32_t> pixels(160 * 80, 0xFF2040C0u);
+  pixels[static_cast<std::size_t>(41 * 160 + 21)] = 0xFFFF0000u;
+  const platform::PixelBuffer frame{reinterpret_cast<const std::uint8_t*>(pixels.data()), 160, 80, 160 * 4};
+  presenter_->Present(top_, frame, {0, 0, 160, 80});
+  XSync(observer_, False);
+  XImage* image = XGetImage(observer_, window_, 0, 0, 160, 80, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 21, 41) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(XGetPixel(image, 20, 41) & 0xFFFFFF, 0x2040C0u);
+  EXPECT_EQ(XGetPixel(image, 159, 79) & 0xFFFFFF, 0x2040C0u);
+  XDestroyImage(image);
+}
+
 }  // namespace
 
 namespace {
