@@ -18,8 +18,10 @@ void Place(TCustomTreeView* View, TCustomForm* Form) {
 
 }  // namespace
 
-BenchTree::BenchTree(int Nodes) : FNodes(Nodes) {
-  platform::headless::Use();
+BenchTree::BenchTree(int Nodes, double Scale) : FNodes(Nodes) {
+  platform::headless::Options options;
+  options.scale = Scale;
+  platform::headless::Use(options);
   if (Nodes == kSampleNodes) {
     Application->CreateForm(ClassOf<TForm1>(), Form1);
     FForm = Form1;

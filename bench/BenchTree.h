@@ -14,8 +14,8 @@ class BenchTree {
   static constexpr int kWidth = 203;
   static constexpr int kHeight = 227;
 
-  // Installs a fresh headless presenter and shows the form.
-  explicit BenchTree(int Nodes);
+  // Installs a fresh headless presenter of the desktop scale Scale and shows the form.
+  explicit BenchTree(int Nodes, double Scale = 1.0);
   ~BenchTree();
   BenchTree(const BenchTree&) = delete;
   BenchTree& operator=(const BenchTree&) = delete;

@@ -72,6 +72,16 @@ void TargetReporter::Counter(const char* Label, const std::string& Name, int Nod
               CounterKey.c_str(), Limit, met ? "met" : "MISSED");
 }
 
+void TargetReporter::Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo) {
+  const Figure* one = Find(AtOne, 21);
+  const Figure* two = Find(AtTwo, 21);
+  std::printf("  %-28s N=%-5s", Label, "21");
+  std::printf(" 1x %10s", one ? Duration(one->Seconds).c_str() : "-");
+  std::printf("   2x %10s", two ? Duration(two->Seconds).c_str() : "-");
+  if (one && two && one->Seconds > 0) std::printf("   %5.2fx", two->Seconds / one->Seconds);
+  std::printf("\n");
+}
+
 void TargetReporter::Finalize() {
   ConsoleReporter::Finalize();
   std::printf("\nTargets\n");
@@ -81,11 +91,11 @@ void TargetReporter::Finalize() {
   Ratio("ChangeComponentClass", "BM_ChangeComponentClass", 100'000, 1'000'000, 12);
   Counter("idle CPU ticks in 2 s", "BM_IdleCpuTicks", 21, "idle_ticks", 0);
   std::printf("Figures\n");
-  if (const Figure* f = Find("BM_StartUpToFirstFrame", 21))
-    std::printf("  %-28s N=%-5s %10s\n", "start-up to first frame", "21", Duration(f->Seconds).c_str());
-  else
-    std::printf("  %-28s not measured\n", "start-up to first frame");
+  Scaled("start-up to first frame", "BM_StartUpToFirstFrame", "BM_StartUpToFirstFrameAt2x");
+  Scaled("toggle, headless", "BM_HideScrollBarsToggle", "BM_HideScrollBarsToggleAt2x");
+  Scaled("toggle, X11", "BM_HideScrollBarsToggleX11", "BM_HideScrollBarsToggleX11At2x");
   Counter("program peak RSS at start", "BM_StartUpToFirstFrame", 21, "peak_rss_kib", -1);
+  Counter("program peak RSS at start, 2x", "BM_StartUpToFirstFrameAt2x", 21, "peak_rss_kib", -1);
   Counter("peak memory per node", "BM_NodeMemory", 1'000'000, "peak_bytes_per_node", -1);
   Counter("resident memory per node", "BM_NodeMemory", 1'000'000, "rss_bytes_per_node", -1);
   std::printf("%s\n", FAllMet ? "No target missed." : "A target was missed.");

@@ -24,6 +24,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
   const Figure* Find(const std::string& Name, int Nodes) const;
   void Ratio(const char* Label, const std::string& Name, int Small, int Large, double Limit);
   void Counter(const char* Label, const std::string& Name, int Nodes, const std::string& Key, double Limit);
+  // A figure of the sample at desktop scale 1 beside the same at scale 2.
+  void Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo);
 
   std::map<std::string, Figure> FFigures;   // "BM_Name/N"
   bool FAllMet = true;

@@ -39,8 +39,8 @@ void BM_FillAndFullExpand(benchmark::State& state) {
 BENCHMARK(BM_FillAndFullExpand)->Arg(21)->Arg(100'000)->Arg(1'000'000)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_HideScrollBarsToggle(benchmark::State& state) {
-  BenchTree host(static_cast<int>(state.range(0)));
+void HideScrollBarsToggle(benchmark::State& state, double scale) {
+  BenchTree host(static_cast<int>(state.range(0)), scale);
   TsxTreeView* tree = host.Tree();
   const int frames = platform::headless::FramesPresented(host.Form()->Handle());
   for (auto _ : state) {
@@ -51,8 +51,14 @@ void BM_HideScrollBarsToggle(benchmark::State& state) {
     state.SkipWithError("the toggle presented no frame");
   state.counters["nodes"] = static_cast<double>(host.Nodes());
 }
+
+void BM_HideScrollBarsToggle(benchmark::State& state) { HideScrollBarsToggle(state, 1.0); }
 BENCHMARK(BM_HideScrollBarsToggle)->Arg(21)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)
     ->Unit(benchmark::kMicrosecond);
+
+// The same on a desktop of scale 2: four times the pixels, text laid out for them.
+void BM_HideScrollBarsToggleAt2x(benchmark::State& state) { HideScrollBarsToggle(state, 2.0); }
+BENCHMARK(BM_HideScrollBarsToggleAt2x)->Arg(21)->Unit(benchmark::kMicrosecond);
 
 void BM_PaintScrolledToMiddle(benchmark::State& state) {
   BenchTree host(static_cast<int>(state.range(0)));

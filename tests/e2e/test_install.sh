@@ -19,8 +19,10 @@ key() { grep -E "^$1=" "$entry" | head -1 | cut -d= -f2-; }
 if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$entry" >"$WORK/validate.log" 2>&1 || fail "sxdemo.desktop is not valid: $(cat "$WORK/validate.log")"
 fi
-icon=$prefix/share/icons/hicolor/48x48/apps/sxdemo.png
-[[ -f $icon ]] || fail "share/icons/hicolor/48x48/apps/sxdemo.png missing"
-[[ $(identify -format '%m %w %h' "$icon" 2>/dev/null) == "PNG 48 48" ]] ||
-  fail "the icon is not a 48x48 PNG ($(identify -format '%m %w %h' "$icon" 2>&1))"
+for size in 48 96; do
+  icon=$prefix/share/icons/hicolor/${size}x$size/apps/sxdemo.png
+  [[ -f $icon ]] || fail "share/icons/hicolor/${size}x$size/apps/sxdemo.png missing"
+  [[ $(identify -format '%m %w %h' "$icon" 2>/dev/null) == "PNG $size $size" ]] ||
+    fail "the icon is not a ${size}x$size PNG ($(identify -format '%m %w %h' "$icon" 2>&1))"
+done
 echo "PASS"

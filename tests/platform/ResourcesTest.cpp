@@ -9,8 +9,14 @@
 
 namespace {
 
-std::vector<unsigned char> MakePng(int w, int h) {
+std::vector<unsigned char> MakePng(int w, int h, COLORREF color = CLR_INVALID) {
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (color != CLR_INVALID) {
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, GetRValue(color) / 255.0, GetGValue(color) / 255.0, GetBValue(color) / 255.0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
   std::vector<unsigned char> bytes;
   cairo_surface_write_to_png_stream(
       s,
@@ -65,6 +71,45 @@ TEST_F(IconTest, LoadsFromAPngResourceAndGoesToTheSurface) {
   DestroyWindow(top);
   EXPECT_TRUE(DestroyIcon(icon));
   EXPECT_FALSE(DestroyIcon(icon));
+}
+
+// An icon resource holds its images one PNG after the other; the desktop and DrawIconEx
+// get the one that suits the scale, the larger for a scale above 1.
+TEST_F(IconTest, SeveralImagesTheLargerOneAtAHigherScale) {
+  std::vector<unsigned char> both = MakePng(32, 32, RGB(0, 0, 255));
+  const std::vector<unsigned char> small = MakePng(16, 16, RGB(255, 0, 0));
+  both.insert(both.end(), small.begin(), small.end());
+  std::vector<unsigned char> junkAfter = small;
+  junkAfter.push_back(0x89);
+  const std::vector<unsigned char> cut(small.begin(), small.end() - 4);
+  const platform::EmbeddedResource table[] = {{L"TWO", RT_ICON_PNG, both.data(), both.size()},
+                                              {L"JUNKAFTER", RT_ICON_PNG, junkAfter.data(), junkAfter.size()},
+                                              {L"CUT", RT_ICON_PNG, cut.data(), cut.size()}};
+  platform::ResourceRegistration registration(table, 3);
+  EXPECT_EQ(LoadIconW(nullptr, L"JUNKAFTER"), nullptr);
+  EXPECT_EQ(LoadIconW(nullptr, L"CUT"), nullptr);
+
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    SCOPED_TRACE("scale " + std::to_string(scale));
+    platform::headless::Options options;
+    options.scale = scale;
+    sxtest::Fresh(options);
+    HICON icon = LoadIconW(nullptr, L"TWO");
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(platform::testing::IconSize(icon).cx, 16) << "the icon's own size is its smallest image's";
+    HWND top = sxtest::MakeTop(100, 100, WS_POPUP | WS_VISIBLE);
+    SendMessageW(top, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    EXPECT_EQ(platform::headless::IconWidth(top), scale > 1 ? 32 : 16);
+    platform::headless::Pump();
+    HDC dc = GetDC(top);
+    DrawIconEx(dc, 10, 10, icon, 16, 16, 0, nullptr, 0);
+    ReleaseDC(top, dc);
+    platform::headless::Pump();
+    const int x = static_cast<int>(17 * scale), y = static_cast<int>(17 * scale);
+    EXPECT_EQ(platform::headless::PixelColor(top, x, y), scale > 1 ? RGB(0, 0, 255) : RGB(255, 0, 0));
+    DestroyWindow(top);
+    EXPECT_TRUE(DestroyIcon(icon));
+  }
 }
 
 TEST(TextConvTest, RoundTripsAndReplacesInvalidBytes) {
