@@ -43,7 +43,7 @@ class X11PresenterTest : public ::testing::Test {
     ASSERT_NE(observer_, nullptr);
     platform::SurfaceInfo info;
     info.title = "Présenter test";
-    info.client = {50, 60, 130, 100};
+    info.client = client_;
     info.minTrack = {136, 39};
     presenter_->CreateSurface(top_, info);
     presenter_->ShowSurface(top_, true, true);
@@ -83,6 +83,7 @@ class X11PresenterTest : public ::testing::Test {
     Send(e, press ? KeyPressMask : KeyReleaseMask);
   }
 
+  RECT client_{50, 60, 130, 100};
   HWND top_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x100000001ull));
   std::unique_ptr<platform::Presenter> presenter_;
   Display* observer_ = nullptr;
@@ -235,8 +236,10 @@ TEST_F(X11PresenterTest, MoveReportsTheNewClientRectAndScreenIsKnown) {
 // sees device pixels, the window manager above logical ones.
 class X11ScaledPresenterTest : public X11PresenterTest {
  protected:
+  // Away from where the other tests' windows lie on the shared display.
   void SetUp() override {
     setenv("SX_SCALE", "2", 1);
+    client_ = {400, 300, 480, 340};
     X11PresenterTest::SetUp();
   }
   void TearDown() override {
@@ -265,22 +268,22 @@ class X11ScaledPresenterTest : public X11PresenterTest {
 
 TEST_F(X11ScaledPresenterTest, SurfacesAreDevicePixelsAndTheScreenIsLogical) {
   EXPECT_EQ(presenter_->Scale(), 2.0);
-  EXPECT_EQ(Geometry(), (RECT{100, 120, 260, 200}));
-  EXPECT_EQ(presenter_->ToDeviceScreen(top_, {50, 60, 130, 100}), (RECT{100, 120, 260, 200}));
-  EXPECT_EQ(presenter_->ToDeviceScreen(top_, {60, 70, 61, 71}), (RECT{120, 140, 122, 142}));
+  EXPECT_EQ(Geometry(), (RECT{800, 600, 960, 680}));
+  EXPECT_EQ(presenter_->ToDeviceScreen(top_, {400, 300, 480, 340}), (RECT{800, 600, 960, 680}));
+  EXPECT_EQ(presenter_->ToDeviceScreen(top_, {410, 310, 411, 311}), (RECT{820, 620, 822, 622}));
   const RECT screen = presenter_->VirtualScreenRect();
   EXPECT_EQ(screen.right, DisplayWidth(observer_, DefaultScreen(observer_)) / 2);
   EXPECT_EQ(screen.bottom, DisplayHeight(observer_, DefaultScreen(observer_)) / 2);
 
-  presenter_->MoveSurface(top_, {10, 20, 60, 45});
-  ASSERT_TRUE(PumpUntil([&] { return Geometry() == RECT{20, 40, 120, 90}; }));
+  presenter_->MoveSurface(top_, {350, 260, 400, 285});
+  ASSERT_TRUE(PumpUntil([&] { return Geometry() == RECT{700, 520, 800, 570}; }));
   // The desktop puts it elsewhere, on odd device pixels: reported as the logical pixels
   // that cover it.
-  XMoveResizeWindow(observer_, window_, 41, 61, 101, 51);
+  XMoveResizeWindow(observer_, window_, 701, 521, 101, 51);
   XFlush(observer_);
-  ASSERT_TRUE(PumpUntil([&] { return !sink_.configured.empty() && sink_.configured.back().left == 20; }));
-  EXPECT_EQ(sink_.configured.back(), (RECT{20, 30, 71, 56}));
-  EXPECT_EQ(presenter_->ToDeviceScreen(top_, {20, 30, 21, 31}), (RECT{41, 61, 43, 63}));
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.configured.empty() && sink_.configured.back().top == 260; }));
+  EXPECT_EQ(sink_.configured.back(), (RECT{350, 260, 401, 286}));
+  EXPECT_EQ(presenter_->ToDeviceScreen(top_, {350, 260, 351, 261}), (RECT{701, 521, 703, 523}));
 }
 
 TEST_F(X11ScaledPresenterTest, PointerPositionsMapBackToTheLogicalPixelUnderThem) {
