@@ -99,43 +99,49 @@ std::string ScaleName(const ::testing::TestParamInfo<double>& p) {
   return "x" + std::to_string(static_cast<int>(p.param * 100));
 }
 
-TEST_P(EveryScaleTest, TheProgramSeesTheSameLogicalWindowAsAtOne) {
-  const double scale = GetParam();
-  hl::Options options;
-  options.screenWidth = 2560;
-  options.screenHeight = 1600;
-  hl::Options logical;   // the same screen in logical pixels
-  logical.screenWidth = pt::ScaleToLogical(scale, 2560);
-  logical.screenHeight = pt::ScaleToLogical(scale, 1600);
-  Start(1.0, logical);
-  const std::string tree = hl::DumpWindowTree(Top());
-  const int metrics[] = {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL),
-                         GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CXICON)};
-  HDC dc = GetDC(Tree());
-  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Tree(), WM_GETFONT, 0, 0)));
-  TEXTMETRICW tm1{};
-  GetTextMetricsW(dc, &tm1);
-  SIZE text1{};
-  GetTextExtentPoint32W(dc, L"00003-00001-0000000001", 22, &text1);
-  ReleaseDC(Tree(), dc);
+// What the program and the class library can see of the window system, in logical pixels.
+struct LogicalView {
+  std::string windows;
+  std::vector<int> metrics;
+  LONG fontHeight = 0;
+  LONG fontAscent = 0;
+  LONG textWidth = 0;
+  bool operator==(const LogicalView&) const = default;
+};
 
-  Start(scale, options);
-  EXPECT_EQ(hl::DumpWindowTree(Top()), tree);
-  const int scaledMetrics[] = {GetSystemMetrics(SM_CXVSCROLL), GetSystemMetrics(SM_CYHSCROLL),
-                               GetSystemMetrics(SM_CXEDGE), GetSystemMetrics(SM_CXICON)};
-  EXPECT_TRUE(std::equal(std::begin(metrics), std::end(metrics), std::begin(scaledMetrics)));
-  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), pt::ScaleToLogical(scale, 2560));
-  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), pt::ScaleToLogical(scale, 1600));
-  dc = GetDC(Tree());
-  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(Tree(), WM_GETFONT, 0, 0)));
+LogicalView Seen(HWND tree) {
+  LogicalView v;
+  v.windows = hl::DumpWindowTree(GetAncestor(tree, GA_ROOT));
+  for (int m : {SM_CXVSCROLL, SM_CYHSCROLL, SM_CXEDGE, SM_CXICON, SM_CXSCREEN, SM_CYSCREEN})
+    v.metrics.push_back(GetSystemMetrics(m));
+  HDC dc = GetDC(tree);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(tree, WM_GETFONT, 0, 0)));
   TEXTMETRICW tm{};
   GetTextMetricsW(dc, &tm);
   SIZE text{};
   GetTextExtentPoint32W(dc, L"00003-00001-0000000001", 22, &text);
-  ReleaseDC(Tree(), dc);
-  EXPECT_EQ(tm.tmHeight, tm1.tmHeight);
-  EXPECT_EQ(tm.tmAscent, tm1.tmAscent);
-  EXPECT_EQ(text.cx, text1.cx);
+  ReleaseDC(tree, dc);
+  v.fontHeight = tm.tmHeight;
+  v.fontAscent = tm.tmAscent;
+  v.textWidth = text.cx;
+  return v;
+}
+
+TEST_P(EveryScaleTest, TheProgramSeesTheSameLogicalWindowAsAtOne) {
+  const double scale = GetParam();
+  hl::Options logical;   // the scaled desktop's screen, in logical pixels
+  logical.screenWidth = pt::ScaleToLogical(scale, 2560);
+  logical.screenHeight = pt::ScaleToLogical(scale, 1600);
+  Start(1.0, logical);
+  const LogicalView atOne = Seen(Tree());
+  hl::Options options;
+  options.screenWidth = 2560;
+  options.screenHeight = 1600;
+  Start(scale, options);
+  const LogicalView scaled = Seen(Tree());
+  EXPECT_EQ(scaled.windows, atOne.windows);
+  EXPECT_EQ(scaled.metrics, atOne.metrics);
+  EXPECT_TRUE(scaled == atOne);
 
   // The frame is the logical size in device pixels, nothing outside it.
   const int w = pt::ScaleToDevice(scale, 203), h = pt::ScaleToDevice(scale, 259);
