@@ -100,7 +100,9 @@ class AccessibilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Application->DestroyComponents();
-    hl::Use();
+    hl::Options options;
+    options.scale = Scale();
+    hl::Use(options);
     root_ = platform::testing::ActivateAccessibility();
     Application->CreateForm(ClassOf<TForm1>(), Form1);
     ASSERT_NE(Form1, nullptr);
@@ -117,6 +119,7 @@ class AccessibilityTest : public ::testing::Test {
     platform::testing::DeactivateAccessibility();
     hl::Use();
   }
+  virtual double Scale() const { return 1.0; }
   static TsxTreeView* Tree() { return dynamic_cast<TsxTreeView*>(Form1->TreeView1); }
   AtkObject* Button() {
     AtkObject* panel = First(frame_, ATK_ROLE_PANEL);
@@ -173,6 +176,32 @@ TEST_F(AccessibilityTest, TheWindowItsButtonAndTheTreeWithItsItems) {
   EXPECT_FALSE(Has(items[20], ATK_STATE_SHOWING));
   EXPECT_EQ(atk_selection_get_selection_count(ATK_SELECTION(tree_)), 1);
   EXPECT_EQ(Children(tree_, ATK_ROLE_SCROLL_BAR).size(), 2u);
+}
+
+// On a desktop of scale 2, assistive technology gets the real screen's pixels, both ways.
+class AccessibilityAt2xTest : public AccessibilityTest {
+ protected:
+  double Scale() const override { return 2.0; }
+};
+
+TEST_F(AccessibilityAt2xTest, ExtentsAndPointsAreDevicePixels) {
+  gint x = 0, y = 0, w = 0, h = 0;
+  atk_component_get_extents(ATK_COMPONENT(Button()), &x, &y, &w, &h, ATK_XY_SCREEN);
+  RECT r;
+  GetWindowRect(Form1->Button1->Handle(), &r);
+  EXPECT_EQ((std::vector<int>{x, y, w, h}),
+            (std::vector<int>{2 * r.left, 2 * r.top, 2 * (r.right - r.left), 2 * (r.bottom - r.top)}));
+  RECT form;
+  GetWindowRect(Form1->Handle(), &form);
+  atk_component_get_extents(ATK_COMPONENT(Button()), &x, &y, &w, &h, ATK_XY_WINDOW);
+  EXPECT_EQ((std::vector<int>{x, y}), (std::vector<int>{2 * (r.left - form.left), 2 * (r.top - form.top)}));
+
+  const auto items = Children(tree_, ATK_ROLE_TREE_ITEM);
+  atk_component_get_extents(ATK_COMPONENT(items[5]), &x, &y, &w, &h, ATK_XY_SCREEN);
+  for (const auto& [py, expected] : {std::pair{y, 5}, std::pair{y + h - 1, 5}, std::pair{y + h, 6}}) {
+    Ref hit(atk_component_ref_accessible_at_point(ATK_COMPONENT(tree_), x + w / 2, py, ATK_XY_SCREEN));
+    EXPECT_EQ(hit.p, items[static_cast<std::size_t>(expected)]) << "device row " << py;
+  }
 }
 
 TEST_F(AccessibilityTest, Button1ActionHidesTheScrollBarsAndKeepsTheSameObjects) {

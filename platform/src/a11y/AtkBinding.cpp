@@ -8,6 +8,9 @@
 #include <string>
 
 #include "a11y/AccessibleNode.h"
+#include "base/RectMath.h"
+#include "gdi/DeviceScale.h"
+#include "wm/WindowManager.h"
 
 namespace platform::a11y {
 
@@ -137,8 +140,29 @@ void BaseClassInit(gpointer klass, gpointer) {
 
 // ---- AtkComponent
 
+// Assistive technology names places on the real screen, in device pixels; the window
+// system's screen coordinates are logical.  The top-level window a rectangle lies on
+// decides where it shows.
+HWND TopLevelOf(const RECT& screen) {
+  const POINT centre{(screen.left + screen.right) / 2, (screen.top + screen.bottom) / 2};
+  for (HWND top : Wm().TopLevels())
+    if (Wm().IsVisible(top) && Contains(Wm().ScreenRect(top), centre)) return top;
+  return nullptr;
+}
+
+RECT ToDevice(const RECT& screen) { return Wm().Display().ToDeviceScreen(TopLevelOf(screen), screen); }
+
+POINT ToLogical(POINT device, const RECT& near) {
+  const HWND top = TopLevelOf(near);
+  const RECT surface = top ? Wm().SurfaceScreenRect(top) : RECT{};
+  const RECT origin = Wm().Display().ToDeviceScreen(top, RECT{surface.left, surface.top, surface.left, surface.top});
+  const DeviceScale scale(Wm().Display().Scale());
+  return {surface.left + scale.ToLogical(device.x - origin.left), surface.top + scale.ToLogical(device.y - origin.top)};
+}
+
 std::optional<RECT> ExtentsIn(AccessibleNode* node, AtkCoordType type) {
   std::optional<RECT> r = node ? node->ScreenExtents() : std::nullopt;
+  if (r) *r = ToDevice(*r);
   if (!r || type == ATK_XY_SCREEN) return r;
   AccessibleNode* frame = nullptr;
   if (type == ATK_XY_PARENT) {
@@ -146,7 +170,8 @@ std::optional<RECT> ExtentsIn(AccessibleNode* node, AtkCoordType type) {
   } else {
     for (AccessibleNode* n = node; n && n->Parent(); n = n->Parent()) frame = n;
   }
-  const std::optional<RECT> base = frame && frame != node ? frame->ScreenExtents() : std::nullopt;
+  std::optional<RECT> base = frame && frame != node ? frame->ScreenExtents() : std::nullopt;
+  if (base) *base = ToDevice(*base);
   if (base) {
     r->left -= base->left;
     r->right -= base->left;
@@ -180,15 +205,18 @@ AtkLayer GetLayer(AtkComponent* component) {
 AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType type) {
   AccessibleNode* node = Node(component);
   if (!node) return nullptr;
-  POINT screen{x, y};
+  const std::optional<RECT> own = node->ScreenExtents();
+  POINT device{x, y};
   if (type != ATK_XY_SCREEN) {
-    const std::optional<RECT> own = node->ScreenExtents();
     const std::optional<RECT> rel = ExtentsIn(node, type);
     if (!own || !rel) return nullptr;
-    screen.x += own->left - rel->left;
-    screen.y += own->top - rel->top;
+    const RECT ownDevice = ToDevice(*own);
+    device.x += ownDevice.left - rel->left;
+    device.y += ownDevice.top - rel->top;
   }
-  return RefOf(node->ChildAtPoint(screen));
+  const DeviceScale scale(Wm().Display().Scale());
+  const POINT guess = scale.ToLogical(device);
+  return RefOf(node->ChildAtPoint(ToLogical(device, own ? *own : RECT{guess.x, guess.y, guess.x + 1, guess.y + 1})));
 }
 
 void ComponentInit(gpointer iface, gpointer) {
