@@ -200,7 +200,8 @@ void DeviceContext::ApplyTransform() {
 
 void DeviceContext::ApplyClip() {
   cairo_reset_clip(cr_);
-  BeginDevicePath();
+  UseDeviceSpace();
+  cairo_new_path(cr_);
   const int n = cairo_region_num_rectangles(state_->clip);
   for (int i = 0; i < n; ++i) {
     cairo_rectangle_int_t r;
@@ -214,31 +215,39 @@ void DeviceContext::ApplyClip() {
 }
 
 // User space in device pixels; ApplyTransform goes back to the window's logical one.
-void DeviceContext::BeginDevicePath() {
-  cairo_new_path(cr_);
+void DeviceContext::UseDeviceSpace() {
   cairo_identity_matrix(cr_);
   if (!scale_.IsIdentity()) cairo_scale(cr_, 1 / scale_.Factor(), 1 / scale_.Factor());
 }
 
+void DeviceContext::BeginPath() { cairo_new_path(cr_); }
+
+// The rectangle's device pixels, given in the window's user space: the matrix, and with
+// it cairo's font of the moment, stays as it is.
 void DeviceContext::AddRect(const RECT& rect) {
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  if (scale_.IsIdentity()) {
+    cairo_rectangle(cr_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    return;
+  }
   const POINT a = ToSurface({rect.left, rect.top});
   const POINT b = ToSurface({rect.right, rect.bottom});
   const RECT d = scale_.ToDevice(RECT{a.x, a.y, b.x, b.y});
-  if (d.right > d.left && d.bottom > d.top) cairo_rectangle(cr_, d.left, d.top, d.right - d.left, d.bottom - d.top);
+  const double f = scale_.Factor();
+  cairo_rectangle(cr_, d.left / f - (a.x - rect.left), d.top / f - (a.y - rect.top), (d.right - d.left) / f,
+                  (d.bottom - d.top) / f);
 }
 
 void DeviceContext::FillPath(COLORREF color) {
   SetSource(cr_, color);
   cairo_fill(cr_);
-  ApplyTransform();
 }
 
 void DeviceContext::ClipTo(const RECT& rect) {
-  BeginDevicePath();
-  AddRect(RECT{rect.left, rect.top, std::max(rect.left, rect.right), std::max(rect.top, rect.bottom)});
-  if (rect.right <= rect.left || rect.bottom <= rect.top) cairo_rectangle(cr_, 0, 0, 0, 0);
+  BeginPath();
+  if (rect.right > rect.left && rect.bottom > rect.top) AddRect(rect);
+  else cairo_rectangle(cr_, 0, 0, 0, 0);
   cairo_clip(cr_);
-  ApplyTransform();
 }
 
 bool DeviceContext::NothingVisible() const { return cairo_region_is_empty(state_->clip); }
@@ -361,7 +370,7 @@ COLORREF DeviceContext::PixelColor(int x, int y) const {
 
 void DeviceContext::FillRaw(const RECT& rect, COLORREF color) {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-  BeginDevicePath();
+  BeginPath();
   AddRect(rect);
   FillPath(color);
 }
@@ -374,7 +383,7 @@ void DeviceContext::Fill(const RECT& rect, COLORREF color) {
 void DeviceContext::Frame(const RECT& rect, COLORREF color) {
   const LONG w = rect.right - rect.left, h = rect.bottom - rect.top;
   if (NothingVisible() || w <= 0 || h <= 0) return;
-  BeginDevicePath();
+  BeginPath();
   AddRect({rect.left, rect.top, rect.right, rect.top + 1});
   if (h > 1) AddRect({rect.left, rect.bottom - 1, rect.right, rect.bottom});
   if (h > 2) {
@@ -386,7 +395,7 @@ void DeviceContext::Frame(const RECT& rect, COLORREF color) {
 
 void DeviceContext::PlotLine(POINT from, POINT to, COLORREF color, bool dotted, bool includeEnd) {
   if (NothingVisible()) return;
-  BeginDevicePath();
+  BeginPath();
   if (!dotted && (from.x == to.x || from.y == to.y)) {
     // [first, last) along the line's axis, the end pixel left out unless asked for.
     const auto span = [includeEnd](LONG a, LONG b) {
@@ -590,7 +599,8 @@ void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view te
   PangoLayout* device = FontCache::Instance().DeviceLayout();
   const PangoFontDescription* description = font.Description(scale_.Factor());
   const POINT s = ToSurface({x, y});
-  BeginDevicePath();
+  UseDeviceSpace();
+  cairo_new_path(cr_);
   SetSource(cr_, color);
   if (pango_layout_is_ellipsized(logical)) {
     // What the ellipsis leaves out depends on the widths; let the device's decide.

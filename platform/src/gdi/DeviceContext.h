@@ -93,11 +93,12 @@ class DeviceContext {
   int ChangeClip(const RECT& rect, cairo_status_t (*combine)(cairo_region_t*, const cairo_rectangle_int_t*));
   bool NothingVisible() const;
   POINT ToSurface(POINT p) const;
-  // Paths in device pixels: begin, add window rectangles snapped to the device, fill.
-  void BeginDevicePath();
+  // Paths of window rectangles snapped to device pixels: begin, add, fill or clip.
+  void BeginPath();
   void AddRect(const RECT& rect);
   void FillPath(COLORREF color);
-  void ClipTo(const RECT& rect);   // window coordinates, snapped; inside cairo_save/restore
+  void ClipTo(const RECT& rect);   // inside cairo_save/restore
+  void UseDeviceSpace();           // user space in device pixels, until ApplyTransform
   std::uint32_t* PixelAddress(int deviceX, int deviceY) const;
   bool SurfacePointVisible(int surfaceX, int surfaceY) const;
   void FillRaw(const RECT& rect, COLORREF color);
