@@ -65,6 +65,20 @@ class X11PresenterTest : public ::testing::Test {
     return false;
   }
 
+  // The window's picture once pixel (x, y) shows `rgb`: the presenter's requests travel
+  // on its own connection, so the observer may look before they are carried out.
+  XImage* ImageShowing(int width, int height, int x, int y, unsigned long rgb) {
+    XImage* image = nullptr;
+    PumpUntil([&] {
+      if (image) XDestroyImage(image);
+      XSync(observer_, False);
+      image = XGetImage(observer_, window_, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                        AllPlanes, ZPixmap);
+      return image && (XGetPixel(image, x, y) & 0xFFFFFF) == rgb;
+    });
+    return image;
+  }
+
   void Send(XEvent event, long mask) {
     event.xany.window = window_;
     event.xany.display = observer_;
@@ -92,13 +106,17 @@ class X11PresenterTest : public ::testing::Test {
 };
 
 TEST_F(X11PresenterTest, PresentedFrameReachesTheWindow) {
+  // The other tests' windows, in processes of their own, lie at the fixture's place; the
+  // window read back lies where none does.
+  presenter_->MoveSurface(top_, {600, 100, 680, 140});
+  XWindowAttributes attrs;
+  ASSERT_TRUE(PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.x == 600; }));
   std::vector<std::uint32_t> pixels(80 * 40, 0xFF2040C0u);
   for (int y = 10; y < 20; ++y)
     for (int x = 30; x < 40; ++x) pixels[static_cast<std::size_t>(y * 80 + x)] = 0xFFFF0000u;
   const platform::PixelBuffer frame{reinterpret_cast<const std::uint8_t*>(pixels.data()), 80, 40, 80 * 4};
   presenter_->Present(top_, frame, {0, 0, 80, 40});
-  XSync(observer_, False);
-  XImage* image = XGetImage(observer_, window_, 0, 0, 80, 40, AllPlanes, ZPixmap);
+  XImage* image = ImageShowing(80, 40, 30, 10, 0xFF0000u);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0x2040C0u);
   EXPECT_EQ(XGetPixel(image, 30, 10) & 0xFFFFFF, 0xFF0000u);
@@ -297,12 +315,14 @@ TEST_F(X11ScaledPresenterTest, PointerPositionsMapBackToTheLogicalPixelUnderThem
 }
 
 TEST_F(X11ScaledPresenterTest, FramesArePutPixelForPixel) {
+  // Where no other test's window lies, since this one reads the window back.
+  presenter_->MoveSurface(top_, {200, 400, 280, 440});
+  ASSERT_TRUE(PumpUntil([&] { return Geometry() == RECT{400, 800, 560, 880}; }));
   std::vector<std::uint32_t> pixels(160 * 80, 0xFF2040C0u);
   pixels[static_cast<std::size_t>(41 * 160 + 21)] = 0xFFFF0000u;
   const platform::PixelBuffer frame{reinterpret_cast<const std::uint8_t*>(pixels.data()), 160, 80, 160 * 4};
   presenter_->Present(top_, frame, {0, 0, 160, 80});
-  XSync(observer_, False);
-  XImage* image = XGetImage(observer_, window_, 0, 0, 160, 80, AllPlanes, ZPixmap);
+  XImage* image = ImageShowing(160, 80, 21, 41, 0xFF0000u);
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(XGetPixel(image, 21, 41) & 0xFFFFFF, 0xFF0000u);
   EXPECT_EQ(XGetPixel(image, 20, 41) & 0xFFFFFF, 0x2040C0u);
