@@ -24,11 +24,12 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "-- $*"; }
 
 # Starts a private Xvfb (it picks a free display number itself); exports DISPLAY.
-# With "openbox", a window manager runs on it too.
+# With "openbox", a window manager runs on it too; $2 is the screen's depth (24).
 e2e_start_display() {
-  local wm=${1:-none} n=""
+  local wm=${1:-none} depth=${2:-24} n=""
   unset DISPLAY
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  rm -f "$WORK/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x"$depth" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   E2E_PIDS+=("$XVFB_PID")
   for _ in $(seq 100); do
@@ -39,14 +40,26 @@ e2e_start_display() {
   done
   [[ -n $n ]] || fail "Xvfb did not report its display"
   export DISPLAY=":$n"
+  WM_PID=
   if [[ $wm == openbox ]]; then
     openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+    WM_PID=$!
     E2E_PIDS+=($!)
     for _ in $(seq 50); do
       xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
       sleep 0.1
     done
   fi
+}
+
+# Ends the program, the window manager and the Xvfb that e2e_start_display started.
+e2e_stop_display() {
+  local pid
+  for pid in ${APP_PID:-} ${WM_PID:-} ${XVFB_PID:-}; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  APP_PID= WM_PID= XVFB_PID=
 }
 
 # Starts the program; waits until its window "Form1" is mapped and sets WIN to its id.

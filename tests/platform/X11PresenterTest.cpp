@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -363,3 +364,47 @@ TEST(X11PresenterWithoutDisplay, OpeningFailsWithAReason) {
 }
 
 }  // namespace
+
+TEST(X11PixelFormatTest, RowsFollowTheVisualsMasksBitsAndByteOrder) {
+  using platform::testing::X11Visual;
+  using Bytes = std::vector<std::uint8_t>;
+  struct Case {
+    const char* name;
+    X11Visual visual;
+    std::vector<std::uint32_t> rgb;
+    Bytes expected;   // padded to 32 bits
+  };
+  const Case cases[] = {
+      {"24 in 32, LSB first", {0xFF0000, 0xFF00, 0xFF, 24, 32, false}, {0x123456, 0xFFFFFF},
+       {0x56, 0x34, 0x12, 0, 0xFF, 0xFF, 0xFF, 0}},
+      {"24 in 32, MSB first", {0xFF0000, 0xFF00, 0xFF, 24, 32, true}, {0x123456}, {0, 0x12, 0x34, 0x56}},
+      {"24 packed", {0xFF0000, 0xFF00, 0xFF, 24, 24, false}, {0x123456, 0xABCDEF},
+       {0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0, 0}},
+      {"16 (5-6-5)", {0xF800, 0x7E0, 0x1F, 16, 16, false}, {0xFF0000, 0x00FF00, 0x0000FF},
+       {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0}},
+      {"16, MSB first", {0xF800, 0x7E0, 0x1F, 16, 16, true}, {0xFFFFFF, 0x0000FF}, {0xFF, 0xFF, 0x00, 0x1F}},
+      {"15 (5-5-5)", {0x7C00, 0x3E0, 0x1F, 15, 16, false}, {0x00FF00, 0xFFFFFF}, {0xE0, 0x03, 0xFF, 0x7F}},
+      {"15, colour between steps", {0x7C00, 0x3E0, 0x1F, 15, 16, false}, {0x080808}, {0x21, 0x04, 0, 0}},
+      {"30 (blue high)", {0x3FF, 0xFFC00, 0x3FF00000, 30, 32, false}, {0xFF0000, 0x0000FF, 0xFFFFFF},
+       {0xFF, 0x03, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F, 0xFF, 0xFF, 0xFF, 0x3F}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(platform::testing::X11ImageRow(c.visual, c.rgb), c.expected);
+  }
+}
+
+TEST(X11PixelFormatTest, VisualsThatCannotShowTrueColourAreRefused) {
+  using platform::testing::X11Visual;
+  const X11Visual refused[] = {
+      {0, 0, 0, 8, 8, false},                       // pseudo-colour
+      {0xE0, 0x1C, 0x03, 8, 8, false},              // 8-bit true colour: too few bits
+      {0xF0F000, 0xFF00, 0xFF, 24, 32, false},      // a mask with a gap
+      {0xFF0000, 0xFF00, 0xFF, 24, 16, false},      // masks wider than the pixel
+      {0xFF0000, 0xFFFF00, 0xFF, 24, 32, false},    // overlapping masks
+  };
+  for (const X11Visual& v : refused) {
+    SCOPED_TRACE(v.depth);
+    EXPECT_THROW(platform::testing::X11ImageRow(v, {0xFFFFFF}), std::runtime_error);
+  }
+}

@@ -5,10 +5,12 @@
 #include <atk/atk.h>
 #include <cairo.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Presenter.h"
 #include "platform/ThemeColors.h"
@@ -95,6 +97,19 @@ extern const int kTooltipPadding;
 
 // The X window of a surface of the X11 presenter; 0 if there is none.
 unsigned long X11WindowOf(Presenter& x11Presenter, HWND top);
+
+// An X visual's pixel layout as the server describes it.
+struct X11Visual {
+  unsigned long redMask = 0;
+  unsigned long greenMask = 0;
+  unsigned long blueMask = 0;
+  int depth = 0;
+  int bitsPerPixel = 0;
+  bool msbFirst = false;
+};
+// The image row the X11 presenter sends for a row of opaque 0x00RRGGBB pixels (padded
+// to 32 bits); throws std::runtime_error for a visual it refuses.
+std::vector<std::uint8_t> X11ImageRow(const X11Visual& visual, const std::vector<std::uint32_t>& rgb);
 
 namespace Theme {
 // Tests have no manifest: a value stands in for the manifest's answer, nullopt restores it.

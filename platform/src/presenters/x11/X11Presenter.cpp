@@ -69,21 +69,6 @@ unsigned Modifiers(unsigned state) {
   return m;
 }
 
-int MaskShift(unsigned long mask) {
-  int shift = 0;
-  while (mask && !(mask & 1)) {
-    mask >>= 1;
-    ++shift;
-  }
-  return shift;
-}
-
-int MaskBits(unsigned long mask) {
-  int bits = 0;
-  for (; mask; mask >>= 1) bits += static_cast<int>(mask & 1);
-  return bits;
-}
-
 UINT VirtualKey(KeySym sym) {
   if (sym >= XK_a && sym <= XK_z) return static_cast<UINT>('A' + (sym - XK_a));
   if (sym >= XK_A && sym <= XK_Z) return static_cast<UINT>('A' + (sym - XK_A));
@@ -173,19 +158,12 @@ X11Presenter::X11Presenter() {
   scale_ = DeviceScale::FromDesktop(std::getenv("SX_SCALE"), XftDpi(display_), &warning);
   if (!warning.empty()) std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), warning.c_str());
 
-  XVisualInfo info{};
-  if (XMatchVisualInfo(display_, screen_, 24, TrueColor, &info)) {
-    visual_ = info.visual;
-    depth_ = 24;
-  } else {
-    visual_ = DefaultVisual(display_, screen_);
-    depth_ = DefaultDepth(display_, screen_);
+  try {
+    ChooseVisual();
+  } catch (...) {
+    XCloseDisplay(display_);
+    throw;
   }
-  const auto channel = [](unsigned long mask) { return Channel{mask, MaskShift(mask), MaskBits(mask)}; };
-  red_ = channel(visual_->red_mask);
-  green_ = channel(visual_->green_mask);
-  blue_ = channel(visual_->blue_mask);
-  nativeFormat_ = red_.mask == 0xFF0000 && green_.mask == 0xFF00 && blue_.mask == 0xFF;
   if (visual_ == DefaultVisual(display_, screen_)) {
     colormap_ = DefaultColormap(display_, screen_);
   } else {
@@ -211,6 +189,43 @@ X11Presenter::X11Presenter() {
   }
   const char* exitFlag = std::getenv("SX_EXIT_AFTER_FIRST_FRAME");
   exitAfterFirstFrame_ = exitFlag && std::strcmp(exitFlag, "1") == 0;
+}
+
+void X11Presenter::ChooseVisual() {
+  XVisualInfo info{};
+  if (XMatchVisualInfo(display_, screen_, 24, TrueColor, &info)) {
+    visual_ = info.visual;
+    depth_ = 24;
+  } else {
+    visual_ = DefaultVisual(display_, screen_);
+    depth_ = DefaultDepth(display_, screen_);
+    XVisualInfo want{};
+    want.visualid = XVisualIDFromVisual(visual_);
+    int count = 0;
+    XVisualInfo* found = XGetVisualInfo(display_, VisualIDMask, &want, &count);
+    const int cls = found && count > 0 ? found->c_class : -1;
+    if (found) XFree(found);
+    if (cls != TrueColor)
+      throw std::runtime_error("the X screen has no true-colour visual (its default visual is " +
+                               std::to_string(depth_) +
+                               "-bit with a colour map); start the X server at a depth of 15, 16, 24 or 30 bits");
+  }
+  X11PixelFormat::Layout layout;
+  layout.redMask = visual_->red_mask;
+  layout.greenMask = visual_->green_mask;
+  layout.blueMask = visual_->blue_mask;
+  layout.depth = depth_;
+  layout.msbFirst = ImageByteOrder(display_) == MSBFirst;
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display_, &count);
+  for (int i = 0; formats && i < count; ++i) {
+    if (formats[i].depth == depth_) {
+      layout.bitsPerPixel = formats[i].bits_per_pixel;
+      layout.scanlinePad = formats[i].scanline_pad;
+    }
+  }
+  if (formats) XFree(formats);
+  format_.emplace(layout);
 }
 
 X11Presenter::~X11Presenter() {
@@ -578,15 +593,6 @@ void X11Presenter::FocusSurface(HWND top) {
 
 // ---- frames
 
-std::uint32_t X11Presenter::Convert(std::uint32_t argb) const {
-  const auto channel = [](std::uint32_t value, const Channel& c) -> unsigned long {
-    const unsigned long scaled = c.bits >= 8 ? value << (c.bits - 8) : value >> (8 - c.bits);
-    return (scaled << c.shift) & c.mask;
-  };
-  return static_cast<std::uint32_t>(channel((argb >> 16) & 0xFF, red_) | channel((argb >> 8) & 0xFF, green_) |
-                                    channel(argb & 0xFF, blue_));
-}
-
 void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
   Surface* s = Find(top);
   if (!s || !frame.data || frame.width <= 0 || frame.height <= 0) return;
@@ -594,7 +600,9 @@ void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty
   if (s->frameWidth != frame.width || s->frameHeight != frame.height) {
     s->frameWidth = frame.width;
     s->frameHeight = frame.height;
-    s->pixels.assign(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height), 0);
+    s->rowBytes = format_->RowBytes(frame.width);
+    // A fresh vector, so that a smaller frame gives the memory back.
+    std::vector<std::uint8_t>(s->rowBytes * static_cast<std::size_t>(frame.height)).swap(s->pixels);
     area = {0, 0, frame.width, frame.height};
   }
   area.left = std::max<LONG>(0, area.left);
@@ -602,21 +610,11 @@ void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty
   area.right = std::min<LONG>(frame.width, area.right);
   area.bottom = std::min<LONG>(frame.height, area.bottom);
   if (area.right <= area.left || area.bottom <= area.top) return;
-  const auto w = static_cast<std::size_t>(area.right - area.left);
-  for (LONG y = area.top; y < area.bottom; ++y) {
-    const std::uint8_t* src = frame.data + static_cast<std::ptrdiff_t>(y) * frame.stride + area.left * 4;
-    std::uint32_t* dst = s->pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
-                         static_cast<std::size_t>(area.left);
-    if (nativeFormat_) {
-      std::memcpy(dst, src, w * 4);
-    } else {
-      for (std::size_t x = 0; x < w; ++x) {
-        std::uint32_t px;
-        std::memcpy(&px, src + x * 4, 4);
-        dst[x] = Convert(px);
-      }
-    }
-  }
+  format_->Convert(frame.data + static_cast<std::ptrdiff_t>(area.top) * frame.stride + area.left * 4, frame.stride,
+                   area.right - area.left, area.bottom - area.top,
+                   s->pixels.data() + static_cast<std::size_t>(area.top) * s->rowBytes +
+                       static_cast<std::size_t>(area.left) * static_cast<std::size_t>(format_->BytesPerPixel()),
+                   s->rowBytes);
   PutPixels(*s, area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
@@ -629,10 +627,9 @@ void X11Presenter::PutPixels(Surface& s, int x, int y, int width, int height) {
   if (width <= 0 || height <= 0) return;
   XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                                reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.frameWidth),
-                               static_cast<unsigned>(s.frameHeight), 32, s.frameWidth * 4);
+                               static_cast<unsigned>(s.frameHeight), format_->Format().scanlinePad,
+                               static_cast<int>(s.rowBytes));
   if (!image) return;
-  image->byte_order = LSBFirst;   // our buffer is in host order; Xlib swaps for the server
-  image->bitmap_bit_order = LSBFirst;
   XPutImage(display_, s.window, gc_, image, x, y, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
   image->data = nullptr;
   XDestroyImage(image);

@@ -7,6 +7,7 @@
 
 #include "platform/Presenter.h"
 #include "gdi/DeviceScale.h"
+#include "presenters/x11/X11PixelFormat.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -58,7 +59,8 @@ class X11Presenter final : public Presenter {
     SurfaceInfo info;
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> pixels;   // last frame, in the visual's pixel format
+    std::vector<std::uint8_t> pixels;    // last frame, in the visual's pixel format
+    std::size_t rowBytes = 0;
     int frameWidth = 0;
     int frameHeight = 0;
     bool mapped = false;
@@ -70,6 +72,7 @@ class X11Presenter final : public Presenter {
     bool extentsRequested = false;
   };
 
+  void ChooseVisual();
   Surface* Find(HWND top) const;
   Surface* FindByWindow(Window window) const;
   void Handle(XEvent& event, EventSink& sink);
@@ -95,7 +98,6 @@ class X11Presenter final : public Presenter {
   RECT ScreenToLogical(const RECT& device) const;
   static void Place(Surface& surface, POINT logicalOrigin, const RECT& device);
   DWORD ServerTime(Time time);
-  std::uint32_t Convert(std::uint32_t argb) const;
   Atom Intern(const char* name);
 
   Display* display_ = nullptr;
@@ -106,13 +108,7 @@ class X11Presenter final : public Presenter {
   int depth_ = 24;
   Colormap colormap_ = 0;
   bool ownColormap_ = false;
-  bool nativeFormat_ = true;   // visual is x8r8g8b8: frames are copied, not converted
-  struct Channel {   // one colour of the visual, worked out once for Convert
-    unsigned long mask = 0;
-    int shift = 0;   // of the mask's lowest bit
-    int bits = 0;    // set in the mask
-  };
-  Channel red_, green_, blue_;
+  std::optional<X11PixelFormat> format_;
   XIM im_ = nullptr;
   GC gc_ = nullptr;
   bool detectableRepeat_ = false;
