@@ -3,12 +3,16 @@
 # (FUZZ_SECONDS, 30 by default), all at once.  Exits non-zero when a target finds a
 # crash; the crashing input is kept in build/fuzz/crashes/ (reproduce it with
 # build/fuzz/fuzz/<target> <file>).  The corpus grows in build/fuzz/corpus/<target>.
-# FUZZ_FLAGS adds libFuzzer options (for example -use_value_profile=1).
+# FUZZ_FLAGS adds libFuzzer options (for example -use_value_profile=1).  FUZZ_RSS_MB is
+# the resident-memory limit (1024 MB); no single allocation may exceed a quarter of it,
+# so that an input that makes the program allocate by what it says (a window of
+# 17930 x 26883 pixels) is a crash, not a slow success.
 # Usage: scripts/fuzz.sh [target ...]   (default: all three)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 seconds=${FUZZ_SECONDS:-30}
+rss_mb=${FUZZ_RSS_MB:-1024}
 targets=("$@")
 ((${#targets[@]})) || targets=(fuzz_read_component fuzz_read_form fuzz_object_text)
 build=build/fuzz
@@ -26,7 +30,7 @@ for t in "${targets[@]}"; do
   fi
   mkdir -p $build/corpus/$t
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    $build/fuzz/$t -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -max_len=8192 \
+    $build/fuzz/$t -max_total_time="$seconds" -rss_limit_mb="$rss_mb" -malloc_limit_mb=$((rss_mb / 4)) -timeout=10 -max_len=8192 \
       -dict=$dict -artifact_prefix=$build/crashes/$t- -print_final_stats=1 ${FUZZ_FLAGS:-} \
       $build/corpus/$t "${seeds[@]}" >$build/logs/$t.log 2>&1 &
   pids+=($!)

@@ -8,9 +8,10 @@
 #include "gdi/FontCache.h"
 #include "gdi/IconData.h"
 #include "gdi/Theme.h"
-#include "presenters/x11/X11PixelFormat.h"
-#include "presenters/x11/X11Presenter.h"
+#include "gdi/BackBuffer.h"
 #include "wm/Modal.h"
+#include "wm/Window.h"
+#include "wm/WindowManager.h"
 
 namespace platform::testing {
 
@@ -42,32 +43,17 @@ double DesktopScale(const char* setting, const std::optional<std::string>& xftDp
   return DeviceScale::FromDesktop(setting, xftDpi, warning).Factor();
 }
 
+std::size_t BackBufferBytes(HWND top) {
+  const Window* w = Wm().Find(top);
+  return w && w->buffer ? w->buffer->Bytes() : 0;
+}
+
 SIZE IconSize(HICON icon) {
   cairo_surface_t* surface = reinterpret_cast<IconData*>(icon)->Base();
   return {cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface)};
 }
 
 const int kTooltipPadding = TooltipControl::kPadding;
-
-unsigned long X11WindowOf(Presenter& x11Presenter, HWND top) {
-  auto* x11 = dynamic_cast<X11Presenter*>(&x11Presenter);
-  return x11 ? x11->WindowOf(top) : 0;
-}
-
-std::vector<std::uint8_t> X11ImageRow(const X11Visual& visual, const std::vector<std::uint32_t>& rgb) {
-  X11PixelFormat::Layout layout;
-  layout.redMask = visual.redMask;
-  layout.greenMask = visual.greenMask;
-  layout.blueMask = visual.blueMask;
-  layout.depth = visual.depth;
-  layout.bitsPerPixel = visual.bitsPerPixel;
-  layout.msbFirst = visual.msbFirst;
-  const X11PixelFormat format(layout);
-  std::vector<std::uint8_t> row(format.RowBytes(static_cast<int>(rgb.size())));
-  format.Convert(reinterpret_cast<const std::uint8_t*>(rgb.data()), 0, static_cast<int>(rgb.size()), 1, row.data(),
-                 row.size());
-  return row;
-}
 
 namespace Theme {
 void SetManifestOverride(std::optional<bool> requestsVersion6) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <stdexcept>
 
 #include "classlib/controls/Application.h"
@@ -97,6 +98,38 @@ TEST_F(ApplicationTest, AbortIsDroppedSilently) {
 
 TEST_F(ApplicationTest, ExceptionsFromOutsideTheFamilyAreShownToo) {
   EXPECT_EQ(BoxFor(std::runtime_error("disk full")), L"disk full.");
+}
+
+TEST_F(ApplicationTest, AllocationFailureIsShownAsOutOfMemory) {
+  EXPECT_EQ(BoxFor(std::bad_alloc()), L"Out of memory: the last operation was abandoned.");
+}
+
+// A window procedure outside the class library, as the window system's own work is:
+// what it throws leaves DispatchMessageW itself.
+LRESULT ThrowingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER + 1) throw std::bad_alloc();
+  return DefWindowProcW(hwnd, msg, wParam, lParam);
+}
+
+TEST_F(ApplicationTest, AllocationFailureAnywhereInTheLoopIsReportedAndTheLoopGoesOn) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = ThrowingProc;
+  wc.lpszClassName = L"SxThrowingWindow";
+  RegisterClassW(&wc);
+  TForm* form = nullptr;
+  Application->CreateForm(ClassOf<TForm>(), form);
+  HWND plain = CreateWindowExW(0, L"SxThrowingWindow", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  MessageBoxW(nullptr, L"(none)", L"", MB_OK);
+  // The second is dispatched by the first one's error box.
+  PostMessageW(plain, WM_USER + 1, 0, 0);
+  PostMessageW(plain, WM_USER + 1, 0, 0);
+  Application->Run();
+  const platform::testing::MessageBoxInfo box = platform::testing::LastMessageBox();
+  EXPECT_EQ(box.text, L"Out of memory: the last operation was abandoned.");
+  EXPECT_TRUE(box.stopIcon);
+  EXPECT_EQ(Application->ComponentCount(), 0);   // Run carried on to its normal end
+  DestroyWindow(plain);
 }
 
 TEST_F(ApplicationTest, BoxBelongsToTheMainFormWhenNothingIsActive) {

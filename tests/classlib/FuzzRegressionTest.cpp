@@ -9,6 +9,7 @@
 #include "classlib/controls/Panel.h"
 #include "classlib/treeview/TreeView.h"
 #include "platform/Headless.h"
+#include "platform/Testing.h"
 
 namespace hl = platform::headless;
 
@@ -71,6 +72,22 @@ TEST_F(FuzzRegressionTest, WhatAFormReadsItWritesBackUnchanged) {
     const Bytes second = ReadIntoNewFormAndWrite(first);
     EXPECT_EQ(String(first.begin(), first.end()), String(second.begin(), second.end()));
   }
+}
+
+// The form fuzz target ran out of memory on this: a back buffer of 17930 x 26883 pixels.
+TEST_F(FuzzRegressionTest, AFormFarLargerThanTheScreenCostsNoMoreMemoryThanTheScreen) {
+  const Bytes data = StreamOf({"TPF0", 5, "TForm", 5, "Form1", 11, "ClientWidth", 3, 0x0A, 0x46, 12, "ClientHeight", 3,
+                               0x03, 0x69, 0, 0});
+  TForm* form = Construct<TForm>(Application);
+  TMemoryStream in;
+  in.WriteBuffer(data.data(), static_cast<Int64>(data.size()));
+  in.SetPosition(0);
+  in.ReadComponent(form);
+  form->Show();
+  hl::Pump();
+  EXPECT_EQ(form->ClientWidth(), 17930);
+  EXPECT_EQ(form->ClientHeight(), 26883);
+  EXPECT_LE(platform::testing::BackBufferBytes(form->Handle()), 1280u * 1024u * 4u);
 }
 
 }  // namespace

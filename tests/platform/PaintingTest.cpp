@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/Testing.h"
 #include "tests/platform/TestWindow.h"
 
 using namespace sxtest;
@@ -150,3 +151,32 @@ TEST_F(PaintingTest, ClassBackgroundErasesAndMovingUncoversTheParent) {
 }
 
 }  // namespace
+
+// The headless screen is 1280 x 1024; a frame of the whole window would be 1 GB.
+TEST_F(PaintingTest, AWindowFarLargerThanTheScreenKeepsMemoryForWhatIsSeenOnly) {
+  constexpr COLORREF kNothing = 0xFFFFFFFF;
+  constexpr std::size_t kScreenBytes = 1280u * 1024u * 4u;
+  Paint(top_, kRed);
+  ShowWindow(top_, SW_SHOW);
+  hl::Pump();
+  struct Step {
+    const char* what;
+    int x, y, width, height;
+    POINT seen;      // client point on the screen: painted
+    POINT unseen;    // client point off the screen: never presented
+    std::size_t maxBytes;
+  };
+  const Step steps[] = {
+      {"grown to 16000 x 16000", 100, 100, 16000, 16000, {1100, 900}, {5000, 5000}, kScreenBytes},
+      {"moved up and left", -500, -400, 16000, 16000, {600, 500}, {100, 100}, kScreenBytes},
+      {"shrunk again", 100, 100, 200, 150, {190, 140}, {200, 150}, 200u * 150u * 4u},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    ASSERT_TRUE(SetWindowPos(top_, nullptr, s.x, s.y, s.width, s.height, SWP_NOZORDER | SWP_NOACTIVATE));
+    hl::Pump();
+    EXPECT_LE(platform::testing::BackBufferBytes(top_), s.maxBytes);
+    EXPECT_EQ(At(s.seen.x, s.seen.y), kRed);
+    EXPECT_EQ(At(s.unseen.x, s.unseen.y), kNothing);
+  }
+}

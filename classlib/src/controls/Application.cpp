@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <exception>
+#include <new>
+#include <utility>
 #include <cstdlib>
 
 #include "classlib/rtl/ClassBuilder.h"
@@ -15,6 +18,8 @@ SX_IMPLEMENT_CLASS(TApplication) {}
 TApplication* Application = nullptr;
 
 namespace {
+
+constexpr const char* kOutOfMemory = "Out of memory: the last operation was abandoned";
 
 // The application object exists from static initialisation to exit.  Forms still alive
 // at exit are left alone: the window system may be gone by then.
@@ -52,6 +57,11 @@ void TApplication::CreateFormInstance(TClass InstanceClass, const std::function<
     FAssignCreating = nullptr;
     Assign(nullptr);
     StartupFailed(e.ClassName(), e.Message());
+  } catch (const std::bad_alloc&) {
+    FAssignCreating = nullptr;
+    Assign(nullptr);
+    const EOutOfMemory e(kOutOfMemory);
+    StartupFailed(e.ClassName(), e.Message());
   } catch (const std::exception& e) {
     FAssignCreating = nullptr;
     Assign(nullptr);
@@ -85,11 +95,27 @@ void TApplication::Run() {
   if (FMainForm) {
     FMainForm->Show();
     MSG msg;
+    // Whatever escapes the window system's own work (painting, presenting, input) is
+    // shown like an exception of a handler, and the loop goes on.  The error box runs a
+    // loop of its own: what escapes there is shown next, not thrown on.
+    std::exception_ptr pending;
     while (!FTerminated) {
-      const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
-      if (got <= 0) break;
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
+      try {
+        if (pending) {
+          try {
+            std::rethrow_exception(std::exchange(pending, nullptr));
+          } catch (...) {
+            HandleException(this);
+          }
+          continue;
+        }
+        const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+        if (got <= 0) break;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+      } catch (...) {
+        pending = std::current_exception();
+      }
     }
   }
   DestroyComponents();
@@ -151,6 +177,8 @@ void TApplication::HandleException(TObject* /*Sender*/) {
   } catch (const EAbort&) {
   } catch (const Exception& e) {
     ShowException(e);
+  } catch (const std::bad_alloc&) {
+    ShowException(EOutOfMemory(kOutOfMemory));
   } catch (const std::exception& e) {
     ShowException(Exception(e.what()));
   } catch (...) {

@@ -39,12 +39,15 @@ struct FrameExtents {
 };
 
 // A finished frame of a top-level window's client area: premultiplied ARGB32, as cairo
-// keeps it, in device pixels.
+// keeps it, in device pixels.  It holds the part of the surface that can be seen, from
+// (x, y) on.
 struct PixelBuffer {
   const std::uint8_t* data = nullptr;
   int width = 0;
   int height = 0;
   int stride = 0;  // bytes
+  int x = 0;       // surface position of the first pixel, device pixels
+  int y = 0;
 };
 
 struct IconImage {
@@ -124,7 +127,7 @@ class Presenter {
   virtual void ShowSurface(HWND top, bool show, bool activate) = 0;
   virtual void MoveSurface(HWND top, const RECT& client) = 0;   // client area, screen coordinates
   virtual void FocusSurface(HWND top) = 0;
-  // `dirty`: the part of `frame` that changed, in its device pixels.
+  // `dirty`: the part of the surface that changed, in its device pixels, within `frame`.
   virtual void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) = 0;
 
   // Delivers every pending event to `sink`, waiting up to timeoutMs for the first

@@ -184,7 +184,10 @@ HDC Painter::Open(HWND hwnd, bool wholeWindow, const RECT* limit) {
   OpenDC entry;
   entry.top = top;
   entry.bounds = Offset(area, -surface.left, -surface.top);
-  entry.dc = std::make_unique<DeviceContext>(t->buffer->Surface(), origin, entry.bounds);
+  const POINT image = t->buffer->Origin();
+  entry.bounds = Intersect(entry.bounds, t->buffer->Backed());
+  entry.dc = std::make_unique<DeviceContext>(t->buffer->Surface(), POINT{origin.x - image.x, origin.y - image.y},
+                                             Offset(entry.bounds, -image.x, -image.y));
   for (const RECT& ex : excluded) {
     const RECT clipped = Intersect(ex, area);
     if (!IsEmpty(clipped)) entry.dc->ExcludeClip(Offset(clipped, -originScreen.x, -originScreen.y));

@@ -216,8 +216,7 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
   else if (!input_.LastInputWasKeyboard()) win->uiState = UISF_HIDEFOCUS | UISF_HIDEACCEL;
   if (!child) {
     win->frame = Display().GetFrameExtents(hwnd);
-    const RECT surface = SurfaceScreenRect(hwnd);
-    win->buffer = std::make_unique<BackBuffer>(Width(surface), Height(surface), DeviceScale(Display().Scale()));
+    win->buffer = NewBuffer(hwnd);
   }
 
   CREATESTRUCTW cs;
@@ -274,10 +273,8 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
       Send(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&framed));
       if (!(win = FindLive(hwnd))) return nullptr;
       win->client = framed;
-      const RECT surface = SurfaceScreenRect(hwnd);
-      win->buffer =
-          std::make_unique<BackBuffer>(Width(surface), Height(surface), DeviceScale(Display().Scale()));
-      Display().MoveSurface(hwnd, surface);
+      win->buffer = NewBuffer(hwnd);
+      Display().MoveSurface(hwnd, SurfaceScreenRect(hwnd));
     }
   }
   const RECT c = win->client;
@@ -378,8 +375,19 @@ void WindowManager::SyncSurface(HWND hwnd, bool fromPresenter) {
   Window* w = Find(hwnd);
   if (!w || w->IsChild()) return;
   const RECT surface = SurfaceScreenRect(hwnd);
-  if (w->buffer) w->buffer->Resize(Width(surface), Height(surface));
+  if (w->buffer && w->buffer->Resize(Width(surface), Height(surface), SeenPart(hwnd)) && IsVisible(hwnd))
+    painter_.InvalidateTree(hwnd);
   if (w->surfaceCreated && !fromPresenter) Display().MoveSurface(hwnd, surface);
+}
+
+RECT WindowManager::SeenPart(HWND top) {
+  const RECT surface = SurfaceScreenRect(top);
+  return Offset(Intersect(surface, Display().VirtualScreenRect()), -surface.left, -surface.top);
+}
+
+std::unique_ptr<BackBuffer> WindowManager::NewBuffer(HWND top) {
+  const RECT surface = SurfaceScreenRect(top);
+  return std::make_unique<BackBuffer>(Width(surface), Height(surface), SeenPart(top), DeviceScale(Display().Scale()));
 }
 
 bool WindowManager::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, bool fromPresenter) {
@@ -500,8 +508,7 @@ HWND WindowManager::SetParent(HWND child, HWND newParent) {
   Link(*w, newParent, HWND_TOP);
   if (!newParent) {
     w->frame = FrameExtents{};
-    const RECT surface = SurfaceScreenRect(child);
-    w->buffer = std::make_unique<BackBuffer>(Width(surface), Height(surface), DeviceScale(Display().Scale()));
+    w->buffer = NewBuffer(child);
   } else {
     w->buffer.reset();
   }

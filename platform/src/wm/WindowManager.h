@@ -100,6 +100,10 @@ class WindowManager {
   void SendDestroy(HWND hwnd);
   RECT CalcClient(HWND hwnd, const RECT& newRect, const RECT& oldRect, const RECT& oldClient, WINDOWPOS* pos);
   void SyncSurface(HWND hwnd, bool fromPresenter);
+  // The part of the top-level's surface on the screen, in surface coordinates: all that
+  // its back buffer keeps memory for.
+  RECT SeenPart(HWND top);
+  std::unique_ptr<BackBuffer> NewBuffer(HWND top);
 
   std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;

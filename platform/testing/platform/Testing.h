@@ -5,6 +5,7 @@
 #include <atk/atk.h>
 #include <cairo.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -88,6 +89,9 @@ int ScaleToLogicalCovering(double factor, int device);
 // The desktop's scale as the X11 presenter reads it from SX_SCALE (`setting`) and the
 // Xft.dpi resource, and the warning it prints, if any.
 double DesktopScale(const char* setting, const std::optional<std::string>& xftDpi, std::string* warning);
+
+// Bytes of the back buffer of a top-level window (0 for another window).
+std::size_t BackBufferBytes(HWND top);
 
 // The pixel size of a loaded icon's own (smallest) image.
 SIZE IconSize(HICON icon);

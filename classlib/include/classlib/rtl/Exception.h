@@ -51,6 +51,8 @@ SX_DECLARE_EXCEPTION(EInvalidCast, Exception)
 SX_DECLARE_EXCEPTION(EListError, Exception)
 SX_DECLARE_EXCEPTION(EParserError, Exception)
 SX_DECLARE_EXCEPTION(EOutOfResources, Exception)
+// What an allocation failure (std::bad_alloc) is reported as.
+SX_DECLARE_EXCEPTION(EOutOfMemory, Exception)
 
 // Ends the current operation silently (raises EAbort).
 [[noreturn]] void Abort();

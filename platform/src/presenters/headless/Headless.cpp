@@ -302,7 +302,10 @@ void SetModalHook(std::function<void(HWND modal)> hook) { Current().SetModalHook
 
 std::uint32_t Pixel(HWND top, int x, int y) {
   const HeadlessPresenter::Surface* s = Current().Find(top);
-  if (!s || x < 0 || y < 0 || x >= s->width || y >= s->height) return HeadlessPresenter::kNothing;
+  if (!s) return HeadlessPresenter::kNothing;
+  x -= s->x;
+  y -= s->y;
+  if (x < 0 || y < 0 || x >= s->width || y >= s->height) return HeadlessPresenter::kNothing;
   return s->frame[static_cast<std::size_t>(y * s->width + x)];
 }
 

@@ -77,22 +77,25 @@ void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& 
   auto it = surfaces_.find(top);
   if (it == surfaces_.end() || !frame.data) return;
   Surface& s = it->second;
-  if (s.width != frame.width || s.height != frame.height) {
+  if (s.width != frame.width || s.height != frame.height || s.x != frame.x || s.y != frame.y) {
     std::vector<std::uint32_t> fresh(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height),
                                      kNothing);
-    for (int y = 0; y < std::min(s.height, frame.height); ++y) {
-      for (int x = 0; x < std::min(s.width, frame.width); ++x) {
-        fresh[static_cast<std::size_t>(y * frame.width + x)] = s.frame[static_cast<std::size_t>(y * s.width + x)];
+    for (int y = std::max(s.y, frame.y); y < std::min(s.y + s.height, frame.y + frame.height); ++y) {
+      for (int x = std::max(s.x, frame.x); x < std::min(s.x + s.width, frame.x + frame.width); ++x) {
+        fresh[static_cast<std::size_t>((y - frame.y) * frame.width + (x - frame.x))] =
+            s.frame[static_cast<std::size_t>((y - s.y) * s.width + (x - s.x))];
       }
     }
     s.frame = std::move(fresh);
+    s.x = frame.x;
+    s.y = frame.y;
     s.width = frame.width;
     s.height = frame.height;
   }
-  const int x0 = std::max<int>(dirty.left, 0);
-  const int y0 = std::max<int>(dirty.top, 0);
-  const int x1 = std::min<int>(dirty.right, frame.width);
-  const int y1 = std::min<int>(dirty.bottom, frame.height);
+  const int x0 = std::max<int>(dirty.left - frame.x, 0);
+  const int y0 = std::max<int>(dirty.top - frame.y, 0);
+  const int x1 = std::min<int>(dirty.right - frame.x, frame.width);
+  const int y1 = std::min<int>(dirty.bottom - frame.y, frame.height);
   for (int y = y0; y < y1; ++y) {
     const std::uint8_t* row = frame.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride);
     for (int x = x0; x < x1; ++x) {

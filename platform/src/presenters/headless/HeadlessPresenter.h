@@ -19,6 +19,8 @@ class HeadlessPresenter final : public Presenter {
   struct Surface {
     SurfaceInfo info;
     bool shown = false;
+    int x = 0;   // surface position of frame's first pixel
+    int y = 0;
     int width = 0;
     int height = 0;
     std::vector<std::uint32_t> frame;   // device pixels, 0x00RRGGBB; kNothing where never presented

@@ -596,8 +596,11 @@ void X11Presenter::FocusSurface(HWND top) {
 void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
   Surface* s = Find(top);
   if (!s || !frame.data || frame.width <= 0 || frame.height <= 0) return;
-  RECT area = dirty;
-  if (s->frameWidth != frame.width || s->frameHeight != frame.height) {
+  RECT area{dirty.left - frame.x, dirty.top - frame.y, dirty.right - frame.x, dirty.bottom - frame.y};
+  if (s->frameWidth != frame.width || s->frameHeight != frame.height || s->frameX != frame.x ||
+      s->frameY != frame.y) {
+    s->frameX = frame.x;
+    s->frameY = frame.y;
     s->frameWidth = frame.width;
     s->frameHeight = frame.height;
     s->rowBytes = format_->RowBytes(frame.width);
@@ -620,17 +623,20 @@ void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty
 
 void X11Presenter::PutPixels(Surface& s, int x, int y, int width, int height) {
   if (s.pixels.empty()) return;
+  const int right = std::min(x + width, s.frameWidth);
+  const int bottom = std::min(y + height, s.frameHeight);
   x = std::max(0, x);
   y = std::max(0, y);
-  width = std::min(width, s.frameWidth - x);
-  height = std::min(height, s.frameHeight - y);
+  width = right - x;
+  height = bottom - y;
   if (width <= 0 || height <= 0) return;
   XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                                reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.frameWidth),
                                static_cast<unsigned>(s.frameHeight), format_->Format().scanlinePad,
                                static_cast<int>(s.rowBytes));
   if (!image) return;
-  XPutImage(display_, s.window, gc_, image, x, y, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XPutImage(display_, s.window, gc_, image, x, y, x + s.frameX, y + s.frameY, static_cast<unsigned>(width),
+            static_cast<unsigned>(height));
   image->data = nullptr;
   XDestroyImage(image);
   XFlush(display_);
@@ -693,7 +699,7 @@ void X11Presenter::Handle(XEvent& event, EventSink& sink) {
 }
 
 void X11Presenter::OnExpose(Surface& s, const XExposeEvent& e, EventSink& sink) {
-  PutPixels(s, e.x, e.y, e.width, e.height);
+  PutPixels(s, e.x - s.frameX, e.y - s.frameY, e.width, e.height);
   sink.OnExpose(s.top, scale_.ToLogicalCovering(RECT{e.x, e.y, e.x + e.width, e.y + e.height}));
 }
 

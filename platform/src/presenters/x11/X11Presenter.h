@@ -61,6 +61,8 @@ class X11Presenter final : public Presenter {
     int height = 0;
     std::vector<std::uint8_t> pixels;    // last frame, in the visual's pixel format
     std::size_t rowBytes = 0;
+    int frameX = 0;                      // surface position of the kept frame
+    int frameY = 0;
     int frameWidth = 0;
     int frameHeight = 0;
     bool mapped = false;
