@@ -24,6 +24,7 @@ struct RecordingSink final : platform::EventSink {
   void OnKey(HWND, const KeyEvent& e) override { keys.push_back(e); }
   void OnSurfaceConfigured(HWND, const RECT& client) override { configured.push_back(client); }
   void OnCloseRequest(HWND) override { ++closes; }
+  void OnSurfaceLost(HWND) override { ++lost; }
   void OnFocusChange(HWND, bool) override {}
   void OnExpose(HWND, const RECT&) override { ++exposes; }
 
@@ -31,6 +32,7 @@ struct RecordingSink final : platform::EventSink {
   std::vector<KeyEvent> keys;
   std::vector<RECT> configured;
   int closes = 0;
+  int lost = 0;
   int exposes = 0;
 };
 
@@ -235,6 +237,21 @@ TEST_F(X11PresenterTest, WheelButtonsAndCloseRequest) {
   close.xclient.data.l[0] = static_cast<long>(XInternAtom(observer_, "WM_DELETE_WINDOW", False));
   Send(close, NoEventMask);
   EXPECT_TRUE(PumpUntil([&] { return sink_.closes == 1; }));
+}
+
+TEST_F(X11PresenterTest, AWindowDestroyedByAnotherClientIsReportedOnceAndLeftAlone) {
+  XDestroyWindow(observer_, window_);
+  XSync(observer_, False);
+  ASSERT_TRUE(PumpUntil([&] { return sink_.lost == 1; }));
+  EXPECT_EQ(platform::testing::X11WindowOf(*presenter_, top_), 0u);
+  // Nothing more goes to the dead window, and nothing more is reported.
+  std::vector<std::uint32_t> pixels(80 * 40, 0xFFFFFFFFu);
+  presenter_->Present(top_, {reinterpret_cast<const std::uint8_t*>(pixels.data()), 80, 40, 80 * 4}, {0, 0, 80, 40});
+  presenter_->SetTitle(top_, "gone");
+  presenter_->MoveSurface(top_, {0, 0, 10, 10});
+  presenter_->DestroySurface(top_);
+  for (int i = 0; i < 5; ++i) presenter_->DispatchEvents(sink_, 10);
+  EXPECT_EQ(sink_.lost, 1);
 }
 
 TEST_F(X11PresenterTest, MoveReportsTheNewClientRectAndScreenIsKnown) {

@@ -88,6 +88,8 @@ class EventSink {
   // The desktop moved or resized the surface (client area in screen coordinates).
   virtual void OnSurfaceConfigured(HWND top, const RECT& client) = 0;
   virtual void OnCloseRequest(HWND top) = 0;
+  // Another client destroyed the surface's window: the surface shows nothing any more.
+  virtual void OnSurfaceLost(HWND top) = 0;
   virtual void OnFocusChange(HWND top, bool focused) = 0;
   virtual void OnExpose(HWND top, const RECT& area) = 0;
 

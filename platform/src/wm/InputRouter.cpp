@@ -1,12 +1,14 @@
 #include "wm/InputRouter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
 #include "wm/Modal.h"
+#include "base/ProgramName.h"
 #include "base/RectMath.h"
 #include "wm/WindowManager.h"
 
@@ -69,6 +71,17 @@ void InputRouter::OnSurfaceConfigured(HWND top, const RECT& client) {
 void InputRouter::OnCloseRequest(HWND top) {
   pending_.push_back([this, top] {
     if (!Wm().FindLive(top) || Blocked(top)) return;
+    Post(top, WM_SYSCOMMAND, SC_CLOSE, 0, Wm().Now());
+  });
+}
+
+void InputRouter::OnSurfaceLost(HWND top) {
+  pending_.push_back([this, top] {
+    Window* w = Wm().FindLive(top);
+    if (!w) return;
+    std::fprintf(stderr, "%s: another program destroyed the window \"%s\"; closing it\n", ProgramName().c_str(),
+                 w->text.c_str());
+    // Closed even under a modal window: nothing of it can be seen or used any more.
     Post(top, WM_SYSCOMMAND, SC_CLOSE, 0, Wm().Now());
   });
 }

@@ -18,6 +18,7 @@ class InputRouter final : public EventSink {
   void OnKey(HWND top, const KeyEvent& event) override;
   void OnSurfaceConfigured(HWND top, const RECT& client) override;
   void OnCloseRequest(HWND top) override;
+  void OnSurfaceLost(HWND top) override;
   void OnFocusChange(HWND top, bool focused) override;
   void OnExpose(HWND top, const RECT& area) override;
 

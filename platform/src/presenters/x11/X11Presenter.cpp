@@ -349,7 +349,7 @@ FrameExtents X11Presenter::GetFrameExtents(HWND top) { return scale_.ToLogicalNe
 
 FrameExtents X11Presenter::DeviceFrameExtents(HWND top) {
   Surface* s = Find(top);
-  if (!s || !s->info.decorated) return {};
+  if (!s || !s->window || !s->info.decorated) return {};
   if (s->extents) return *s->extents;
   if (auto now = ReadFrameExtents(s->window)) return *(s->extents = now);
   if (s->extentsRequested) return {};
@@ -507,15 +507,17 @@ void X11Presenter::DestroySurface(HWND top) {
   if (it == surfaces_.end()) return;
   Surface& s = *it->second;
   if (s.ic) XDestroyIC(s.ic);
-  XDestroyWindow(display_, s.window);
-  XFlush(display_);
-  byWindow_.erase(s.window);
+  if (s.window) {
+    XDestroyWindow(display_, s.window);
+    XFlush(display_);
+    byWindow_.erase(s.window);
+  }
   surfaces_.erase(it);
 }
 
 void X11Presenter::SetTitle(HWND top, const std::string& title) {
   Surface* s = Find(top);
-  if (!s) return;
+  if (!s || !s->window) return;
   s->info.title = title;
   XChangeProperty(display_, s->window, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
@@ -530,7 +532,7 @@ void X11Presenter::SetTitle(HWND top, const std::string& title) {
 
 void X11Presenter::SetIcon(HWND top, const IconImage& icon) {
   Surface* s = Find(top);
-  if (!s || !icon.argb || icon.width <= 0 || icon.height <= 0) return;
+  if (!s || !s->window || !icon.argb || icon.width <= 0 || icon.height <= 0) return;
   // Format 32 properties travel as longs on the client side, whatever their width.
   std::vector<long> data;
   data.reserve(2 + static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height));
@@ -543,7 +545,7 @@ void X11Presenter::SetIcon(HWND top, const IconImage& icon) {
 
 void X11Presenter::ShowSurface(HWND top, bool show, bool activate) {
   Surface* s = Find(top);
-  if (!s) return;
+  if (!s || !s->window) return;
   if (show) {
     if (!activate) {
       const long zero = 0;
@@ -560,7 +562,7 @@ void X11Presenter::ShowSurface(HWND top, bool show, bool activate) {
 
 void X11Presenter::MoveSurface(HWND top, const RECT& client) {
   Surface* s = Find(top);
-  if (!s) return;
+  if (!s || !s->window) return;
   Place(*s, POINT{client.left, client.top}, scale_.ToDevicePlacement(client));
   const FrameExtents e = s->info.decorated ? DeviceFrameExtents(top) : FrameExtents{};
   s->info.client = client;
@@ -573,7 +575,7 @@ void X11Presenter::MoveSurface(HWND top, const RECT& client) {
 
 void X11Presenter::FocusSurface(HWND top) {
   Surface* s = Find(top);
-  if (!s) return;
+  if (!s || !s->window) return;
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = s->window;
@@ -595,7 +597,7 @@ void X11Presenter::FocusSurface(HWND top) {
 
 void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
   Surface* s = Find(top);
-  if (!s || !frame.data || frame.width <= 0 || frame.height <= 0) return;
+  if (!s || !s->window || !frame.data || frame.width <= 0 || frame.height <= 0) return;
   RECT area{dirty.left - frame.x, dirty.top - frame.y, dirty.right - frame.x, dirty.bottom - frame.y};
   if (s->frameWidth != frame.width || s->frameHeight != frame.height || s->frameX != frame.x ||
       s->frameY != frame.y) {
@@ -678,11 +680,12 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
 
 void X11Presenter::Handle(XEvent& event, EventSink& sink) {
   Surface* s = FindByWindow(event.xany.window);
-  if (!s) return;
+  if (!s || !s->window) return;
   switch (event.type) {
     case Expose: return OnExpose(*s, event.xexpose, sink);
     case MapNotify: return OnMapNotify(*s);
     case UnmapNotify: return OnUnmapNotify(*s);
+    case DestroyNotify: return OnDestroyNotify(*s, event.xdestroywindow, sink);
     case ConfigureNotify: return OnConfigureNotify(*s, event, sink);
     case PropertyNotify: return OnPropertyNotify(*s, event.xproperty);
     case ClientMessage: return OnClientMessage(*s, event.xclient, sink);
@@ -713,6 +716,17 @@ void X11Presenter::OnMapNotify(Surface& s) {
 }
 
 void X11Presenter::OnUnmapNotify(Surface& s) { s.mapped = false; }
+
+// Only another client destroys a window we still have: DestroySurface forgets it first.
+void X11Presenter::OnDestroyNotify(Surface& s, const XDestroyWindowEvent& e, EventSink& sink) {
+  if (e.window != s.window) return;
+  byWindow_.erase(s.window);
+  s.window = 0;
+  s.mapped = false;
+  s.pixels = {};
+  s.frameWidth = s.frameHeight = 0;
+  sink.OnSurfaceLost(s.top);
+}
 
 // Only the last of a burst of configure events counts; `event` becomes that one.
 void X11Presenter::OnConfigureNotify(Surface& s, XEvent& event, EventSink& sink) {

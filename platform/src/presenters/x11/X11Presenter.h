@@ -81,6 +81,7 @@ class X11Presenter final : public Presenter {
   void OnExpose(Surface& surface, const XExposeEvent& event, EventSink& sink);
   void OnMapNotify(Surface& surface);
   void OnUnmapNotify(Surface& surface);
+  void OnDestroyNotify(Surface& surface, const XDestroyWindowEvent& event, EventSink& sink);
   void OnConfigureNotify(Surface& surface, XEvent& event, EventSink& sink);
   void OnPropertyNotify(Surface& surface, const XPropertyEvent& event);
   void OnClientMessage(Surface& surface, const XClientMessageEvent& event, EventSink& sink);
