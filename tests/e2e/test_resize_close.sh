@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Resizing by the frame keeps the layout; the window manager's close ends the program
-# with exit code 0.
+# Resizing by the frame keeps the layout, also after another client set absurd frame
+# extents; the window manager's close ends the program with exit code 0.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display openbox
 e2e_start_app
@@ -18,6 +18,19 @@ bottom=$(e2e_pixel "$WORK/resized.png" 390 31)
 [[ $bottom != "255,255,255" && $bottom != "240,240,240" ]] || fail "panel bottom bevel missing ($bottom)"
 # The tree fills the rest: its vertical scroll bar now sits at the new right edge.
 [[ $(e2e_pixel "$WORK/resized.png" 390 150) != "255,255,255" ]] || fail "tree's scroll bar not at the new right edge"
+
+# Another client claims a frame of 2^31 - 1 pixels on every side: the value is refused
+# where it is read, and the next resize neither overflows nor goes astray.
+xprop -id "$win" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS 2147483647,2147483647,2147483647,2147483647
+xdotool windowsize "$win" 300 250
+for _ in $(seq 50); do
+  read -r x y w h < <(e2e_geometry "$win")
+  [[ $w == 300 && $h == 250 ]] && break
+  sleep 0.1
+done
+[[ $w == 300 && $h == 250 ]] || fail "resize after the hostile frame extents gave ${w}x$h"
+kill -0 "$APP_PID" 2>/dev/null || fail "program ended after the hostile frame extents: $(cat "$WORK/app.err")"
+[[ ! -s $WORK/app.err ]] || fail "stderr after the hostile frame extents: $(cat "$WORK/app.err")"
 
 wmctrl -c Form1
 e2e_wait_exit

@@ -254,6 +254,28 @@ TEST_F(X11PresenterTest, AWindowDestroyedByAnotherClientIsReportedOnceAndLeftAlo
   EXPECT_EQ(sink_.lost, 1);
 }
 
+TEST_F(X11PresenterTest, FrameExtentsFromAnotherClientAreTakenOnlyWithinRange) {
+  const Atom extents = XInternAtom(observer_, "_NET_FRAME_EXTENTS", False);
+  struct Case {
+    long left, right, top, bottom;
+    platform::FrameExtents expected;
+  };
+  const Case cases[] = {
+      {4, 5, 20, 6, {4, 20, 5, 6}},
+      {2147483647, 2147483647, 2147483647, 2147483647, {}},
+      {4, 5, 20, 4097, {}},
+      {0, 0, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.left);
+    const long values[4] = {c.left, c.right, c.top, c.bottom};
+    XChangeProperty(observer_, window_, extents, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(values), 4);
+    XSync(observer_, False);
+    EXPECT_TRUE(PumpUntil([&] { return presenter_->GetFrameExtents(top_) == c.expected; }));
+  }
+}
+
 TEST_F(X11PresenterTest, MoveReportsTheNewClientRectAndScreenIsKnown) {
   presenter_->MoveSurface(top_, {200, 150, 300, 220});
   XSync(observer_, False);

@@ -26,6 +26,7 @@ namespace {
 
 constexpr const char* kWmClass = "sxdemo";
 constexpr int kFrameExtentsWaitMs = 100;
+constexpr long kMaxFrameExtent = 4096;
 
 // _MOTIF_WM_HINTS
 constexpr unsigned long kMwmHintsFunctions = 1ul << 0;
@@ -337,9 +338,12 @@ std::optional<FrameExtents> X11Presenter::ReadFrameExtents(Window window) {
     return std::nullopt;
   std::optional<FrameExtents> result;
   if (type == XA_CARDINAL && format == 32 && count == 4 && data) {
+    // Any client may set the property: a frame beyond this is no frame but a fault.
     const auto* v = reinterpret_cast<const long*>(data);
-    result = FrameExtents{static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
-                          static_cast<int>(v[3])};
+    const auto sane = [](long value) { return value >= 0 && value <= kMaxFrameExtent; };
+    if (sane(v[0]) && sane(v[1]) && sane(v[2]) && sane(v[3]))
+      result = FrameExtents{static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
+                            static_cast<int>(v[3])};
   }
   if (data) XFree(data);
   return result;
