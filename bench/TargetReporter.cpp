@@ -34,14 +34,16 @@ void TargetReporter::ReportRuns(const std::vector<Run>& Runs) {
   }
 }
 
-const TargetReporter::Figure* TargetReporter::Find(const std::string& Name, int Nodes) const {
-  auto it = FFigures.find(Key(Name, Nodes));
+const TargetReporter::Figure* TargetReporter::Find(const std::string& Name, int Nodes,
+                                                   const std::string& Suffix) const {
+  auto it = FFigures.find(Key(Name, Nodes) + Suffix);
   return it == FFigures.end() ? nullptr : &it->second;
 }
 
-void TargetReporter::Ratio(const char* Label, const std::string& Name, int Small, int Large, double Limit) {
-  const Figure* small = Find(Name, Small);
-  const Figure* large = Find(Name, Large);
+void TargetReporter::Ratio(const char* Label, const std::string& Name, int Small, int Large, double Limit,
+                           const std::string& Suffix) {
+  const Figure* small = Find(Name, Small, Suffix);
+  const Figure* large = Find(Name, Large, Suffix);
   if (!small || !large || small->Seconds <= 0) {
     std::printf("  %-28s not measured\n", Label);
     return;
@@ -89,6 +91,8 @@ void TargetReporter::Finalize() {
   Ratio("paint, scrolled to middle", "BM_PaintScrolledToMiddle", 21, 1'000'000, 1.5);
   Ratio("fill + FullExpand", "BM_FillAndFullExpand", 100'000, 1'000'000, 12);
   Ratio("ChangeComponentClass", "BM_ChangeComponentClass", 100'000, 1'000'000, 12);
+  Ratio("label edit keystroke", "BM_LabelEditKeystroke", 100, 20'000, 1.5, "/0");
+  Ratio("label edit keystroke, X11", "BM_LabelEditKeystroke", 100, 20'000, 1.5, "/1");
   Counter("idle CPU ticks in 2 s", "BM_IdleCpuTicks", 21, "idle_ticks", 0);
   std::printf("Figures\n");
   Scaled("start-up to first frame", "BM_StartUpToFirstFrame", "BM_StartUpToFirstFrameAt2x");
@@ -98,6 +102,8 @@ void TargetReporter::Finalize() {
   Counter("program peak RSS at start, 2x", "BM_StartUpToFirstFrameAt2x", 21, "peak_rss_kib", -1);
   Counter("peak memory per node", "BM_NodeMemory", 1'000'000, "peak_bytes_per_node", -1);
   Counter("resident memory per node", "BM_NodeMemory", 1'000'000, "rss_bytes_per_node", -1);
+  Counter("typing 20,000: last keys", "BM_LabelEditTyping", 20'000, "last_keys_us", -1);
+  Counter("typing 20,000: RSS growth", "BM_LabelEditTyping", 20'000, "rss_growth_kib", -1);
   std::printf("%s\n", FAllMet ? "No target missed." : "A target was missed.");
   std::fflush(stdout);
 }

@@ -21,8 +21,10 @@ class TargetReporter : public benchmark::ConsoleReporter {
     double Seconds = 0;   // per iteration; the best repetition
     std::map<std::string, double> Counters;
   };
-  const Figure* Find(const std::string& Name, int Nodes) const;
-  void Ratio(const char* Label, const std::string& Name, int Small, int Large, double Limit);
+  // Suffix: the further arguments of a benchmark of several ("/1").
+  const Figure* Find(const std::string& Name, int Nodes, const std::string& Suffix = {}) const;
+  void Ratio(const char* Label, const std::string& Name, int Small, int Large, double Limit,
+             const std::string& Suffix = {});
   void Counter(const char* Label, const std::string& Name, int Nodes, const std::string& Key, double Limit);
   // A figure of the sample at desktop scale 1 beside the same at scale 2.
   void Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo);

@@ -31,6 +31,8 @@ void TestDeviceContext::DottedLine(POINT from, POINT to, COLORREF color) { dc_->
 POINT TestDeviceContext::Origin() const { return dc_->Origin(); }
 
 std::string ResolveFace(std::string_view requested) { return FontCache::Instance().ResolveFace(requested); }
+std::size_t MeasureCacheBytes() { return FontCache::Instance().MeasureCacheBytes(); }
+std::uint64_t LaidOutBytes() { return FontCache::Instance().LaidOut(); }
 
 ModalWindowScope::ModalWindowScope(HWND modal) : scope_(std::make_unique<ModalScope>(modal)) {}
 ModalWindowScope::~ModalWindowScope() = default;

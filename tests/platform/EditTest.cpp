@@ -5,6 +5,7 @@
 
 #include "platform/CommCtrl.h"
 #include "platform/Headless.h"
+#include "platform/Testing.h"
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
@@ -241,6 +242,38 @@ TEST_F(EditTest, TypingPastTheRightEdgeScrolls) {
   int w = ClientWidth();
   EXPECT_TRUE(InkIn(0, w / 2));
   EXPECT_FALSE(InkIn(w - 6, w - 3));
+}
+
+// A keystroke lays out the few runs of text it changes and the part in view, however
+// long the text: 20,000 characters once cost 77 ms a keystroke.
+TEST_F(EditTest, AKeystrokeInALongTextLaysOutOnlyWhatItChanges) {
+  std::string text;
+  while (text.size() < 20000) text += "label words ";
+  text.resize(20000);
+  SetText(text);
+  platform::headless::Pump();
+  struct Case {
+    const char* where;
+    UINT key;
+    int lefts;
+  };
+  const Case cases[] = {{"end", VK_END, 0}, {"middle", VK_END, 10000}, {"start", VK_HOME, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    platform::headless::Key(host, c.key);
+    for (int i = 0; i < c.lefts; ++i) SendMessageW(edit, WM_KEYDOWN, VK_LEFT, 0);
+    platform::headless::Pump();
+    const std::uint64_t before = platform::testing::LaidOutBytes();
+    platform::headless::Type(host, "x");
+    platform::headless::Pump();
+    const std::uint64_t typed = platform::testing::LaidOutBytes() - before;
+    platform::headless::Key(host, VK_BACK);
+    platform::headless::Pump();
+    EXPECT_LT(typed, 1000u);
+    EXPECT_LT(platform::testing::LaidOutBytes() - before, 2000u);
+    EXPECT_EQ(Text(), text);
+  }
+  EXPECT_TRUE(InkIn(0, ClientWidth())) << "the start of the text is drawn";
 }
 
 TEST_F(EditTest, Utf8RoundTrip) {

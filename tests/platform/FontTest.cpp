@@ -139,3 +139,12 @@ TEST_F(FontTest, BrushesAndPensAreValuesThatNeedNoDeleting) {
 }
 
 }  // namespace
+
+TEST_F(FontTest, TheMeasurementCacheIsBoundedInBytes) {
+  auto dc = platform::testing::TestDeviceContext::Measuring();
+  for (int i = 0; i < 20000; ++i) dc->MeasureUtf8(std::to_string(i) + std::string(100, 'w'));
+  EXPECT_LE(platform::testing::MeasureCacheBytes(), 1u << 20);
+  const std::size_t before = platform::testing::MeasureCacheBytes();
+  dc->MeasureUtf8(std::string(20000, 'w'));
+  EXPECT_LE(platform::testing::MeasureCacheBytes(), before + 64) << "a long text is not kept";
+}

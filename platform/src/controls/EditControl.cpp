@@ -7,6 +7,7 @@
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
 #include "gdi/DeviceContext.h"
+#include "gdi/FontCache.h"
 #include "controls/SystemClasses.h"
 
 namespace platform {
@@ -82,6 +83,7 @@ LRESULT EditControl::OnSetFocus() {
 }
 
 LRESULT EditControl::OnKillFocus() {
+  if (mirrorStale_) MirrorWindowText();
   focused_ = false;
   caretShown_ = false;
   KillTimer(hwnd_, kBlinkTimer);
@@ -111,6 +113,7 @@ LRESULT EditControl::OnEnable() {
 
 LRESULT EditControl::OnSetFont(WPARAM wParam, LPARAM lParam) {
   font_ = reinterpret_cast<HFONT>(wParam);
+  runsValid_ = false;
   EnsureCaretVisible();
   if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
   return 0;
@@ -160,11 +163,14 @@ LRESULT EditControl::OnLimitText(WPARAM wParam) {
 }
 
 LRESULT EditControl::OnDestroy() {
+  if (mirrorStale_) MirrorWindowText();
   KillTimer(hwnd_, kBlinkTimer);
   return DefWindowProcW(hwnd_, WM_DESTROY, 0, 0);
 }
 
 void EditControl::Paint(HDC hdc) {
+  // Once a frame rather than once a keystroke: the copy costs the text's length.
+  if (mirrorStale_) MirrorWindowText();
   DeviceContext* dc = DeviceContext::FromHandle(hdc);
   if (!dc) return;
   RECT client;
@@ -181,21 +187,23 @@ void EditControl::Paint(HDC hdc) {
   int lineHeight = dc->TextMetrics().tmHeight;
   int top = std::max(0, (static_cast<int>(client.bottom) - lineHeight) / 2);
   int x0 = area.left - scroll_;
-  std::string utf8 = WideToUtf8(text_);
+  const TextRuns& runs = Runs();
+  const int seenLeft = scroll_;
+  const int seenRight = scroll_ + static_cast<int>(area.right - area.left);
   dc->IntersectClip(area);
-  dc->TextOutUtf8(x0, top, utf8);
+  runs.Draw(*dc, x0, top, seenLeft, seenRight, text_);
 
   if (focused_ && SelStart() != SelEnd()) {
     int saved2 = dc->Save();
-    RECT sel = {x0 + PrefixWidth(*dc, SelStart()), top, x0 + PrefixWidth(*dc, SelEnd()), top + lineHeight};
+    RECT sel = {x0 + runs.X(SelStart()), top, x0 + runs.X(SelEnd()), top + lineHeight};
     dc->IntersectClip(sel);
     dc->Fill(sel, GetSysColor(COLOR_HIGHLIGHT));
     dc->textColor = GetSysColor(COLOR_HIGHLIGHTTEXT);
-    dc->TextOutUtf8(x0, top, utf8);
+    runs.Draw(*dc, x0, top, std::max<int>(seenLeft, sel.left - x0), std::min<int>(seenRight, sel.right - x0), text_);
     dc->Restore(saved2);
   }
   if (focused_ && caretShown_) {
-    int x = std::min(x0 + PrefixWidth(*dc, caret_), static_cast<int>(area.right) - 1);
+    int x = std::min(x0 + runs.X(caret_), static_cast<int>(area.right) - 1);
     dc->Fill({x, top, x + 1, top + lineHeight}, GetSysColor(COLOR_WINDOWTEXT));
   }
   dc->Restore(saved);
@@ -299,6 +307,7 @@ LRESULT EditControl::OnLButtonDblClk(LPARAM lParam) {
 
 void EditControl::SetText(std::wstring_view text) {
   text_.assign(text);
+  runsValid_ = false;
   anchor_ = caret_ = 0;
   scroll_ = 0;
   MirrorWindowText();
@@ -326,8 +335,9 @@ bool EditControl::ReplaceSelection(std::wstring_view text) {
     }
   }
   text_ = std::move(next);
+  Changed(from, to - from, text.size());
   anchor_ = caret_ = from + text.size();
-  MirrorWindowText();
+  mirrorStale_ = true;
   EnsureCaretVisible();
   RestartBlink();
   Repaint();
@@ -336,8 +346,9 @@ bool EditControl::ReplaceSelection(std::wstring_view text) {
 
 void EditControl::DeleteRange(std::size_t from, std::size_t to) {
   text_.erase(from, to - from);
+  Changed(from, to - from, 0);
   anchor_ = caret_ = from;
-  MirrorWindowText();
+  mirrorStale_ = true;
   EnsureCaretVisible();
   RestartBlink();
   Repaint();
@@ -375,26 +386,23 @@ std::unique_ptr<DeviceContext> EditControl::Measurer() const {
   return dc;
 }
 
-int EditControl::PrefixWidth(DeviceContext& dc, std::size_t count) const {
-  if (count == 0) return 0;
-  return dc.MeasureUtf8(WideToUtf8(std::wstring_view(text_).substr(0, count))).cx;
+const TextRuns& EditControl::Runs() {
+  if (!runsValid_) {
+    std::shared_ptr<const Font> font = FontCache::Instance().Find(ControlFont(font_));
+    if (!font) font = FontCache::Instance().StockGuiFont();
+    runs_.Assign(std::move(font), text_);
+    runsValid_ = true;
+  }
+  return runs_;
 }
 
-std::size_t EditControl::CharFromX(int x) const {
-  auto dc = Measurer();
-  int target = x - TextArea().left + scroll_;
-  if (target <= 0) return 0;
-  std::size_t lo = 0;
-  std::size_t hi = text_.size();
-  while (lo < hi) {   // first prefix at least as wide as target
-    std::size_t mid = lo + (hi - lo) / 2;
-    if (PrefixWidth(*dc, mid) < target) lo = mid + 1;
-    else hi = mid;
-  }
-  if (lo == 0) return 0;
-  int after = PrefixWidth(*dc, lo);
-  int before = PrefixWidth(*dc, lo - 1);
-  return (target - before < after - target) ? lo - 1 : lo;
+void EditControl::Changed(std::size_t from, std::size_t removed, std::size_t inserted) {
+  if (runsValid_) runs_.Update(text_, from, removed, inserted);
+}
+
+std::size_t EditControl::CharFromX(int x) {
+  const int target = x - TextArea().left + scroll_;
+  return target <= 0 ? 0 : Runs().Nearest(target);
 }
 
 RECT EditControl::TextArea() const {
@@ -408,11 +416,10 @@ void EditControl::EnsureCaretVisible() {
     scroll_ = 0;
     return;
   }
-  auto dc = Measurer();
   RECT area = TextArea();
   int width = std::max<int>(1, area.right - area.left);
-  int total = PrefixWidth(*dc, text_.size());
-  int caretX = PrefixWidth(*dc, caret_);
+  int total = PrefixWidth(text_.size());
+  int caretX = PrefixWidth(caret_);
   if (scroll_ > 0 && total - scroll_ < width - 1) scroll_ = std::max(0, total - width + 1);
   if (caretX < scroll_) scroll_ = std::max(0, caretX - width / 3);
   if (caretX > scroll_ + width - 1) scroll_ = caretX - width + 1;
@@ -433,7 +440,9 @@ void EditControl::StopSelecting() {
 void EditControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
 void EditControl::MirrorWindowText() {
-  // The window manager's own copy answers GetWindowTextW even where it does not ask us.
+  // The window manager's own copy answers where it does not ask us (DefWindowProcW's
+  // WM_GETTEXT); it is brought up to date whenever the text is shown or leaves.
+  mirrorStale_ = false;
   DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/WinTypes.h"
 #include "controls/ControlWindow.h"
+#include "gdi/TextRuns.h"
 
 namespace platform {
 
@@ -55,8 +56,11 @@ class EditControl : public ControlWindow {
   std::size_t WordRight(std::size_t pos) const;
 
   std::unique_ptr<DeviceContext> Measurer() const;
-  int PrefixWidth(DeviceContext& dc, std::size_t count) const;
-  std::size_t CharFromX(int x) const;   // client coordinates
+  // The text as measured in the control's font; measured again only where it changes.
+  const TextRuns& Runs();
+  void Changed(std::size_t from, std::size_t removed, std::size_t inserted);
+  int PrefixWidth(std::size_t count) { return Runs().X(count); }
+  std::size_t CharFromX(int x);   // client coordinates
   RECT TextArea() const;
   void EnsureCaretVisible();
   void RestartBlink();
@@ -67,6 +71,9 @@ class EditControl : public ControlWindow {
   bool AutoScroll() const;
 
   std::wstring text_;
+  TextRuns runs_;
+  bool runsValid_ = false;
+  bool mirrorStale_ = false;
   std::size_t anchor_ = 0;
   std::size_t caret_ = 0;
   int scroll_ = 0;   // pixels of text hidden left of the text area

@@ -94,6 +94,7 @@ void LayOut(PangoLayout* layout, const Font& font, const PangoFontDescription* d
                                      : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
                                                            : PANGO_ALIGN_LEFT);
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  FontCache::Instance().NoteLaidOut(text.size());
 }
 
 COLORREF Unpremultiply(std::uint32_t px) {

@@ -16,7 +16,11 @@ namespace platform {
 namespace {
 
 constexpr int kDefaultCharHeight = 13;
-constexpr std::size_t kMeasureCacheLimit = 8192;
+// Text is measured again and again while it is shown; a longer text seldom is, and
+// would make the cache's size follow the text's.
+constexpr std::size_t kMeasureCacheBytes = 1 << 20;
+constexpr std::size_t kMeasureCacheLongest = 256;
+constexpr std::size_t kMeasureEntryOverhead = 64;   // node, hash slot, SIZE
 
 std::wstring RequestKey(const LOGFONTW& f) {
   std::wstring key;
@@ -73,6 +77,7 @@ FontCache::~FontCache() {
   stockGui_.reset();
   byRequest_.clear();
   measured_.clear();
+  measuredBytes_ = 0;
   if (layout_) g_object_unref(layout_);
   if (deviceLayout_) g_object_unref(deviceLayout_);
   if (context_) g_object_unref(context_);
@@ -223,11 +228,18 @@ SIZE FontCache::MeasureLine(const Font& font, std::string_view text) {
   pango_layout_set_ellipsize(layout_, PANGO_ELLIPSIZE_NONE);
   pango_layout_set_single_paragraph_mode(layout_, TRUE);
   pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
+  NoteLaidOut(text.size());
   PangoRectangle logical;
   pango_layout_get_extents(layout_, nullptr, &logical);
   const SIZE size{PANGO_PIXELS_CEIL(logical.width), font.Metrics().tmHeight};
-  if (measured_.size() >= kMeasureCacheLimit) measured_.clear();
+  if (text.size() > kMeasureCacheLongest) return size;
+  const std::size_t bytes = key.size() + kMeasureEntryOverhead;
+  if (measuredBytes_ + bytes > kMeasureCacheBytes) {
+    std::unordered_map<std::string, SIZE>().swap(measured_);
+    measuredBytes_ = 0;
+  }
   measured_.emplace(std::move(key), size);
+  measuredBytes_ += bytes;
   return size;
 }
 

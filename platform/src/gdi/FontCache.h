@@ -50,8 +50,13 @@ class FontCache {
   // logical measure.
   PangoLayout* DeviceLayout() { return deviceLayout_; }
 
-  // Logical size in pixels of `text` laid out on one line in `font`; cached.
+  // Logical size in pixels of `text` laid out on one line in `font`; cached, the cache
+  // bounded in bytes.
   SIZE MeasureLine(const Font& font, std::string_view text);
+  std::size_t MeasureCacheBytes() const { return measuredBytes_; }
+  // Bytes of text handed to a layout so far, for tests that check what a change costs.
+  void NoteLaidOut(std::size_t bytes) { laidOut_ += bytes; }
+  std::uint64_t LaidOut() const { return laidOut_; }
 
  private:
   std::shared_ptr<Font> Build(const LOGFONTW& logFont);
@@ -67,6 +72,8 @@ class FontCache {
   std::unordered_map<const void*, std::weak_ptr<Font>> alive_;     // every font object
   std::unordered_map<std::string, std::string> faces_;
   std::unordered_map<std::string, SIZE> measured_;
+  std::size_t measuredBytes_ = 0;
+  std::uint64_t laidOut_ = 0;
   std::shared_ptr<Font> stockGui_;
 };
 

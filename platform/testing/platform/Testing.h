@@ -59,6 +59,9 @@ class TestDeviceContext {
 
 // The family fontconfig will actually give for a requested face name.
 std::string ResolveFace(std::string_view requested);
+// Bytes the text-measurement cache holds, and bytes of text laid out so far.
+std::size_t MeasureCacheBytes();
+std::uint64_t LaidOutBytes();
 
 // While it lives, `modal` is the modal window, as inside a modal loop.
 class ModalWindowScope {

@@ -1,0 +1,151 @@
+// Editing a tree node's label in place, as a person types: the cost of a keystroke at a
+// text length, under the headless presenter and on a private Xvfb through the X11
+// presenter, and the time and memory of typing a long label from nothing.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "bench/XvfbServer.h"
+#include "classlib/controls/Application.h"
+#include "classlib/controls/Form.h"
+#include "classlib/treeview/TreeView.h"
+#include "platform/CommCtrl.h"
+#include "platform/Headless.h"
+#include "platform/WinUser.h"
+
+namespace {
+
+long StatusKib(const char* Field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(Field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
+  return -1;
+}
+
+// A form with a tree of one node whose label is being edited, holding Length characters
+// with the caret at the end.  With X11, on the given display through the X11 presenter.
+class EditHost {
+ public:
+  EditHost(int Length, const std::string* Display) {
+    if (Display) {
+      setenv("DISPLAY", Display->c_str(), 1);
+      platform::SetPresenter(platform::MakeX11Presenter());
+    } else {
+      platform::headless::Use();
+    }
+    FForm = Construct<TForm>(Application);
+    FForm->SetClientWidth(300);
+    FForm->SetClientHeight(200);
+    auto* tree = Construct<TTreeView>(FForm);
+    tree->SetParent(FForm);
+    tree->SetBounds(0, 0, 300, 200);
+    TTreeNode* node = tree->Items()->Add(nullptr, "label");
+    FForm->Show();
+    Settle();
+    tree->SetFocus();
+    node->EditText();
+    FEdit = reinterpret_cast<HWND>(SendMessageW(tree->Handle(), TVM_GETEDITCONTROL, 0, 0));
+    if (FEdit) {
+      std::wstring text;
+      while (static_cast<int>(text.size()) < Length) text += L"typed text ";
+      text.resize(static_cast<std::size_t>(Length));
+      SetWindowTextW(FEdit, text.c_str());
+      SendMessageW(FEdit, EM_SETSEL, static_cast<WPARAM>(Length), static_cast<LPARAM>(Length));
+    }
+    Settle();
+  }
+  ~EditHost() {
+    FreeAndNil(FForm);
+    platform::headless::Use();
+  }
+  EditHost(const EditHost&) = delete;
+  EditHost& operator=(const EditHost&) = delete;
+
+  HWND Edit() const { return FEdit; }
+  // One keystroke, with the paint and present it causes.
+  void Type(wchar_t Ch) {
+    SendMessageW(FEdit, WM_CHAR, Ch, 0);
+    Settle();
+  }
+  void Backspace() {
+    SendMessageW(FEdit, WM_KEYDOWN, VK_BACK, 0);
+    Settle();
+  }
+
+ private:
+  // Runs the loop until nothing is left: posted messages, paints, the frame presented.
+  static void Settle() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+  }
+
+  TForm* FForm = nullptr;
+  HWND FEdit = nullptr;
+};
+
+// Arguments: text length, presenter (0 headless, 1 X11 on a private Xvfb).  One iteration types a
+// character and takes it back.
+void BM_LabelEditKeystroke(benchmark::State& state) {
+  const int length = static_cast<int>(state.range(0));
+  std::unique_ptr<XvfbServer> server;
+  if (state.range(1) == 1) {
+    try {
+      server = std::make_unique<XvfbServer>();
+    } catch (const std::exception& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+  }
+  {
+    EditHost host(length, server ? &server->Display() : nullptr);
+    if (!host.Edit()) {
+      state.SkipWithError("no label edit");
+      return;
+    }
+    for (auto _ : state) {
+      host.Type(L'x');
+      host.Backspace();
+    }
+    if (GetWindowTextLengthW(host.Edit()) != length) state.SkipWithError("the text changed");
+  }
+  state.counters["nodes"] = length;
+}
+BENCHMARK(BM_LabelEditKeystroke)
+    ->Args({100, 0})->Args({20'000, 0})->Args({100, 1})->Args({20'000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Types N characters into an empty label edit, one keystroke and paint at a time: the
+// time of the last thousand keystrokes, and how much the resident size grew.
+void BM_LabelEditTyping(benchmark::State& state) {
+  const int length = static_cast<int>(state.range(0));
+  double lastPerKeyUs = 0;
+  long growthKib = 0;
+  for (auto _ : state) {
+    EditHost host(0, nullptr);
+    const long before = StatusKib("VmRSS");
+    auto lastStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < length; ++i) {
+      if (i == length - 1000) lastStart = std::chrono::steady_clock::now();
+      host.Type(i % 7 == 6 ? L' ' : static_cast<wchar_t>(L'a' + i % 26));
+    }
+    lastPerKeyUs = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - lastStart).count() /
+                   std::min(1000, length);
+    growthKib = StatusKib("VmRSS") - before;
+    if (GetWindowTextLengthW(host.Edit()) != length) state.SkipWithError("not every character arrived");
+  }
+  state.counters["nodes"] = length;
+  state.counters["last_keys_us"] = lastPerKeyUs;
+  state.counters["rss_growth_kib"] = static_cast<double>(growthKib);
+}
+BENCHMARK(BM_LabelEditTyping)->Arg(20'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
