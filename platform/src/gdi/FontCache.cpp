@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cwchar>
 #include <stdexcept>
 
+#include "base/ProgramName.h"
 #include "platform/TextConv.h"
 
 namespace platform {
@@ -49,6 +52,23 @@ std::string Lower(std::string_view s) {
 
 LONG Pixels(int pangoUnits) { return static_cast<LONG>(std::lround(static_cast<double>(pangoUnits) / PANGO_SCALE)); }
 
+// Without a single font every text would be drawn as boxes over rows of no height: the
+// program says so and ends, as it does without a display.
+void RequireSomeFont() {
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  const bool any = set && set->nfont > 0;
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  if (any) return;
+  const char* file = std::getenv("FONTCONFIG_FILE");
+  std::fprintf(stderr, "%s: no usable font: fontconfig lists none (configuration %s); install fonts-dejavu-core\n",
+               ProgramName().c_str(), file && *file ? file : "the system's");
+  std::exit(1);
+}
+
 }  // namespace
 
 // Never destroyed: fonts are released by objects that die during static destruction.
@@ -58,6 +78,7 @@ FontCache& FontCache::Instance() {
 }
 
 FontCache::FontCache(Key) {
+  RequireSomeFont();
   fontMap_ = pango_cairo_font_map_new();
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 96.0);
   context_ = pango_font_map_create_context(fontMap_);
