@@ -1,73 +1,164 @@
 // sxres: converts component streams between their text form and the binary form.
 //   sxres text2bin IN.txt OUT.bin
 //   sxres bin2text IN.bin OUT.txt
-// "-" stands for standard input or output.
+// "-" stands for standard input or output.  An input larger than 256 MiB is refused
+// before it is read; the conversion then needs some five times the input's size.  Every
+// failure is one line on stderr naming the file, and exit code 1; a failed conversion
+// leaves no output file behind.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
-#include <iostream>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 
 #include "classlib/classes/MemoryStream.h"
 #include "classlib/classes/ObjectText.h"
+#include "classlib/rtl/Format.h"
 
 namespace {
 
+constexpr Int64 kMaxInput = Int64{256} << 20;
+
+// A failure with the file it concerns.
+struct TFailure {
+  String File;
+  String Message;
+};
+
+String Shown(const String& Path) { return Path == "-" ? String("<stdin>") : Path; }
+
 int Usage() {
-  std::cerr << "usage: sxres text2bin IN OUT | sxres bin2text IN OUT   (\"-\" for stdin/stdout)\n";
+  std::fputs("usage: sxres text2bin IN OUT | sxres bin2text IN OUT   (\"-\" for stdin/stdout)\n", stderr);
   return 2;
 }
 
-bool Load(const std::string& Path, TMemoryStream& Stream) {
-  std::FILE* f = Path == "-" ? stdin : std::fopen(Path.c_str(), "rb");
-  if (!f) return false;
-  char buffer[65536];
-  std::size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) Stream.WriteBuffer(buffer, static_cast<Int64>(n));
-  const bool ok = !std::ferror(f);
-  if (f != stdin) std::fclose(f);
-  Stream.SetPosition(0);
-  return ok;
+mode_t CurrentUmask() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return mask;
 }
 
-bool Save(const std::string& Path, TMemoryStream& Stream) {
+[[noreturn]] void FailWithErrno(const String& File, const char* What) {
+  throw TFailure{File, String(What) + ": " + std::strerror(errno)};
+}
+
+void Load(const String& Path, TMemoryStream& Stream) {
+  const String file = Shown(Path);
+  std::FILE* f = Path == "-" ? stdin : std::fopen(Path.c_str(), "rb");
+  if (!f) FailWithErrno(file, "cannot open");
+  struct Closer {
+    std::FILE* F;
+    ~Closer() {
+      if (F != stdin) std::fclose(F);
+    }
+  } closer{f};
+  struct stat info {};
+  if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode)) {
+    if (info.st_size > kMaxInput)
+      throw TFailure{file, Format("is %d bytes, more than the limit of %d bytes",
+                                  {static_cast<long long>(info.st_size), static_cast<long long>(kMaxInput)})};
+  }
+  char buffer[65536];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (Stream.Size() + static_cast<Int64>(n) > kMaxInput)
+      throw TFailure{file, Format("holds more than the limit of %d bytes", {static_cast<long long>(kMaxInput)})};
+    Stream.WriteBuffer(buffer, static_cast<Int64>(n));
+  }
+  if (std::ferror(f)) FailWithErrno(file, "cannot read");
+  Stream.SetPosition(0);
+}
+
+// A regular file (or a new one) is written under a temporary name and renamed over
+// the target once complete, so that a failure leaves the target as it was; anything
+// else (a device, a pipe) is written in place.
+void Save(const String& Path, TMemoryStream& Stream) {
   const auto* data = static_cast<const char*>(static_cast<const TCustomMemoryStream&>(Stream).Memory());
   const auto size = static_cast<std::size_t>(Stream.Size());
-  if (Path == "-") {
-    std::cout.write(data, static_cast<std::streamsize>(size));
-    std::cout.flush();
-    return static_cast<bool>(std::cout);
+  const bool toStdout = Path == "-";
+  const String file = toStdout ? String("<stdout>") : Path;
+  struct stat info {};
+  const bool regular = !toStdout && (stat(Path.c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode));
+  String target = Path;
+  std::FILE* f = stdout;
+  if (regular) {
+    target = Path + ".XXXXXX";
+    const int fd = mkstemp(target.data());
+    if (fd < 0) FailWithErrno(file, "cannot create");
+    f = fdopen(fd, "wb");
+    if (!f) {
+      close(fd);
+      std::remove(target.c_str());
+      FailWithErrno(file, "cannot create");
+    }
+  } else if (!toStdout) {
+    f = std::fopen(Path.c_str(), "wb");
+    if (!f) FailWithErrno(file, "cannot open");
   }
-  std::FILE* f = std::fopen(Path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  const bool written = std::fwrite(data, 1, size, f) == size;
+  const int error = errno;
+  const bool closed = toStdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
+  if (!written || !closed) {
+    if (!written) errno = error;
+    const int cause = errno;
+    if (regular) std::remove(target.c_str());
+    errno = cause;
+    FailWithErrno(file, "cannot write");
+  }
+  if (regular) {
+    if (info.st_mode) chmod(target.c_str(), info.st_mode & 07777);
+    else chmod(target.c_str(), 0666 & ~CurrentUmask());
+    if (std::rename(target.c_str(), Path.c_str()) != 0) {
+      const int cause = errno;
+      std::remove(target.c_str());
+      errno = cause;
+      FailWithErrno(file, "cannot write");
+    }
+  }
+}
+
+void Report(const String& File, const String& Message) {
+  const String line = "sxres: " + PrintableText(File) + ": " + PrintableText(Message) + "\n";
+  std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) return Usage();
-  const std::string mode = argv[1];
+  const String mode = argv[1];
   if (mode != "text2bin" && mode != "bin2text") return Usage();
-  const std::string in = argv[2];
-  const std::string out = argv[3];
-  TMemoryStream input;
-  TMemoryStream output;
-  if (!Load(in, input)) {
-    std::cerr << "sxres: cannot read " << in << "\n";
-    return 1;
-  }
+  const String in = argv[2];
+  const String out = argv[3];
+  String current = Shown(in);
   try {
-    if (mode == "text2bin")
-      ObjectTextToBinary(&input, &output);
-    else
-      ObjectBinaryToText(&input, &output);
-  } catch (const Exception& e) {
-    std::cerr << (in == "-" ? std::string("<stdin>") : in) << ": " << e.Message() << "\n";
+    TMemoryStream output;
+    {
+      TMemoryStream input;
+      Load(in, input);
+      if (mode == "text2bin")
+        ObjectTextToBinary(&input, &output);
+      else
+        ObjectBinaryToText(&input, &output);
+    }
+    current = out == "-" ? String("<stdout>") : out;
+    Save(out, output);
+  } catch (const TFailure& f) {
+    Report(f.File, f.Message);
     return 1;
-  }
-  if (!Save(out, output)) {
-    std::cerr << "sxres: cannot write " << out << "\n";
+  } catch (const Exception& e) {
+    Report(current, e.Message());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    Report(current, "out of memory");
+    return 1;
+  } catch (const std::exception& e) {
+    Report(current, e.what());
     return 1;
   }
   return 0;

@@ -68,10 +68,14 @@ void TCoreWidget::Notification(TComponent* AComponent, TOperation Operation) {
   }
 }
 
+// Every component of Root placed on this one, whatever its class; as the root, also
+// those placed on nothing (a child form), as TCoreForm does.
 void TCoreWidget::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
   if (!Root) return;
-  for (int i = 0; i < Root->ComponentCount(); ++i)
-    if (auto* w = dynamic_cast<TCoreWidget*>(Root->Components(i)); w && w->FParentComponent == this) Proc(w);
+  for (int i = 0; i < Root->ComponentCount(); ++i) {
+    TComponent* c = Root->Components(i);
+    if (c != this && (c->GetParentComponent() == this || (Root == this && !c->GetParentComponent()))) Proc(c);
+  }
 }
 
 void TCoreWidget::DefineProperties(TFiler* Filer) {

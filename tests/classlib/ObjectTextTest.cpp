@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "CoreTestComponents.h"
 
 namespace {
@@ -61,6 +64,9 @@ TEST(ObjectTextTest, BadTextGivesLineAndColumn) {
       {"object A: TX\n  Left = 1.5\nend\n", "line 2, column 10: Invalid number"},
       {"object A: TX\n  C = #1114112\nend\n", "line 2, column 7: Invalid character code"},
       {"inherited A: TX\nend\n", "line 1, column 1: inherited is not supported"},
+      // Bytes the message cannot show as they are.
+      {"object A: TX\n  X = \x01\nend\n", "line 2, column 7: Value expected, found '\\x01'"},
+      {"object A: TX\n  D = { 0\xff }\nend\n", "line 2, column 10: Invalid character '\\xFF' in binary data"},
   };
   for (const TextErrorCase& c : cases) {
     TMemoryStream out;
@@ -95,6 +101,70 @@ TEST(ObjectTextTest, MalformedBinaryGivesOffset) {
   } catch (const EReadError& e) {
     EXPECT_NE(e.Message().find("offset"), String::npos) << e.Message();
   }
+}
+
+TEST(ObjectTextTest, StringTooLongPointsAtTheString) {
+  const String text = "object A: TX\n  S = 'x' +\n    '" + String(16 * 1024 * 1024, 'y') + "'\n  T = 1\nend\n";
+  TMemoryStream out;
+  try {
+    CoreTextToBinary(text, out);
+    FAIL();
+  } catch (const EParserError& e) {
+    EXPECT_EQ(e.Message(), "line 2, column 7: String longer than 16777216 bytes");
+  }
+}
+
+// A binary value may take what its 32-bit length allows, beyond the 16 MiB of a string:
+// a tree of a million nodes writes one.
+TEST(ObjectTextTest, BinaryValuesOver16MiBConvertBothWays) {
+  String hex;
+  hex.reserve(2 * (17u << 20));
+  for (std::size_t i = 0; i < (17u << 20); ++i) hex += "0123456789ABCDEF"[i % 16], hex += "F0"[i % 2];
+  TMemoryStream bin;
+  CoreTextToBinary("object A: TX\n  Data = {" + hex + "}\nend\n", bin);
+  const String text = CoreBinaryToText(bin);
+  TMemoryStream again;
+  CoreTextToBinary(text, again);
+  ASSERT_EQ(again.Size(), bin.Size());
+  EXPECT_EQ(std::memcmp(again.Memory(), bin.Memory(), static_cast<std::size_t>(bin.Size())), 0);
+}
+
+// Names and identifiers the text form cannot spell, so that the text would read back as
+// another stream, are refused with the offset where they begin.
+TEST(ObjectTextTest, BinaryNamesTheTextCannotSpellAreRefusedWithTheirOffset) {
+  struct Case {
+    const char* Label;
+    String Stream;
+    const char* Expected;
+  };
+  using namespace std::string_literals;
+  const Case cases[] = {
+      {"NUL in a component name", "TPF0\x02TX\x03" "A\0B" "\0\0"s, "Invalid component name \"A\\x00B\" (at stream offset 7)"},
+      {"invalid UTF-8 in a property name", "TPF0\x02TX\x01" "A\x04T\xffue\x02\x01\0\0"s,
+       "Invalid property name \"T\\xFFue\" (at stream offset 9)"},
+      {"a property named end", "TPF0\x02TX\x01" "A\x03" "end\x02\x01\0\0"s, "Invalid property name \"end\" (at stream offset 9)"},
+      {"a space in an identifier value", "TPF0\x02TX\x01" "A\x01P\x07\x03" "a b\0\0"s,
+       "Invalid identifier \"a b\" (at stream offset 12)"},
+      {"an identifier the text reads as True", "TPF0\x02TX\x01" "A\x01P\x07\x04true\0\0"s,
+       "The identifier true cannot be written as text"},
+      {"a set element with a dot", "TPF0\x02TX\x01" "A\x01P\x0a\x03" "a.b\0\0\0"s, "Invalid set element \"a.b\" (at stream offset 12)"},
+      {"an empty segment of a dotted name", "TPF0\x02TX\x01" "A\x02P.\x02\x01\0\0"s, "Invalid property name \"P.\" (at stream offset 9)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TMemoryStream in;
+    in.WriteBuffer(c.Stream.data(), static_cast<Int64>(c.Stream.size()));
+    in.SetPosition(0);
+    try {
+      const String text = CoreBinaryToText(in);
+      ADD_FAILURE() << "converted to:\n" << text;
+    } catch (const EReadError& e) {
+      EXPECT_EQ(e.Message().rfind(c.Expected, 0), 0u) << e.Message();
+    }
+  }
+  TMemoryStream dotted;
+  CoreTextToBinary("object A: TX\n  Font.Style = Owner.Button1\nend\n", dotted);
+  EXPECT_EQ(CoreBinaryToText(dotted), "object A: TX\n  Font.Style = Owner.Button1\nend\n");
 }
 
 }  // namespace

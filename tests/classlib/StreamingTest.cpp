@@ -228,3 +228,37 @@ TEST_F(StreamingTest, RootNameTakenGloballyGetsSuffix) {
 }
 
 }  // namespace
+
+namespace {
+
+// The component fuzz target's fixture once dropped a child form of a widget root when
+// writing: each component a root streams must come back.
+TEST(StreamingFixtureTest, EveryChildOfAWidgetRootIsWrittenBack) {
+  RegisterClasses({ClassOf<TCoreForm>(), ClassOf<TCoreWidget>(), ClassOf<TCoreOther>()});
+  const String text =
+      "object W: TCoreWidget\n"
+      "  object TCoreForm\n"
+      "  end\n"
+      "  object Other: TCoreOther\n"
+      "  end\n"
+      "  object Inner: TCoreWidget\n"
+      "  end\n"
+      "end\n";
+  TMemoryStream in;
+  CoreTextToBinary(text, in);
+  in.SetPosition(0);
+  TComponent* root = in.ReadComponent(nullptr);
+  ASSERT_NE(root, nullptr);
+  TMemoryStream out;
+  out.WriteComponent(root);
+  root->Free();
+  const String widget = "    Left = 0\n    Enabled = True\n    Font.Height = -11\n    Font.Style = []\n";
+  EXPECT_EQ(CoreBinaryToText(out), "object W: TCoreWidget\n"
+                                       "  Left = 0\n  Enabled = True\n  Font.Height = -11\n  Font.Style = []\n"
+                                       "  object TCoreForm\n  end\n"
+                                       "  object Other: TCoreOther\n  end\n"
+                                       "  object Inner: TCoreWidget\n" + widget + "  end\n"
+                                       "end\n");
+}
+
+}  // namespace

@@ -1,6 +1,9 @@
 #include "classlib/classes/ObjectText.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
 #include <limits>
 #include <vector>
 
@@ -25,7 +28,8 @@ class TTextParser {
 
  private:
   [[noreturn]] void Fail(const String& Message) const {
-    throw EParserError(Format("line %d, column %d: %s", {FTokLine, FTokColumn, Message}));
+    throw EParserError(Format("line %d, column %d: %s", {static_cast<long long>(FTokLine),
+                                                         static_cast<long long>(FTokColumn), Message}));
   }
 
   char Peek(std::size_t Ahead = 0) const { return FPos + Ahead < FText.size() ? FText[FPos + Ahead] : '\0'; }
@@ -177,7 +181,7 @@ class TTextParser {
       case TToken::Ident: return ", found " + FValue;
       case TToken::Integer: return ", found a number";
       case TToken::String: return ", found a string";
-      case TToken::Symbol: return ", found '" + FValue + "'";
+      case TToken::Symbol: return ", found '" + PrintableText(FValue) + "'";
     }
     return {};
   }
@@ -244,15 +248,23 @@ class TTextParser {
         WriteInteger(false);
         return;
       case TToken::String: {
-        String s = FValue;
+        const std::int64_t line = FTokLine;
+        const std::int64_t column = FTokColumn;
+        const auto tooLong = [&] {
+          FTokLine = line;
+          FTokColumn = column;
+          Fail(Format("String longer than %d bytes", {static_cast<long long>(kMaxStreamString)}));
+        };
+        String s = std::move(FValue);
+        if (s.size() > static_cast<std::size_t>(kMaxStreamString)) tooLong();
         Next();
         while (IsSymbol('+')) {
           Next();
           if (FToken != TToken::String) Fail("String expected after +" + Found());
+          if (s.size() + FValue.size() > static_cast<std::size_t>(kMaxStreamString)) tooLong();
           s += FValue;
           Next();
         }
-        if (s.size() > static_cast<std::size_t>(kMaxStreamString)) Fail("String too long");
         FWriter.WriteString(s);
         return;
       }
@@ -326,8 +338,8 @@ class TTextParser {
     for (;;) {
       if (AtEnd()) Fail("'}' expected, found the end of the text");
       const char c = Peek();
-      const int line = FLine;
-      const int column = FColumn;
+      const std::int64_t line = FLine;
+      const std::int64_t column = FColumn;
       Advance();
       if (c == '}') break;
       if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
@@ -341,11 +353,13 @@ class TTextParser {
       else {
         FTokLine = line;
         FTokColumn = column;
-        Fail(String("Invalid character '") + c + "' in binary data");
+        Fail("Invalid character '" + PrintableText(String(1, c)) + "' in binary data");
       }
       if (half < 0) {
         half = d;
       } else {
+        if (bytes.size() >= static_cast<std::size_t>(kMaxBinaryLength))
+          Fail(Format("Binary data longer than %d bytes", {static_cast<long long>(kMaxBinaryLength)}));
         bytes.push_back(static_cast<unsigned char>(half * 16 + d));
         half = -1;
       }
@@ -358,10 +372,11 @@ class TTextParser {
   String FText;
   TWriter& FWriter;
   std::size_t FPos = 0;
-  int FLine = 1;
-  int FColumn = 1;
-  int FTokLine = 1;
-  int FTokColumn = 1;
+  // 64-bit: a text of more than 2 GB has more lines than an int counts.
+  std::int64_t FLine = 1;
+  std::int64_t FColumn = 1;
+  std::int64_t FTokLine = 1;
+  std::int64_t FTokColumn = 1;
   TToken FToken = TToken::End;
   String FValue;
   std::uint64_t FUnsigned = 0;
@@ -376,12 +391,11 @@ class TTextWriter {
 
   void WriteObject(int Depth) {
     if (Depth >= kMaxNesting) FReader.Error(Format("Objects nested deeper than %d levels", {kMaxNesting}));
-    const String className = FReader.ReadStr();
-    if (!IsValidIdent(className)) FReader.Error("Invalid class name \"" + className + "\"");
-    const String name = FReader.ReadStr();
+    const String className = ReadName("class name", false);
+    const String name = FReader.EndOfList() ? FReader.ReadStr() : ReadName("component name", false);
     Line(Depth, name.empty() ? "object " + className : "object " + name + ": " + className);
     while (!FReader.EndOfList()) {
-      const String prop = FReader.ReadStr();
+      const String prop = ReadName("property name", true);
       String text = Indent(Depth + 1) + prop + " = ";
       WriteValue(text, Depth + 1, 0);
       Emit(text + "\n");
@@ -393,6 +407,31 @@ class TTextWriter {
   }
 
  private:
+  // Reads a name (u8 length, bytes) and refuses one the text form cannot spell so that it
+  // reads back the same: an identifier, or with Dotted identifiers joined by dots.  A
+  // property name must not begin with a word that ends or opens an object.
+  String ReadName(const char* What, bool Dotted, Int64 At = -1) {
+    if (At < 0) At = FReader.Position();
+    const String name = FReader.ReadStr();
+    bool valid = !name.empty();
+    std::size_t begin = 0;
+    while (valid) {
+      const std::size_t dot = Dotted ? name.find('.', begin) : String::npos;
+      const std::string_view segment =
+          std::string_view(name).substr(begin, dot == String::npos ? String::npos : dot - begin);
+      valid = IsValidIdent(segment);
+      if (valid && begin == 0 && std::strcmp(What, "property name") == 0)
+        for (const char* word : {"end", "object", "inherited", "inline"}) valid = valid && !SameText(segment, word);
+      if (dot == String::npos) break;
+      begin = dot + 1;
+    }
+    if (!valid) Refuse(String("Invalid ") + What + " \"" + PrintableText(name) + "\"", At);
+    return name;
+  }
+  [[noreturn]] static void Refuse(const String& Message, Int64 At) {
+    throw EReadError(Format("%s (at stream offset %d)", {Message, static_cast<long long>(At)}));
+  }
+
   static String Indent(int Depth) { return String(static_cast<std::size_t>(Depth) * 2, ' '); }
   void Line(int Depth, const String& Text) { Emit(Indent(Depth) + Text + "\n"); }
   void Emit(const String& Text) { FOutput->WriteBuffer(Text.data(), static_cast<Int64>(Text.size())); }
@@ -432,7 +471,16 @@ class TTextWriter {
       case vaString:
         Text += Quote(FReader.ReadString());
         return;
-      case vaIdent:
+      case vaIdent: {
+        FReader.ReadValue();
+        const Int64 at = FReader.Position();
+        const String ident = ReadName("identifier", true, at);
+        // The text form spells these as the values vaFalse, vaTrue and vaNil.
+        if (SameText(ident, "False") || SameText(ident, "True") || SameText(ident, "nil"))
+          Refuse("The identifier " + ident + " cannot be written as text: it would read back as a constant", at);
+        Text += ident;
+        return;
+      }
       case vaFalse:
       case vaTrue:
       case vaNil:
@@ -443,8 +491,11 @@ class TTextWriter {
         Text += "[";
         bool first = true;
         for (;;) {
-          const String e = FReader.ReadStr();
-          if (e.empty()) break;
+          if (FReader.EndOfList()) {
+            FReader.ReadStr();
+            break;
+          }
+          const String e = ReadName("set element", false);
           if (!first) Text += ", ";
           first = false;
           Text += e;
@@ -466,7 +517,7 @@ class TTextWriter {
       }
       case vaBinary: {
         FReader.ReadValue();
-        const Int64 n = FReader.ReadLength();
+        const Int64 n = FReader.ReadLength(kMaxBinaryLength);
         std::vector<unsigned char> bytes(static_cast<std::size_t>(n));
         if (n) FReader.Stream()->ReadBuffer(bytes.data(), n);
         Text += "{";

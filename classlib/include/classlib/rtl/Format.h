@@ -63,3 +63,6 @@ String LowerCase(const String& S);
 bool SameText(std::string_view A, std::string_view B);       // ASCII case-insensitive
 int CompareText(std::string_view A, std::string_view B);     // <0, 0, >0
 bool IsValidIdent(std::string_view Ident);
+// S as it may be shown in a message: valid UTF-8 stays, every control character, DEL and
+// byte that is not part of valid UTF-8 becomes \xNN.
+String PrintableText(std::string_view S);
