@@ -2,17 +2,27 @@
 # Builds the libFuzzer targets with clang in build/fuzz and runs each for a bounded time
 # (FUZZ_SECONDS, 30 by default), all at once.  Exits non-zero when a target finds a
 # crash; the crashing input is kept in build/fuzz/crashes/ (reproduce it with
-# build/fuzz/fuzz/<target> <file>).  The corpus grows in build/fuzz/corpus/<target>.
+# build/fuzz/fuzz/<target> <file>).
+# Each run starts from the corpus the repository keeps (fuzz/corpus/<target>, what
+# earlier runs found, minimised) and the seeds; what it finds grows build/fuzz/corpus/.
+# With --store, each target's corpus is then minimised into fuzz/corpus/<target>, to be
+# committed.
 # FUZZ_FLAGS adds libFuzzer options (for example -use_value_profile=1).  FUZZ_RSS_MB is
 # the resident-memory limit (1024 MB); no single allocation may exceed a quarter of it,
 # so that an input that makes the program allocate by what it says (a window of
 # 17930 x 26883 pixels) is a crash, not a slow success.
-# Usage: scripts/fuzz.sh [target ...]   (default: all three)
+# Usage: scripts/fuzz.sh [--store] [target ...]   (default: all three)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+store=0
+if [[ ${1:-} == --store ]]; then
+  store=1
+  shift
+fi
 scripts/install-deps.sh test
 seconds=${FUZZ_SECONDS:-30}
 rss_mb=${FUZZ_RSS_MB:-1024}
+limits=(-rss_limit_mb="$rss_mb" -malloc_limit_mb=$((rss_mb / 4)))
 targets=("$@")
 ((${#targets[@]})) || targets=(fuzz_read_component fuzz_read_form fuzz_object_text)
 build=build/fuzz
@@ -28,22 +38,33 @@ for t in "${targets[@]}"; do
     seeds=($build/fuzz/seeds/text $build/fuzz/seeds/binary)
     dict=fuzz/text.dict
   fi
-  mkdir -p $build/corpus/$t
+  mkdir -p $build/corpus/$t fuzz/corpus/$t
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    $build/fuzz/$t -max_total_time="$seconds" -rss_limit_mb="$rss_mb" -malloc_limit_mb=$((rss_mb / 4)) -timeout=10 -max_len=8192 \
+    $build/fuzz/$t -max_total_time="$seconds" "${limits[@]}" -timeout=10 -max_len=8192 \
       -dict=$dict -artifact_prefix=$build/crashes/$t- -print_final_stats=1 ${FUZZ_FLAGS:-} \
-      $build/corpus/$t "${seeds[@]}" >$build/logs/$t.log 2>&1 &
+      $build/corpus/$t fuzz/corpus/$t "${seeds[@]}" >$build/logs/$t.log 2>&1 &
   pids+=($!)
 done
 status=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
-    echo "$t: no crash in ${seconds} s ($(ls "$build/corpus/$t" | wc -l) inputs in the corpus)"
+    echo "$t: no crash in ${seconds} s ($(ls "$build/corpus/$t" | wc -l) new inputs, $(ls "fuzz/corpus/$t" | wc -l) kept)"
   else
     status=1
     echo "$t: CRASH, see $build/logs/$t.log; input kept in $build/crashes/" >&2
     grep -E '^(==[0-9]+==ERROR|\*\*\* |SUMMARY)' "$build/logs/$t.log" | head -5 >&2 || true
   fi
 done
+if ((store && status == 0)); then
+  for t in "${targets[@]}"; do
+    rm -rf $build/merged/$t
+    mkdir -p $build/merged/$t
+    $build/fuzz/$t -merge=1 "${limits[@]}" -timeout=10 -max_len=8192 $build/merged/$t fuzz/corpus/$t \
+      $build/corpus/$t >$build/logs/$t.merge.log 2>&1
+    rm -rf fuzz/corpus/$t
+    mv $build/merged/$t fuzz/corpus/$t
+    echo "$t: $(ls fuzz/corpus/$t | wc -l) inputs, $(du -sk fuzz/corpus/$t | cut -f1) kB kept in fuzz/corpus/$t"
+  done
+fi
 exit $status

@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "CoreTestComponents.h"
+#include "classlib/classes/Writer.h"
 
 namespace {
 
@@ -117,11 +119,20 @@ TEST(ObjectTextTest, StringTooLongPointsAtTheString) {
 // A binary value may take what its 32-bit length allows, beyond the 16 MiB of a string:
 // a tree of a million nodes writes one.
 TEST(ObjectTextTest, BinaryValuesOver16MiBConvertBothWays) {
-  String hex;
-  hex.reserve(2 * (17u << 20));
-  for (std::size_t i = 0; i < (17u << 20); ++i) hex += "0123456789ABCDEF"[i % 16], hex += "F0"[i % 2];
+  std::vector<unsigned char> data((16u << 20) + 1);
+  for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<unsigned char>(i * 7 + i / 251);
   TMemoryStream bin;
-  CoreTextToBinary("object A: TX\n  Data = {" + hex + "}\nend\n", bin);
+  {
+    TWriter writer(&bin);
+    writer.WriteSignature();
+    writer.WriteStr("TX");
+    writer.WriteStr("A");
+    writer.WriteStr("Data");
+    writer.WriteBinary(data.data(), data.size());
+    writer.WriteListEnd();
+    writer.WriteListEnd();
+  }
+  bin.SetPosition(0);
   const String text = CoreBinaryToText(bin);
   TMemoryStream again;
   CoreTextToBinary(text, again);

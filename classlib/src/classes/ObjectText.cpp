@@ -1,5 +1,6 @@
 #include "classlib/classes/ObjectText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
@@ -150,8 +151,12 @@ class TTextParser {
               Advance();
               break;
             }
-            FValue += Peek();
-            Advance();
+            // The plain run up to the next quote or line end in one piece.
+            std::size_t end = FPos;
+            while (end < FText.size() && FText[end] != '\'' && FText[end] != '\n' && FText[end] != '\r') ++end;
+            FValue.append(FText, FPos, end - FPos);
+            FColumn += static_cast<std::int64_t>(end - FPos);
+            FPos = end;
           }
         } else {
           Advance();
@@ -331,11 +336,37 @@ class TTextParser {
     FWriter.WriteInteger(value);
   }
 
+  static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
   void ParseBinary() {
     // Scanned by hand: hex digits are not tokens.
     std::vector<unsigned char> bytes;
     int half = -1;
     for (;;) {
+      // Whole pairs of digits in a tight loop: binary data can be tens of megabytes.
+      if (half < 0) {
+        const char* const text = FText.data();
+        const std::size_t size = FText.size();
+        std::size_t p = FPos;
+        std::size_t q = p;
+        while (q + 1 < size && HexDigit(text[q]) >= 0 && HexDigit(text[q + 1]) >= 0) q += 2;
+        if (q > p) {
+          const std::size_t count = (q - p) / 2;
+          if (bytes.size() + count > static_cast<std::size_t>(kMaxBinaryLength))
+            Fail(Format("Binary data longer than %d bytes", {static_cast<long long>(kMaxBinaryLength)}));
+          const std::size_t at = bytes.size();
+          bytes.resize(at + count);
+          unsigned char* out = bytes.data() + at;
+          for (; p < q; p += 2) *out++ = static_cast<unsigned char>(HexDigit(text[p]) * 16 + HexDigit(text[p + 1]));
+          FColumn += static_cast<std::int64_t>(2 * count);
+          FPos = q;
+        }
+      }
       if (AtEnd()) Fail("'}' expected, found the end of the text");
       const char c = Peek();
       const std::int64_t line = FLine;
@@ -343,14 +374,8 @@ class TTextParser {
       Advance();
       if (c == '}') break;
       if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-      int d;
-      if (c >= '0' && c <= '9')
-        d = c - '0';
-      else if (c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-      else {
+      const int d = HexDigit(c);
+      if (d < 0) {
         FTokLine = line;
         FTokColumn = column;
         Fail("Invalid character '" + PrintableText(String(1, c)) + "' in binary data");
@@ -522,13 +547,22 @@ class TTextWriter {
         if (n) FReader.Stream()->ReadBuffer(bytes.data(), n);
         Text += "{";
         static const char* hex = "0123456789ABCDEF";
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-          if (i % 32 == 0) {
-            Emit(Text + "\n");
-            Text = Indent(Depth + 1);
+        const String indent = Indent(Depth + 1);
+        // Lines of 32 bytes, built in a plain buffer: binary data can be tens of megabytes.
+        std::vector<char> line(indent.size() + 2 * 32 + 1);
+        std::copy(indent.begin(), indent.end(), line.begin());
+        const unsigned char* p = bytes.data();
+        const unsigned char* end = p + bytes.size();
+        while (p < end) {
+          Emit(Text + "\n");
+          const std::size_t count = std::min<std::size_t>(32, static_cast<std::size_t>(end - p));
+          char* out = line.data() + indent.size();
+          for (std::size_t i = 0; i < count; ++i) {
+            *out++ = hex[p[i] >> 4];
+            *out++ = hex[p[i] & 15];
           }
-          Text += hex[bytes[i] >> 4];
-          Text += hex[bytes[i] & 15];
+          p += count;
+          Text.assign(line.data(), static_cast<std::size_t>(out - line.data()));
         }
         Text += "}";
         return;
