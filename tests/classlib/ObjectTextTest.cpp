@@ -173,9 +173,11 @@ TEST(ObjectTextTest, BinaryNamesTheTextCannotSpellAreRefusedWithTheirOffset) {
       EXPECT_EQ(e.Message().rfind(c.Expected, 0), 0u) << e.Message();
     }
   }
+  // What the text does spell: dotted names and references, a property called inherited.
+  const String spelled = "object A: TX\n  Font.Style = Owner.Button1\n  inherited = 0\nend\n";
   TMemoryStream dotted;
-  CoreTextToBinary("object A: TX\n  Font.Style = Owner.Button1\nend\n", dotted);
-  EXPECT_EQ(CoreBinaryToText(dotted), "object A: TX\n  Font.Style = Owner.Button1\nend\n");
+  CoreTextToBinary(spelled, dotted);
+  EXPECT_EQ(CoreBinaryToText(dotted), spelled);
 }
 
 }  // namespace

@@ -434,7 +434,7 @@ class TTextWriter {
  private:
   // Reads a name (u8 length, bytes) and refuses one the text form cannot spell so that it
   // reads back the same: an identifier, or with Dotted identifiers joined by dots.  A
-  // property name must not begin with a word that ends or opens an object.
+  // property name must not begin with a word that ends an object's properties.
   String ReadName(const char* What, bool Dotted, Int64 At = -1) {
     if (At < 0) At = FReader.Position();
     const String name = FReader.ReadStr();
@@ -446,7 +446,7 @@ class TTextWriter {
           std::string_view(name).substr(begin, dot == String::npos ? String::npos : dot - begin);
       valid = IsValidIdent(segment);
       if (valid && begin == 0 && std::strcmp(What, "property name") == 0)
-        for (const char* word : {"end", "object", "inherited", "inline"}) valid = valid && !SameText(segment, word);
+        for (const char* word : {"end", "object"}) valid = valid && !SameText(segment, word);
       if (dot == String::npos) break;
       begin = dot + 1;
     }
