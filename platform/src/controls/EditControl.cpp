@@ -169,8 +169,6 @@ LRESULT EditControl::OnDestroy() {
 }
 
 void EditControl::Paint(HDC hdc) {
-  // Once a frame rather than once a keystroke: the copy costs the text's length.
-  if (mirrorStale_) MirrorWindowText();
   DeviceContext* dc = DeviceContext::FromHandle(hdc);
   if (!dc) return;
   RECT client;
@@ -441,7 +439,8 @@ void EditControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
 
 void EditControl::MirrorWindowText() {
   // The window manager's own copy answers where it does not ask us (DefWindowProcW's
-  // WM_GETTEXT); it is brought up to date whenever the text is shown or leaves.
+  // WM_GETTEXT).  Typing leaves it behind, since the copy costs the text's length and
+  // GetWindowTextW asks us; it is brought up to date when the focus or the window goes.
   mirrorStale_ = false;
   DefWindowProcW(hwnd_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text_.c_str()));
 }
