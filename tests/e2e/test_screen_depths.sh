@@ -4,9 +4,10 @@
 # refused in one line with a non-zero exit.
 source "$(dirname "$0")/lib.sh"
 
-# Peak difference of one colour channel allowed against the 24-bit picture: one step of
-# the screen's narrowest channel, and a little for rounding.
-declare -A tolerance=([15]=0.045 [16]=0.045 [30]=0.01)
+# Peak difference of one colour channel allowed against the 24-bit picture: half a step
+# of the screen's narrowest channel (colours go to the nearest step), and a little for
+# the screenshot's own rounding.
+declare -A tolerance=([15]=0.025 [16]=0.025 [30]=0.01)
 
 shoot() {   # depth
   e2e_start_display openbox "$1"

@@ -51,8 +51,11 @@ std::size_t X11PixelFormat::RowBytes(int width) const {
 
 std::uint32_t X11PixelFormat::Scale(std::uint32_t value8, const Channel& c) {
   std::uint32_t v;
-  if (c.bits <= 8) {
-    v = value8 >> (8 - c.bits);
+  if (c.bits < 8) {
+    const std::uint32_t top = (1u << c.bits) - 1;
+    v = (value8 * top + 127) / 255;   // the nearest step, not the one below
+  } else if (c.bits == 8) {
+    v = value8;
   } else {
     // Repeats the high bits into the low ones, so that full intensity stays full.
     v = 0;
