@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/ProcessStatus.h"
 #include "bench/XvfbServer.h"
 #include "classlib/controls/Application.h"
 #include "classlib/controls/Form.h"
@@ -18,15 +18,6 @@
 #include "platform/WinUser.h"
 
 namespace {
-
-long StatusKib(const char* Field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(Field) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  return -1;
-}
 
 // A form with a tree of one node whose label is being edited, holding Length characters
 // with the caret at the end.  With X11, on the given display through the X11 presenter.

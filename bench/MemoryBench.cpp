@@ -6,20 +6,12 @@
 #include <string>
 
 #include "bench/BenchTree.h"
+#include "bench/ProcessStatus.h"
 #include "bench/ChildProcess.h"
 #include "bench/NodeMemory.h"
 #include "platform/Headless.h"
 
 namespace {
-
-long StatusKib(const char* Field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(Field) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::stol(line.substr(prefix.size()));
-  return -1;
-}
 
 // Peak and current resident size of a fresh process filling N nodes, per node.
 void BM_NodeMemory(benchmark::State& state) {

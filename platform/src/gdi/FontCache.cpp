@@ -52,17 +52,23 @@ std::string Lower(std::string_view s) {
 
 LONG Pixels(int pangoUnits) { return static_cast<LONG>(std::lround(static_cast<double>(pangoUnits) / PANGO_SCALE)); }
 
-// Without a single font every text would be drawn as boxes over rows of no height: the
-// program says so and ends, as it does without a display.
-void RequireSomeFont() {
+// Whether fontconfig lists a font of the family (of any family for null).
+bool FontListed(const char* family) {
   FcPattern* pattern = FcPatternCreate();
+  if (family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
   FcFontSet* set = FcFontList(nullptr, pattern, objects);
-  const bool any = set && set->nfont > 0;
+  const bool found = set && set->nfont > 0;
   if (set) FcFontSetDestroy(set);
   FcObjectSetDestroy(objects);
   FcPatternDestroy(pattern);
-  if (any) return;
+  return found;
+}
+
+// Without a single font every text would be drawn as boxes over rows of no height: the
+// program says so and ends, as it does without a display.
+void RequireSomeFont() {
+  if (FontListed(nullptr)) return;
   const char* file = std::getenv("FONTCONFIG_FILE");
   std::fprintf(stderr, "%s: no usable font: fontconfig lists none (configuration %s); install fonts-dejavu-core\n",
                ProgramName().c_str(), file && *file ? file : "the system's");
@@ -105,17 +111,7 @@ FontCache::~FontCache() {
   if (fontMap_) g_object_unref(fontMap_);
 }
 
-bool FontCache::FaceInstalled(const std::string& family) {
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pattern, objects);
-  const bool found = set && set->nfont > 0;
-  if (set) FcFontSetDestroy(set);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  return found;
-}
+bool FontCache::FaceInstalled(const std::string& family) { return FontListed(family.c_str()); }
 
 std::string FontCache::ResolveFace(std::string_view requested) {
   const std::string key = Lower(requested);
