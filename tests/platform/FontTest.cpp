@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <limits>
 #include <string>
 
 #include "platform/WinGdi.h"
@@ -147,4 +148,24 @@ TEST_F(FontTest, TheMeasurementCacheIsBoundedInBytes) {
   const std::size_t before = platform::testing::MeasureCacheBytes();
   dc->MeasureUtf8(std::string(20000, 'w'));
   EXPECT_LE(platform::testing::MeasureCacheBytes(), before + 64) << "a long text is not kept";
+}
+
+// A form's font height comes from its stream: any value builds a font of at most the
+// largest size, and leaks nothing (cairo once kept the fonts it failed to scale).
+TEST_F(FontTest, AbsurdHeightsGiveTheLargestFont) {
+  for (LONG height : {LONG{4259916}, LONG{-4259916}, std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::min()}) {
+    SCOPED_TRACE(height);
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    std::wcsncpy(lf.lfFaceName, L"Arial", LF_FACESIZE - 1);
+    HFONT font = CreateFontIndirectW(&lf);
+    ASSERT_NE(font, nullptr);
+    auto dc = platform::testing::TestDeviceContext::Measuring();
+    dc->Select(font);
+    const SIZE size = dc->MeasureUtf8("W");
+    EXPECT_GT(size.cy, 0);
+    EXPECT_LE(size.cy, 3000);
+    dc.reset();
+    DeleteObject(font);
+  }
 }

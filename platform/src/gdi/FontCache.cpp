@@ -19,6 +19,7 @@ namespace platform {
 namespace {
 
 constexpr int kDefaultCharHeight = 13;
+constexpr int kMaxCharHeight = 2048;
 // Text is measured again and again while it is shown; a longer text seldom is, and
 // would make the cache's size follow the text's.
 constexpr std::size_t kMeasureCacheBytes = 1 << 20;
@@ -171,10 +172,13 @@ std::shared_ptr<Font> FontCache::Build(const LOGFONTW& logFont) {
   pango_font_description_set_weight(d, logFont.lfWeight >= 600 ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(d, logFont.lfItalic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
 
-  int em = logFont.lfHeight < 0 ? -logFont.lfHeight : (logFont.lfHeight == 0 ? kDefaultCharHeight : 0);
-  if (logFont.lfHeight > 0) {
+  // Heights beyond what a screen can show are taken as the largest: pango's sizes are
+  // ints of 1/1024 pixel, and cairo leaks the fonts it fails to scale.
+  const long long height = std::clamp<long long>(logFont.lfHeight, -kMaxCharHeight, kMaxCharHeight);
+  int em = height < 0 ? static_cast<int>(-height) : (height == 0 ? kDefaultCharHeight : 0);
+  if (height > 0) {
     // A cell height: find the largest character height whose ascent + descent fits it.
-    const int cell = logFont.lfHeight;
+    const int cell = static_cast<int>(height);
     pango_font_description_set_absolute_size(d, static_cast<double>(cell) * PANGO_SCALE);
     const LONG full = std::max<LONG>(1, MeasureMetrics(d).tmHeight);
     em = std::max(1, static_cast<int>(std::lround(static_cast<double>(cell) * cell / full)) + 1);
@@ -183,7 +187,7 @@ std::shared_ptr<Font> FontCache::Build(const LOGFONTW& logFont) {
       if (MeasureMetrics(d).tmHeight <= cell) break;
     }
   }
-  em = std::clamp(em, 1, 2048);
+  em = std::clamp(em, 1, kMaxCharHeight);
   pango_font_description_set_absolute_size(d, static_cast<double>(em) * PANGO_SCALE);
   const TEXTMETRICW metrics = MeasureMetrics(d);
   auto font = std::make_shared<Font>(logFont, d, metrics, nextId_++);
