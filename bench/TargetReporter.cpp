@@ -93,6 +93,9 @@ void TargetReporter::Finalize() {
   Ratio("ChangeComponentClass", "BM_ChangeComponentClass", 100'000, 1'000'000, 12);
   Ratio("label edit keystroke", "BM_LabelEditKeystroke", 100, 20'000, 1.5, "/0");
   Ratio("label edit keystroke, X11", "BM_LabelEditKeystroke", 100, 20'000, 1.5, "/1");
+  Counter("16000 x 16000: RSS growth", "BM_HugeWindowMemory", 0, "grown_kib", 20'000);
+  Counter("16000 x 16000, X11: growth", "BM_HugeWindowMemory", 1, "grown_kib", 20'000);
+  Counter("16000 x 16000 and back, X11", "BM_HugeWindowMemory", 1, "kept_kib", 5'000);
   Counter("idle CPU ticks in 2 s", "BM_IdleCpuTicks", 21, "idle_ticks", 0);
   std::printf("Figures\n");
   Scaled("start-up to first frame", "BM_StartUpToFirstFrame", "BM_StartUpToFirstFrameAt2x");
