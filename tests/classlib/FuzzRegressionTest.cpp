@@ -53,6 +53,9 @@ std::vector<FormCase> FormCases() {
   return {
       {"form colour equal to the default of other controls",
        StreamOf({"TPF0", 5, "TForm", 5, "Form1", 5, "Color", 7, 8, "clWindow", 0, 0})},
+      {"a client width that reaches past the int range from its left edge",
+       StreamOf({"TPF0", 5, "TForm", 5, "Form1", 4, "Left", 3, 0xA5, 0x01, 11, "ClientWidth", 4, 0xFF, 0xFF, 0xFF, 0x7F,
+                 0, 0})},
   };
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 
 #include "tests/platform/TestWindow.h"
@@ -230,6 +232,39 @@ TEST_F(WindowLifecycleTest, ClassNamesAreCaseInsensitive) {
   EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", L"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
   wc.lpszClassName = L"SXTestWINDOW";
   EXPECT_EQ(RegisterClassW(&wc), 0) << "already registered";
+}
+
+// Sizes and positions from a stream reach CreateWindowExW and SetWindowPos as they are:
+// beyond any screen they are taken as the largest, and no edge overflows.
+TEST_F(WindowLifecycleTest, PositionsAndSizesBeyondAnyScreenAreTakenAsTheLargest) {
+  constexpr int kMax = 1 << 20;
+  constexpr int kIntMax = std::numeric_limits<int>::max();
+  constexpr int kIntMin = std::numeric_limits<int>::min();
+  HWND top = MakeTop(kIntMax, kIntMax, WS_POPUP, 421, 219);
+  ASSERT_NE(top, nullptr);
+  RECT r;
+  GetWindowRect(top, &r);
+  EXPECT_EQ(r.left, 421);
+  EXPECT_EQ(r.right - r.left, kMax);
+  struct Case {
+    int x, y, cx, cy;
+    RECT expected;
+  };
+  const Case cases[] = {
+      {kIntMax, kIntMax, kIntMax, kIntMax, {kMax, kMax, 2 * kMax, 2 * kMax}},
+      {kIntMin, kIntMin, kIntMin, kIntMin, {-kMax, -kMax, -kMax, -kMax}},
+      {10, 20, 30, 40, {10, 20, 40, 60}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    ASSERT_TRUE(SetWindowPos(top, nullptr, c.x, c.y, c.cx, c.cy, SWP_NOZORDER | SWP_NOACTIVATE));
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r, c.expected);
+    HWND child = MakeChild(top, c.x, c.y, c.cx, c.cy);
+    ASSERT_NE(child, nullptr);
+    DestroyWindow(child);
+  }
+  DestroyWindow(top);
 }
 
 }  // namespace

@@ -27,6 +27,13 @@ auto ClassNamed(std::vector<std::shared_ptr<WindowClass>>& classes, LPCWSTR name
 }
 
 constexpr std::uint64_t kIndexMask = 0xFFFFFFFFull;
+// Positions and sizes beyond this are taken as this: far more than any screen, and small
+// enough that a rectangle's edges, a frame added and the origins of windows nested
+// as deep as a stream allows stay within an int.
+constexpr int kMaxCoordinate = 1 << 20;
+
+int ClampPosition(int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
+int ClampSize(int v) { return std::clamp(v, 0, kMaxCoordinate); }
 
 }  // namespace
 
@@ -202,8 +209,10 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
     }
     w->owner = parent ? Root(parent) : nullptr;
   }
-  width = std::max(width, 0);
-  height = std::max(height, 0);
+  x = ClampPosition(x);
+  y = ClampPosition(y);
+  width = ClampSize(width);
+  height = ClampSize(height);
   w->rect = RECT{x, y, x + width, y + height};
   w->client = w->rect;
 
@@ -405,8 +414,10 @@ bool WindowManager::SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, in
     Send(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&wp));
     if (!(w = Find(hwnd))) return false;
   }
-  wp.cx = std::max(wp.cx, 0);
-  wp.cy = std::max(wp.cy, 0);
+  wp.x = ClampPosition(wp.x);
+  wp.y = ClampPosition(wp.y);
+  wp.cx = ClampSize(wp.cx);
+  wp.cy = ClampSize(wp.cy);
   const HWND top = Root(hwnd);
   const bool visibleBefore = IsVisible(hwnd);
   const RECT oldScreen = ScreenRect(hwnd);
