@@ -56,6 +56,8 @@ std::vector<FormCase> FormCases() {
       {"a client width that reaches past the int range from its left edge",
        StreamOf({"TPF0", 5, "TForm", 5, "Form1", 4, "Left", 3, 0xA5, 0x01, 11, "ClientWidth", 4, 0xFF, 0xFF, 0xFF, 0x7F,
                  0, 0})},
+      {"a width the window cannot take",
+       StreamOf({"TPF0", 5, "TForm", 5, "Form1", 4, "Left", 2, 0xFB, 5, "Width", 4, 0xFB, 0xFF, 0xFF, 0x3B, 0, 0})},
   };
 }
 

@@ -1,5 +1,7 @@
 #include "classlib/controls/Control.h"
 
+#include <algorithm>
+
 #include "classlib/rtl/ClassBuilder.h"
 #include "classlib/controls/CustomForm.h"
 #include "platform/ScopedValue.h"
@@ -53,8 +55,7 @@ void TControl::BeforeDestruction() {
 }
 
 void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  if (AWidth < 0) AWidth = 0;
-  if (AHeight < 0) AHeight = 0;
+  ClampBounds(ALeft, ATop, AWidth, AHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   FLeft = ALeft;
   FTop = ATop;
@@ -81,7 +82,18 @@ RECT TControl::ClientRect() const { return RECT{0, 0, FWidth, FHeight}; }
 
 void TControl::SetClientSize(int AWidth, int AHeight) {
   const RECT client = ClientRect();
-  SetBounds(FLeft, FTop, FWidth - client.right + AWidth, FHeight - client.bottom + AHeight);
+  const auto outer = [](int Whole, int Inner, int Wanted) {
+    return static_cast<int>(std::clamp<long long>(static_cast<long long>(Whole) - Inner + Wanted, 0,
+                                                  kMaxWindowCoordinate));
+  };
+  SetBounds(FLeft, FTop, outer(FWidth, client.right, AWidth), outer(FHeight, client.bottom, AHeight));
+}
+
+void TControl::ClampBounds(int& ALeft, int& ATop, int& AWidth, int& AHeight) {
+  ALeft = std::clamp(ALeft, -kMaxWindowCoordinate, kMaxWindowCoordinate);
+  ATop = std::clamp(ATop, -kMaxWindowCoordinate, kMaxWindowCoordinate);
+  AWidth = std::clamp(AWidth, 0, kMaxWindowCoordinate);
+  AHeight = std::clamp(AHeight, 0, kMaxWindowCoordinate);
 }
 
 void TControl::SetParent(TWinControl* AParent) {

@@ -147,8 +147,8 @@ RECT TCustomForm::ClientRect() const {
 }
 
 void TCustomForm::SetClientSize(int AWidth, int AHeight) {
-  FPendingClientWidth = std::max(0, AWidth);
-  FPendingClientHeight = std::max(0, AHeight);
+  FPendingClientWidth = std::clamp(AWidth, 0, kMaxWindowCoordinate);
+  FPendingClientHeight = std::clamp(AHeight, 0, kMaxWindowCoordinate);
   if (HandleAllocated()) ApplyClientSize();
   else Realign();
 }

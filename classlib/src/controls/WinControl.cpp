@@ -550,8 +550,7 @@ RECT TWinControl::ClientRect() const {
 }
 
 void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
-  if (AWidth < 0) AWidth = 0;
-  if (AHeight < 0) AHeight = 0;
+  ClampBounds(ALeft, ATop, AWidth, AHeight);
   if (ALeft == Left() && ATop == Top() && AWidth == Width() && AHeight == Height()) return;
   const bool resized = AWidth != Width() || AHeight != Height();
   FLeft = ALeft;

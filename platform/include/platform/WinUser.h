@@ -22,6 +22,9 @@ BOOL IsWindowVisible(HWND hwnd);
 BOOL IsWindowEnabled(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable);
 BOOL ShowWindow(HWND hwnd, int cmdShow);
+// Window positions beyond ±kMaxWindowCoordinate and sizes beyond it are taken as that:
+// far more than any screen, and small enough that edges and nested origins stay ints.
+inline constexpr int kMaxWindowCoordinate = 1 << 20;
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);    // screen coordinates

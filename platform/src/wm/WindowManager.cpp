@@ -27,10 +27,7 @@ auto ClassNamed(std::vector<std::shared_ptr<WindowClass>>& classes, LPCWSTR name
 }
 
 constexpr std::uint64_t kIndexMask = 0xFFFFFFFFull;
-// Positions and sizes beyond this are taken as this: far more than any screen, and small
-// enough that a rectangle's edges, a frame added and the origins of windows nested
-// as deep as a stream allows stay within an int.
-constexpr int kMaxCoordinate = 1 << 20;
+constexpr int kMaxCoordinate = kMaxWindowCoordinate;
 
 int ClampPosition(int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
 int ClampSize(int v) { return std::clamp(v, 0, kMaxCoordinate); }

@@ -123,6 +123,8 @@ class TControl : public TComponent {
   void RequestAlign();
   // Bounds as the window reports them; nothing is sent back to the window.
   void UpdateBoundsFromWindow(int ALeft, int ATop, int AWidth, int AHeight);
+  // Into the range a window can take (kMaxWindowCoordinate), sizes not below 0.
+  static void ClampBounds(int& ALeft, int& ATop, int& AWidth, int& AHeight);
   // A click on mouse-up for controls without a click notification of their own.
   void SetClickOnMouseUp(bool Value) { FClickOnMouseUp = Value; }
   virtual String GetText() const { return FText; }
