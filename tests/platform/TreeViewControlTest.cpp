@@ -201,6 +201,58 @@ TEST(TreeViewScrollInfoTest, CollapsingNearTheEndPullsTheViewBack) {
   EXPECT_EQ(host.FirstVisible(), parent);
 }
 
+// The horizontal range is the widest row still shown or laid out before: it shrinks when
+// a collapse, a shorter label or a deletion takes that row away, and a vertical scroll
+// that only moves it off screen keeps it.
+TEST(TreeViewScrollInfoTest, HorizontalRangeFollowsTheWidestVisibleRow) {
+  TestTreeModel model;
+  TreeHost host(150, 100);
+  HTREEITEM parent = model.Add(nullptr, "Parent");
+  HTREEITEM wide = model.Add(parent, "A child whose label is far too wide to fit");
+  for (int i = 0; i < 12; ++i) model.Add(nullptr, "Item " + std::to_string(i));
+  host.Attach(&model);
+  RECT client;
+  GetClientRect(host.tree, &client);
+  auto fits = [&] { return host.Scroll(SB_HORZ).nMax + 1 <= client.right; };
+  auto changed = [&](UINT change, HTREEITEM item) {
+    SendMessageW(host.tree, TVM_MODELCHANGED, change, reinterpret_cast<LPARAM>(item));
+    platform::headless::Pump();
+  };
+  auto expand = [&](UINT action) {
+    SendMessageW(host.tree, TVM_EXPAND, action, reinterpret_cast<LPARAM>(parent));
+    platform::headless::Pump();
+  };
+
+  ASSERT_FALSE(fits());
+  SendMessageW(host.tree, WM_HSCROLL, SB_RIGHT, 0);
+  ASSERT_GT(host.Scroll(SB_HORZ).nPos, 0);
+  expand(TVE_COLLAPSE);
+  EXPECT_TRUE(fits()) << "collapsing the wide row's parent";
+  EXPECT_EQ(host.Scroll(SB_HORZ).nPos, 0);
+  EXPECT_EQ(host.ItemRect(parent).left, 19) << "the content stays scrolled into blank space";
+  SendMessageW(host.tree, WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(host.Scroll(SB_HORZ).nPos, 0);
+
+  expand(TVE_EXPAND);
+  EXPECT_FALSE(fits()) << "expanding it again";
+  SendMessageW(host.tree, WM_VSCROLL, SB_BOTTOM, 0);
+  platform::headless::Pump();
+  ASSERT_LT(host.ItemRect(wide).top, 0);
+  EXPECT_FALSE(fits()) << "the wide row only scrolled off screen";
+  SendMessageW(host.tree, WM_VSCROLL, SB_TOP, 0);
+
+  model.SetText(wide, "Narrow");
+  changed(TVMC_TEXT, wide);
+  EXPECT_TRUE(fits()) << "its label became short";
+  model.SetText(wide, "A child whose label is far too wide to fit");
+  changed(TVMC_TEXT, wide);
+  EXPECT_FALSE(fits()) << "its label became long again";
+  SendMessageW(host.tree, TVM_MODELCHANGED, TVMC_DELETING, reinterpret_cast<LPARAM>(wide));
+  model.Remove(wide);
+  platform::headless::Pump();
+  EXPECT_TRUE(fits()) << "deleting it";
+}
+
 TEST(TreeViewScrollInfoTest, ScrollInfoIsKeptWithoutScrollBarStyles) {
   TestTreeModel model;
   TreeHost host(150, 60, TreeHost::kDefaultStyle, 0);
@@ -293,15 +345,42 @@ TEST_F(TreeViewControlTest, TypingJumpsToTheNextLabelWithThePrefix) {
   EXPECT_EQ(host_.Selected(), tree_.a2);
 }
 
-TEST_F(TreeViewControlTest, PlusFromEitherKeyboardExpandsOnce) {
-  host_.Focus();
-  host_.Select(tree_.a2);
-  host_.Key(VK_ADD);
-  EXPECT_TRUE(tree_.model.IsExpanded(tree_.a2));
-  EXPECT_EQ(host_.Count(TVN_ITEMEXPANDEDW), 1);
-  SendMessageW(host_.tree, WM_CHAR, L'-', 0);
-  EXPECT_FALSE(tree_.model.IsExpanded(tree_.a2)) << "'-' typed on the main keyboard collapses";
-  EXPECT_EQ(host_.Count(TVN_ITEMEXPANDEDW), 2);
+// The keypad's +, - and * expand and collapse; the same signs typed on the main keyboard
+// are characters of the search, so labels that hold them can be reached by typing.
+TEST(TreeViewTypeAheadTest, OnlyTheKeypadExpandsAndCollapses) {
+  TestTreeModel model;
+  HTREEITEM x = model.Add(nullptr, "x");
+  HTREEITEM minus = model.Add(x, "x-1");
+  HTREEITEM plus = model.Add(x, "x+1");
+  HTREEITEM times = model.Add(x, "x*1");
+  model.Add(nullptr, "+plus");
+  HTREEITEM y = model.Add(nullptr, "y", false);
+  model.Add(y, "y1");
+  TreeHost host;
+  host.Attach(&model);
+  host.Focus();
+
+  for (const auto& [typed, found] : {std::pair{"x-1", minus}, {"x+1", plus}, {"x*1", times}}) {
+    SCOPED_TRACE(typed);
+    host.Select(x);
+    host.notes.clear();
+    host.Type(typed);
+    EXPECT_EQ(host.Selected(), found);
+    EXPECT_TRUE(model.IsExpanded(x));
+    EXPECT_EQ(host.Count(TVN_ITEMEXPANDINGW), 0) << "a typed sign expanded or collapsed";
+    platform::headless::Advance(1500);
+  }
+
+  host.Select(x);
+  host.Key(VK_SUBTRACT);
+  EXPECT_FALSE(model.IsExpanded(x));
+  host.Key(VK_ADD);
+  EXPECT_TRUE(model.IsExpanded(x));
+  EXPECT_EQ(host.Selected(), x) << "the keypad's + was also searched for, and found \"+plus\"";
+  host.Select(y);
+  host.Key(VK_MULTIPLY);
+  EXPECT_TRUE(model.IsExpanded(y));
+  EXPECT_EQ(host.Count(TVN_ITEMEXPANDEDW), 3);
 }
 
 // ---- Mouse ----------------------------------------------------------------------------

@@ -37,7 +37,7 @@ void HWheel(HWND top, int x, int y, int notches);   // the tilt wheel; positive:
 void KeyDown(HWND top, UINT vk, unsigned modifiers = 0, const std::string& text = {});
 void KeyUp(HWND top, UINT vk, unsigned modifiers = 0);
 void Key(HWND top, UINT vk, unsigned modifiers = 0);   // down and up, with the text a US keyboard gives
-void Type(HWND top, const std::string& utf8);          // one key press per character
+void Type(HWND top, const std::string& utf8);          // a key press per character, US main keyboard
 // As a drag of the frame: a resizable surface stops at its minimum size.
 void ResizeSurface(HWND top, int clientWidth, int clientHeight);
 void RequestClose(HWND top);                           // the desktop's close button

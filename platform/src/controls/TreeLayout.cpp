@@ -12,7 +12,7 @@ void TreeLayout::SetModel(const ITreeViewModel* model) {
   topRow_ = 0;
   topItem_ = nullptr;
   hscroll_ = 0;
-  widest_ = 0;
+  extents_.Clear();
   Invalidate();
 }
 
@@ -29,7 +29,7 @@ void TreeLayout::SetItemHeight(int height) {
 void TreeLayout::SetLinesAtRoot(bool linesAtRoot) {
   if (linesAtRoot_ == linesAtRoot) return;
   linesAtRoot_ = linesAtRoot;
-  widest_ = 0;
+  extents_.Clear();
   Invalidate();
 }
 
@@ -163,12 +163,23 @@ void TreeLayout::SetTopItem(HTREEITEM item) {
 
 void TreeLayout::Forget(HTREEITEM item) {
   if (IsSelfOrDescendant(topItem_, item)) topItem_ = nullptr;
+  extents_.ForgetIf([&](HTREEITEM kept) { return IsSelfOrDescendant(kept, item); });
+  Invalidate();
+}
+
+void TreeLayout::Collapsed(HTREEITEM item) {
+  extents_.ForgetIf([&](HTREEITEM kept) { return kept != item && IsSelfOrDescendant(kept, item); });
+  Invalidate();
+}
+
+void TreeLayout::TextChanged(HTREEITEM item) {
+  extents_.ForgetIf([item](HTREEITEM kept) { return kept == item; });
   Invalidate();
 }
 
 void TreeLayout::SetHScroll(int pos) { hscroll_ = std::clamp(pos, 0, MaxHScroll()); }
 
-int TreeLayout::MaxHScroll() const { return std::max(0, widest_ - clientWidth_); }
+int TreeLayout::MaxHScroll() const { return std::max(0, ContentWidth() - clientWidth_); }
 
 void TreeLayout::Clamp() {
   const int clamped = std::clamp(topRow_, 0, MaxTopRow());
@@ -207,7 +218,7 @@ void TreeLayout::Rebuild() {
   for (int i = 0; i < count && item; ++i) {
     rows_.push_back(MakeRow(item, topRow_ + i));
     const TreeRow& row = rows_.back();
-    widest_ = std::max(widest_, Level(row) * indent_ + row.textWidth + 2 * kLabelPadding);
+    extents_.Note(row.item, Level(row) * indent_ + row.textWidth + 2 * kLabelPadding);
     item = NextVisible(item);
   }
 }

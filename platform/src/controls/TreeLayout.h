@@ -10,6 +10,7 @@
 
 #include "platform/TreeModel.h"
 #include "platform/WinTypes.h"
+#include "controls/TreeExtents.h"
 
 namespace platform {
 
@@ -72,13 +73,18 @@ class TreeLayout {
   void SetTopItem(HTREEITEM item);
   // The item and its subtree are about to leave the model.
   void Forget(HTREEITEM item);
+  // The item collapsed: its descendants no longer count for the horizontal range.
+  void Collapsed(HTREEITEM item);
+  // The item's text changed: its old width no longer counts.
+  void TextChanged(HTREEITEM item);
 
   // Horizontal view, in pixels.
   int HScroll() const { return hscroll_; }
   void SetHScroll(int pos);
-  int ContentWidth() const { return widest_; }
+  // The widest row shown or laid out before and still visible.
+  int ContentWidth() const { return extents_.Widest(); }
   int MaxHScroll() const;
-  void ResetWidest() { widest_ = 0; dirty_ = true; }
+  void ResetWidest() { extents_.Clear(); dirty_ = true; }
 
   void Invalidate() { dirty_ = true; rows_.clear(); }
   bool Dirty() const { return dirty_; }
@@ -114,7 +120,7 @@ class TreeLayout {
   int topRow_ = 0;
   HTREEITEM topItem_ = nullptr;
   int hscroll_ = 0;
-  int widest_ = 0;
+  TreeExtents extents_;
   bool dirty_ = true;
   std::vector<TreeRow> rows_;
 };

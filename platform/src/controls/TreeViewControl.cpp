@@ -298,6 +298,9 @@ LRESULT TreeViewControl::OnModelChanged(WPARAM wParam, LPARAM lParam) {
     case TVMC_RESET:
       layout_.ResetWidest();
       break;
+    case TVMC_TEXT:
+      if (item) layout_.TextChanged(item);
+      break;
     default:
       break;
   }
@@ -417,6 +420,7 @@ void TreeViewControl::ExpandSubtree(HTREEITEM root) {
 }
 
 void TreeViewControl::CollapsedAround(HTREEITEM item, bool notify) {
+  layout_.Collapsed(item);
   if (editItem_ && editItem_ != item && layout_.IsSelfOrDescendant(editItem_, item)) EndEdit(true);
   if (!Alive()) return;
   if (hot_ && hot_ != item && layout_.IsSelfOrDescendant(hot_, item)) hot_ = nullptr;
@@ -720,19 +724,8 @@ LRESULT TreeViewControl::OnChar(WPARAM wParam) {
   const UINT keyDown = lastKeyDown_;
   lastKeyDown_ = 0;
   if (!model_) return 0;
-  switch (ch) {
-    case L'+':
-      if (keyDown != VK_ADD && selected_) Expand(selected_, TVE_EXPAND, true);
-      return 0;
-    case L'-':
-      if (keyDown != VK_SUBTRACT && selected_) Expand(selected_, TVE_COLLAPSE, true);
-      return 0;
-    case L'*':
-      if (keyDown != VK_MULTIPLY && selected_) ExpandSubtree(selected_);
-      return 0;
-    default:
-      break;
-  }
+  // The keypad's +, - and * acted on their key press; the main keyboard's are typed.
+  if (keyDown == VK_ADD || keyDown == VK_SUBTRACT || keyDown == VK_MULTIPLY) return 0;
   if (ch < 0x20 || ch == 0x7F) return 0;
   if (searchBlocked_) {
     searchBlocked_ = false;

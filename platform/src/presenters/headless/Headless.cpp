@@ -58,12 +58,17 @@ KeyText VkFor(char32_t c) {
   switch (c) {
     case ' ':
       return {VK_SPACE, 0};
-    case '+':
-      return {VK_ADD, 0};
+    // The main keyboard's keys, as a US layout has them; the keypad's are Key(VK_ADD) and so on.
     case '-':
-      return {VK_SUBTRACT, 0};
+      return {VK_OEM_MINUS, 0};
+    case '_':
+      return {VK_OEM_MINUS, static_cast<unsigned>(MK_SHIFT)};
+    case '=':
+      return {VK_OEM_PLUS, 0};
+    case '+':
+      return {VK_OEM_PLUS, static_cast<unsigned>(MK_SHIFT)};
     case '*':
-      return {VK_MULTIPLY, 0};
+      return {'8', static_cast<unsigned>(MK_SHIFT)};
     case '\r':
     case '\n':
       return {VK_RETURN, 0};
@@ -82,6 +87,7 @@ std::string TextFor(UINT vk, unsigned modifiers) {
   const bool shift = (modifiers & MK_SHIFT) != 0;
   if (modifiers & (MK_CONTROL | kModAlt)) return {};
   if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(shift ? vk : vk - 'A' + 'a'));
+  if (vk == '8' && shift) return "*";
   if (vk >= '0' && vk <= '9' && !shift) return std::string(1, static_cast<char>(vk));
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return std::string(1, static_cast<char>('0' + (vk - VK_NUMPAD0)));
   switch (vk) {
@@ -93,6 +99,10 @@ std::string TextFor(UINT vk, unsigned modifiers) {
       return "-";
     case VK_MULTIPLY:
       return "*";
+    case VK_OEM_MINUS:
+      return shift ? "_" : "-";
+    case VK_OEM_PLUS:
+      return shift ? "+" : "=";
     case VK_RETURN:
       return "\r";
     case VK_BACK:
