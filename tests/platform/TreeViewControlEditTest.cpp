@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <functional>
+#include <string>
 
 #include "tests/platform/TreeViewTestModel.h"
 
@@ -96,19 +98,71 @@ TEST_F(TreeViewEditTest, EscapeCancels) {
   EXPECT_EQ(host_.Count(TVN_ENDLABELEDITW), 1);
 }
 
-TEST_F(TreeViewEditTest, LosingTheFocusCancels) {
+// Every way out of the edit but Escape keeps the text: the end notification carries it.
+TEST(TreeViewEditEndTest, LeavingTheEditAnyWayButEscapeCommits) {
+  struct Case {
+    const char* name;
+    std::function<void(TreeHost&, HTREEITEM other)> leave;
+    bool treeFocusedAfter;
+  };
+  const Case cases[] = {
+      {"the focus moves to another window", [](TreeHost& h, HTREEITEM) { SetFocus(h.other); }, false},
+      {"a click on another item",
+       [](TreeHost& h, HTREEITEM other) {
+         const RECT r = h.ItemRect(other);
+         h.Click(r.left + 4, r.top + 4);
+       },
+       true},
+      {"a click on the tree's empty part", [](TreeHost& h, HTREEITEM) { h.Click(60, 150); }, true},
+      {"another top-level window is activated",
+       [](TreeHost& h, HTREEITEM) { platform::headless::SetSurfaceFocus(h.host, false); }, false},
+      {"the tree scrolls", [](TreeHost& h, HTREEITEM) { SendMessageW(h.tree, WM_VSCROLL, SB_LINEDOWN, 0); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestTreeModel model;
+    HTREEITEM first = model.Add(nullptr, "First");
+    HTREEITEM edited = model.Add(nullptr, "Edited");
+    for (int i = 0; i < 20; ++i) model.Add(nullptr, "Row " + std::to_string(i));
+    TreeHost host;
+    host.answer = [&](const NMHDR& h) -> LRESULT {
+      if (h.code != TVN_ENDLABELEDITW) return 0;
+      const auto& disp = reinterpret_cast<const NMTVDISPINFOW&>(h);
+      if (!disp.text) return FALSE;
+      model.SetText(disp.item, platform::WideToUtf8(disp.text));
+      SendMessageW(host.tree, TVM_MODELCHANGED, TVMC_TEXT, reinterpret_cast<LPARAM>(disp.item));
+      return TRUE;
+    };
+    host.Attach(&model);
+    host.Focus();
+    host.Select(edited);
+    host.Key(VK_F2);
+    HWND edit = host.Edit();
+    ASSERT_NE(edit, nullptr);
+    host.Type("hello");
+    c.leave(host, first);
+    platform::headless::Pump();
+    ASSERT_EQ(host.Count(TVN_ENDLABELEDITW), 1);
+    EXPECT_EQ(host.Last(TVN_ENDLABELEDITW)->text, L"hello");
+    EXPECT_EQ(model.TextOf(edited), "hello");
+    EXPECT_FALSE(IsWindow(edit));
+    if (c.treeFocusedAfter) EXPECT_EQ(GetFocus(), host.tree);
+    else EXPECT_NE(GetFocus(), edit);
+  }
+}
+
+TEST_F(TreeViewEditTest, TheOwnerCanRefuseTheTextWhenTheFocusLeaves) {
+  host_.answer = [](const NMHDR& h) -> LRESULT { return h.code == TVN_ENDLABELEDITW ? FALSE : 0; };
   HWND edit = StartWithF2();
   ASSERT_NE(edit, nullptr);
   host_.Type("Zeta");
   SetFocus(host_.other);
   platform::headless::Pump();
-  const auto* end = host_.Last(TVN_ENDLABELEDITW);
-  ASSERT_NE(end, nullptr);
-  EXPECT_FALSE(end->hasText);
+  ASSERT_NE(host_.Last(TVN_ENDLABELEDITW), nullptr);
+  EXPECT_EQ(host_.Last(TVN_ENDLABELEDITW)->text, L"Zeta");
   EXPECT_EQ(model_.TextOf(beta_), "Beta");
   EXPECT_FALSE(IsWindow(edit));
   EXPECT_EQ(GetFocus(), host_.other) << "the focus stays where it went";
-  EXPECT_EQ(host_.Count(TVN_ENDLABELEDITW), 1);
 }
 
 TEST_F(TreeViewEditTest, TheOwnerCanRefuse) {

@@ -117,13 +117,23 @@ TEST_F(SxTreeViewTest, BothBitsAreForcedOnAtEveryComputationEvenWhenEverythingFi
 }
 
 TEST_F(SxTreeViewTest, EachToggleChangesTheBarsAndTwoBringBackTheStart) {
-  for (bool themed : {true, false}) {
-    SCOPED_TRACE(themed ? "themed" : "classic");
-    Open<TsxTreeView>(themed);
+  struct Case {
+    const char* Name;
+    bool Themed;
+    bool AtTheEnd;   // End pressed: the last page is full, and fuller without the bars
+  };
+  for (const Case& c : {Case{"themed", true, false}, Case{"classic", false, false},
+                        Case{"themed, at the end", true, true}, Case{"classic, at the end", false, true}}) {
+    SCOPED_TRACE(c.Name);
+    Open<TsxTreeView>(c.Themed);
     Fill();
-    View->SetTopItem(Find("00001-00003"));
-    View->SetSelected(Find("00002-00001"));
-    FocusTree();
+    if (c.AtTheEnd) {
+      Key(VK_END);
+    } else {
+      View->SetTopItem(Find("00001-00003"));
+      View->SetSelected(Find("00002-00001"));
+      FocusTree();
+    }
     const Look start = Capture();
     ASSERT_EQ(start.Nodes.size(), 21u);
     EXPECT_EQ(start.Bars, kBars);
@@ -134,7 +144,8 @@ TEST_F(SxTreeViewTest, EachToggleChangesTheBarsAndTwoBringBackTheStart) {
     EXPECT_TRUE(hidden.Client == (SIZE{199, 223}));
     EXPECT_EQ(hidden.Nodes, start.Nodes);
     EXPECT_EQ(hidden.Selected, start.Selected);
-    EXPECT_EQ(hidden.TopItem, start.TopItem);
+    // Without the bars one row more fits, and the view keeps its last page full.
+    EXPECT_EQ(hidden.TopItem, c.AtTheEnd ? start.TopItem->GetPrev() : start.TopItem);
     EXPECT_NE(hidden.Pixels, start.Pixels);
 
     Toggle();
@@ -149,22 +160,36 @@ TEST_F(SxTreeViewTest, EachToggleChangesTheBarsAndTwoBringBackTheStart) {
 }
 
 TEST_F(SxTreeViewTest, TheFocusComesBackOnlyWhereTheTreeHadIt) {
+  enum class Where { Tree, Button, LabelEdit };
   struct Case {
     const char* Name;
-    bool TreeFocused;
+    Where Focus;
   };
-  for (const Case& c : {Case{"tree focused", true}, Case{"button focused", false}}) {
+  for (const Case& c : {Case{"tree focused", Where::Tree}, Case{"button focused", Where::Button},
+                        Case{"a label edit open in the tree", Where::LabelEdit}}) {
     SCOPED_TRACE(c.Name);
     Open<TsxTreeView>();
     Fill();
-    if (c.TreeFocused)
-      FocusTree();
-    else
+    if (c.Focus == Where::Button) {
       FocusButton();
+    } else {
+      FocusTree();
+    }
+    if (c.Focus == Where::LabelEdit) {
+      Key(VK_F2);
+      ASSERT_TRUE(View->IsEditing());
+      platform::headless::Type(Top(), "typed");
+      platform::headless::Pump();
+    }
     Toggle();
-    EXPECT_EQ(GetFocus(), c.TreeFocused ? Tree() : Button->Handle());
+    auto expected = [&] { return c.Focus == Where::Button ? Button->Handle() : Tree(); };
+    EXPECT_EQ(GetFocus(), expected());
+    if (c.Focus == Where::LabelEdit) {
+      EXPECT_FALSE(View->IsEditing());
+      EXPECT_EQ(View->Items()->GetFirstNode()->Text(), "typed") << "the re-creation kept what was typed";
+    }
     Toggle();
-    EXPECT_EQ(GetFocus(), c.TreeFocused ? Tree() : Button->Handle());
+    EXPECT_EQ(GetFocus(), expected());
   }
 }
 

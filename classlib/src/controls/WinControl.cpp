@@ -192,7 +192,9 @@ void TWinControl::DestroyWindowHandle() {
 void TWinControl::RecreateWnd() {
   if (!FHandle) return;
   const bool wasShowing = Showing();
-  const bool hadFocus = GetFocus() == FHandle;
+  // The focus may be in a window of the control's own, such as a tree's label edit.
+  const HWND focus = GetFocus();
+  const bool hadFocus = focus && (focus == FHandle || IsChild(FHandle, focus));
   HWND above = GetWindow(FHandle, GW_HWNDPREV);
   DestroyHandle();
   if (!wasShowing) return;

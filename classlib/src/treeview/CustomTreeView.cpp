@@ -77,17 +77,28 @@ void TCustomTreeView::CreateWnd() {
   SendMessageW(wnd, TVM_SETINDENT, static_cast<WPARAM>(FIndent), 0);
   if (IsAppThemed()) SetWindowTheme(wnd, L"explorer", nullptr);
   if (FSavedSelected) SendMessageW(wnd, TVM_SELECTITEM, TVGN_CARET | TVSI_NOTIFY_NONE, ItemParam(FSavedSelected));
-  if (FSavedTop) SendMessageW(wnd, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, ItemParam(FSavedTop));
+  if (FSavedTop) AskTopItem(wnd, FSavedTop);
   FSavedSelected = nullptr;
   FSavedTop = nullptr;
 }
 
+void TCustomTreeView::AskTopItem(HWND Wnd, TTreeNode* Node) {
+  SendMessageW(Wnd, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, ItemParam(Node));
+  FWantedTop = Node;
+  FShownTop = NodeOf(reinterpret_cast<HTREEITEM>(SendMessageW(Wnd, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)));
+}
+
 void TCustomTreeView::DestroyWnd() {
+  // A label edit still open ends as when it loses the focus: what was typed is kept, and
+  // the program hears of it as of any other edit.
+  if (HWND wnd = NodesWindow())
+    SendMessageW(wnd, TVM_ENDEDITLABELNOW, ComponentState().Contains(csDestroying) ? TRUE : FALSE, 0);
   platform::ScopedValue change(FWindowChange, FWindowChange + 1);
   if (HWND wnd = NodesWindow()) {
-    SendMessageW(wnd, TVM_ENDEDITLABELNOW, TRUE, 0);
     FSavedSelected = NodeOf(reinterpret_cast<HTREEITEM>(SendMessageW(wnd, TVM_GETNEXTITEM, TVGN_CARET, 0)));
     FSavedTop = NodeOf(reinterpret_cast<HTREEITEM>(SendMessageW(wnd, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0)));
+    if (FWantedTop && FSavedTop == FShownTop && FWantedTop->IsVisible()) FSavedTop = FWantedTop;
+    FWantedTop = FShownTop = nullptr;
     SendMessageW(wnd, TVM_SETMODEL, 0, 0);
   }
   TWinControl::DestroyWnd();
@@ -97,6 +108,7 @@ void TCustomTreeView::NodeDeleting(TTreeNode* Node) {
   auto gone = [Node](TTreeNode* Ref) { return Ref && (Ref == Node || Ref->HasAsParent(Node)); };
   if (gone(FSavedSelected)) FSavedSelected = nullptr;
   if (gone(FSavedTop)) FSavedTop = nullptr;
+  if (gone(FWantedTop) || gone(FShownTop)) FWantedTop = FShownTop = nullptr;
 }
 
 TTreeNode* TCustomTreeView::Selected() const {
@@ -119,7 +131,7 @@ TTreeNode* TCustomTreeView::TopItem() const {
 }
 
 void TCustomTreeView::SetTopItem(TTreeNode* Node) {
-  if (HWND wnd = NodesWindow()) SendMessageW(wnd, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, ItemParam(Node));
+  if (HWND wnd = NodesWindow()) AskTopItem(wnd, Node);
   else FSavedTop = Node;
 }
 

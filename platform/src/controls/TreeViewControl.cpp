@@ -421,7 +421,7 @@ void TreeViewControl::ExpandSubtree(HTREEITEM root) {
 
 void TreeViewControl::CollapsedAround(HTREEITEM item, bool notify) {
   layout_.Collapsed(item);
-  if (editItem_ && editItem_ != item && layout_.IsSelfOrDescendant(editItem_, item)) EndEdit(true);
+  if (editItem_ && editItem_ != item && layout_.IsSelfOrDescendant(editItem_, item)) EndEdit(false);
   if (!Alive()) return;
   if (hot_ && hot_ != item && layout_.IsSelfOrDescendant(hot_, item)) hot_ = nullptr;
   if (selected_ && selected_ != item && layout_.IsSelfOrDescendant(selected_, item)) {
@@ -493,7 +493,7 @@ void TreeViewControl::ScrollTo(int row) {
   layout_.ScrollToRow(row);
   if (layout_.TopRow() == before && !layout_.Dirty()) return;
   HideTip();
-  if (edit_) EndEdit(true);
+  if (edit_) EndEdit(false);
   if (!Alive()) return;
   Refresh();
 }
@@ -504,7 +504,7 @@ void TreeViewControl::HScrollTo(int pos) {
   layout_.SetHScroll(pos);
   if (layout_.HScroll() == before) return;
   HideTip();
-  if (edit_) EndEdit(true);
+  if (edit_) EndEdit(false);
   if (!Alive()) return;
   Refresh();
 }
@@ -768,11 +768,13 @@ LRESULT TreeViewControl::OnLButtonDown(LPARAM lParam) {
   KillTimer(hwnd_, kEditTimer);
   pendingEdit_ = nullptr;
   const bool hadFocus = GetFocus() == hwnd_;
+  // The click ends a label edit, keeping its text; the program may relayout or delete in
+  // answer, so the hit is tested afterwards.
+  if (edit_) EndEdit(false);
+  if (!Alive()) return 0;
   TVHITTESTINFO info;
   info.pt = PointFromParam(lParam);
   HTREEITEM item = HitTest(&info);
-  if (edit_) EndEdit(true);
-  if (!Alive()) return 0;
   if (GetFocus() != hwnd_) SetFocus(hwnd_);
   if (!Alive()) return 0;
   leftPressed_ = true;
@@ -927,9 +929,10 @@ LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LP
       if (wParam == L'\r' || wParam == 0x1B) return 0;
       break;
     case WM_KILLFOCUS: {
-      // Cancels the edit, unless the tree is ending it already.
+      // Ends the edit keeping its text, unless the tree is ending it already: only Escape
+      // throws typed text away.
       const LRESULT result = CallWindowProcW(proc, edit, msg, wParam, lParam);
-      SendMessageW(tree, TVM_ENDEDITLABELNOW, TRUE, 0);
+      SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0);
       return result;
     }
     default:

@@ -122,11 +122,17 @@ class TCustomTreeView : public TWinControl {
   void NodeDeleting(TTreeNode* Node);
   bool NodeEventsAllowed() const;
   void SetStyleBit(DWORD Bit, bool On);
+  void AskTopItem(HWND Wnd, TTreeNode* Node);
   DWORD TreeStyle() const;
 
   std::unique_ptr<TTreeNodes> FTreeNodes;
   TTreeNode* FSavedSelected = nullptr;
   TTreeNode* FSavedTop = nullptr;
+  // The first visible item last asked of the window, and the one it showed instead when
+  // the last page had to stay full; while it still shows that one, the next window is
+  // asked for the wanted item again, so that a re-creation never moves the view.
+  TTreeNode* FWantedTop = nullptr;
+  TTreeNode* FShownTop = nullptr;
   int FWindowChange = 0;   // inside CreateWnd / DestroyWnd
   TBorderStyle FBorderStyle = bsSingle;
   bool FCtl3D = true;
