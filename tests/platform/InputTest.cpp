@@ -165,6 +165,51 @@ TEST_F(InputTest, MouseLeaveAndHoverAreReportedOnce) {
   EXPECT_EQ(leaves[0].hwnd, child_);
 }
 
+// A popup shown under the resting pointer: the presenter reports a Leave on the surface
+// below and an Enter on the popup, as the X server does.  An ordinary popup takes the
+// pointer, so the window below hears it leave; one that answers HTTRANSPARENT, as a tip
+// does, passes the pointer on to the window below, which keeps it.
+TEST_F(InputTest, APopupShownUnderThePointerTakesItUnlessItIsTransparent) {
+  for (bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent ? "transparent popup" : "ordinary popup");
+    hl::MouseMove(top_, 60, 70);
+    TRACKMOUSEEVENT tme;
+    tme.dwFlags = TME_LEAVE;
+    tme.hwndTrack = child_;
+    ASSERT_TRUE(TrackMouseEvent(&tme));
+    POINT at{55, 65};
+    ClientToScreen(top_, &at);
+    HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kTestClass, L"popup", WS_POPUP,
+                                 at.x, at.y, 50, 30, top_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    CurrentHandler() = [&](HWND hwnd, UINT msg, WPARAM, LPARAM) -> std::optional<LRESULT> {
+      if (transparent && hwnd == popup && msg == WM_NCHITTEST) return HTTRANSPARENT;
+      return std::nullopt;
+    };
+    Log().clear();
+    ShowWindow(popup, SW_SHOWNOACTIVATE);
+    hl::Pump();
+    auto leaves = Of(WM_MOUSELEAVE, WM_MOUSELEAVE);
+    if (transparent) {
+      EXPECT_TRUE(leaves.empty()) << "the tip was taken for the pointer leaving";
+      hl::MouseMove(top_, 62, 71);
+      auto moves = Of(WM_MOUSEMOVE, WM_MOUSEMOVE);
+      ASSERT_FALSE(moves.empty());
+      EXPECT_EQ(moves.back().hwnd, child_) << "a move over the tip reaches the window below it";
+      EXPECT_EQ(moves.back().lParam, MAKELPARAM(12, 21));
+    } else {
+      ASSERT_EQ(leaves.size(), 1u);
+      EXPECT_EQ(leaves[0].hwnd, child_);
+      auto moves = Of(WM_MOUSEMOVE, WM_MOUSEMOVE);
+      ASSERT_EQ(moves.size(), 1u) << "the popup hears of the pointer over it";
+      EXPECT_EQ(moves[0].hwnd, popup);
+      EXPECT_EQ(moves[0].lParam, MAKELPARAM(5, 5));
+    }
+    CurrentHandler() = nullptr;
+    DestroyWindow(popup);
+    hl::Pump();
+  }
+}
+
 TEST_F(InputTest, SurfaceResizeResizesTheTopLevel) {
   hl::ResizeSurface(top_, 400, 250);
   EXPECT_EQ(ClientOf(top_), (RECT{0, 0, 400, 250}));

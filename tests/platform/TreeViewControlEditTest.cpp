@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/Testing.h"
 #include "tests/platform/TreeViewTestModel.h"
 
 namespace {
@@ -300,6 +301,40 @@ TEST_F(TreeViewInfoTipTest, AClickOrAKeyHidesTheTip) {
   ASSERT_TRUE(IsWindowVisible(host_.Tooltip()));
   host_.Key(VK_UP);
   EXPECT_FALSE(IsWindowVisible(host_.Tooltip()));
+}
+
+// The tip opens over the label, under the resting pointer, and the presenter reports the
+// pointer leaving the tree's surface for the tip's.  That hides neither the tip nor the
+// hover look: the tip goes when the pointer leaves the item, a button is pressed, or its
+// time runs out, and comes back only after the pointer left the item.
+TEST_F(TreeViewInfoTipTest, TheTipStaysUnderTheRestingPointerUntilItsTimeRunsOut) {
+  for (bool themed : {false, true}) {
+    SCOPED_TRACE(themed ? "themed" : "classic");
+    if (themed) {
+      platform::testing::Theme::SetManifestOverride(true);
+      SetWindowTheme(host_.tree, L"explorer", nullptr);
+      platform::headless::Pump();
+    }
+    HWND tip = host_.Tooltip();
+    const RECT label = host_.ItemRect(long_);
+    Hover(long_);
+    ASSERT_TRUE(IsWindowVisible(tip));
+    const int frames = platform::headless::FramesPresented(host_.host);
+    host_.MouseMove(label.left + 9, label.top + 6);
+    platform::headless::Advance(3000);
+    EXPECT_TRUE(IsWindowVisible(tip)) << "a move over the tip, on the same item";
+    EXPECT_EQ(platform::headless::FramesPresented(host_.host), frames) << "the tree repainted under its tip";
+    platform::headless::Advance(2500);
+    EXPECT_FALSE(IsWindowVisible(tip)) << "its time ran out";
+    host_.MouseMove(label.left + 12, label.top + 6);
+    platform::headless::Advance(600);
+    EXPECT_FALSE(IsWindowVisible(tip)) << "the pointer has not left the item";
+    Hover(short_);
+    Hover(long_);
+    EXPECT_TRUE(IsWindowVisible(tip)) << "back on the item after leaving it";
+    Hover(short_);
+  }
+  platform::testing::Theme::SetManifestOverride(std::nullopt);
 }
 
 }  // namespace

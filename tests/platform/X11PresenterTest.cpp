@@ -20,7 +20,10 @@ using platform::KeyEvent;
 using platform::MouseEvent;
 
 struct RecordingSink final : platform::EventSink {
-  void OnMouse(HWND, const MouseEvent& e) override { mice.push_back(e); }
+  void OnMouse(HWND top, const MouseEvent& e) override {
+    mice.push_back(e);
+    mouseTops.push_back(top);
+  }
   void OnKey(HWND, const KeyEvent& e) override { keys.push_back(e); }
   void OnSurfaceConfigured(HWND, const RECT& client) override { configured.push_back(client); }
   void OnCloseRequest(HWND) override { ++closes; }
@@ -29,6 +32,7 @@ struct RecordingSink final : platform::EventSink {
   void OnExpose(HWND, const RECT&) override { ++exposes; }
 
   std::vector<MouseEvent> mice;
+  std::vector<HWND> mouseTops;
   std::vector<KeyEvent> keys;
   std::vector<RECT> configured;
   int closes = 0;
@@ -274,6 +278,41 @@ TEST_F(X11PresenterTest, FrameExtentsFromAnotherClientAreTakenOnlyWithinRange) {
     XSync(observer_, False);
     EXPECT_TRUE(PumpUntil([&] { return presenter_->GetFrameExtents(top_) == c.expected; }));
   }
+}
+
+// What the server sends when a tip maps under the resting pointer: a Leave on the surface
+// below, then an Enter on the tip, in one batch.  (Far from the other tests' windows: the
+// pointer is the display's, and they share it.)
+TEST_F(X11PresenterTest, APopupMappedUnderThePointerGivesALeaveThenAnEnter) {
+  using platform::MouseAction;
+  presenter_->MoveSurface(top_, {700, 500, 780, 540});
+  XWarpPointer(observer_, None, DefaultRootWindow(observer_), 0, 0, 0, 0, 720, 520);
+  XFlush(observer_);
+  auto has = [&](MouseAction action, HWND top) {
+    for (std::size_t i = 0; i < sink_.mice.size(); ++i)
+      if (sink_.mice[i].action == action && sink_.mouseTops[i] == top) return true;
+    return false;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return has(MouseAction::Enter, top_); })) << "the pointer never came in";
+  sink_.mice.clear();
+  sink_.mouseTops.clear();
+
+  const HWND tip = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x100000002ull));
+  platform::SurfaceInfo info;
+  info.decorated = false;
+  info.client = {710, 510, 750, 530};
+  presenter_->CreateSurface(tip, info);
+  presenter_->ShowSurface(tip, true, false);
+  ASSERT_TRUE(PumpUntil([&] { return has(MouseAction::Enter, tip); }));
+  std::size_t leave = 0;
+  while (leave < sink_.mice.size() && sink_.mice[leave].action != MouseAction::Leave) ++leave;
+  ASSERT_LT(leave + 1, sink_.mice.size());
+  EXPECT_EQ(sink_.mouseTops[leave], top_);
+  EXPECT_EQ(sink_.mice[leave + 1].action, MouseAction::Enter);
+  EXPECT_EQ(sink_.mouseTops[leave + 1], tip);
+  EXPECT_EQ(sink_.mice[leave + 1].x, 10);
+  EXPECT_EQ(sink_.mice[leave + 1].y, 10);
+  presenter_->DestroySurface(tip);
 }
 
 TEST_F(X11PresenterTest, MoveReportsTheNewClientRectAndScreenIsKnown) {

@@ -56,7 +56,10 @@ struct IconImage {
   const std::uint32_t* argb = nullptr;  // non-premultiplied, row-major
 };
 
-enum class MouseAction { Move, Down, Up, Wheel, HWheel, Leave };
+// Leave: the pointer left the surface; Enter: it came onto the surface at (x, y), moved
+// there or because the surface was shown, moved or raised under it.  A surface that
+// appears under the pointer gives a Leave on the one below, then an Enter on itself.
+enum class MouseAction { Move, Down, Up, Wheel, HWheel, Leave, Enter };
 enum class MouseButton { None, Left, Right, Middle };
 
 struct MouseEvent {

@@ -22,7 +22,11 @@ namespace {
 
 constexpr UINT_PTR kEditTimer = 1;
 constexpr UINT_PTR kTipTimer = 2;
+constexpr UINT_PTR kTipPopTimer = 3;
 constexpr UINT kTipDelayMs = 400;
+// How long a tip stays while the pointer rests: the tooltip control's default, ten
+// double-click times.
+constexpr UINT kTipShowFactor = 10;
 constexpr DWORD kSearchTimeoutMs = 1000;
 constexpr int kMinIndent = 12;
 constexpr int kHorzLine = 10;
@@ -148,6 +152,7 @@ LRESULT TreeViewControl::OnCreate() {
 LRESULT TreeViewControl::OnDestroy() {
   KillTimer(hwnd_, kEditTimer);
   KillTimer(hwnd_, kTipTimer);
+  KillTimer(hwnd_, kTipPopTimer);
   DiscardEdit();
   if (tooltip_) DestroyWindow(tooltip_);
   tooltip_ = nullptr;
@@ -864,6 +869,9 @@ LRESULT TreeViewControl::OnTimer(WPARAM wParam) {
     if (item && item == selected_ && GetFocus() == hwnd_) EditLabel(item);
   } else if (id == kTipTimer) {
     ShowTip();
+  } else if (id == kTipPopTimer) {
+    // The pointer still rests on the item: the tip comes back only once it leaves it.
+    HideTip();
   }
   return 0;
 }
@@ -1004,10 +1012,12 @@ void TreeViewControl::ShowTip() {
   SendMessageW(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
   SendMessageW(tooltip_, TTM_TRACKACTIVATE, TRUE, 0);
   tipItem_ = item;
+  SetTimer(hwnd_, kTipPopTimer, kTipShowFactor * GetDoubleClickTime(), nullptr);
 }
 
 void TreeViewControl::HideTip() {
   KillTimer(hwnd_, kTipTimer);
+  KillTimer(hwnd_, kTipPopTimer);
   if (!tipItem_) return;
   tipItem_ = nullptr;
   if (tooltip_) SendMessageW(tooltip_, TTM_TRACKACTIVATE, FALSE, 0);

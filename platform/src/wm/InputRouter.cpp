@@ -161,6 +161,25 @@ short InputRouter::KeyState(int vk) const {
 
 void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
   WindowManager& wm = Wm();
+  const unsigned serial = ++pointerSerial_;
+  if (event.action == MouseAction::Leave || event.action == MouseAction::Enter) {
+    // A crossing counts only if no other mouse event follows it in its batch.  The server
+    // reports the pointer going onto another of our surfaces, such as a tip shown under
+    // it, as a Leave and an Enter together, and a pointer moving in as an Enter and the
+    // motion; a lone Enter (a surface appeared under the pointer) is a move to it.
+    pending_.push_back([this, top, event, serial] {
+      if (serial != pointerSerial_) return;
+      if (event.action == MouseAction::Leave) {
+        UpdateTracking(nullptr);
+        UpdateNonClientTracking(nullptr);
+        return;
+      }
+      MouseEvent move = event;
+      move.action = MouseAction::Move;
+      HandleMouse(top, move);
+    });
+    return;
+  }
   if (!wm.FindLive(top)) return;
   const RECT surface = wm.SurfaceScreenRect(top);
   cursor_ = POINT{surface.left + event.x, surface.top + event.y};
@@ -172,11 +191,6 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
   }
   if (event.action == MouseAction::Up) keys_[vk] &= static_cast<BYTE>(~0x80);
 
-  if (event.action == MouseAction::Leave) {
-    UpdateTracking(nullptr);
-    UpdateNonClientTracking(nullptr);
-    return;
-  }
   if (wm.Scroll().Active()) {
     wm.Scroll().OnMouse(event.action, cursor_);
     return;
@@ -185,10 +199,15 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
 
   LRESULT hit = HTCLIENT;
   HWND target = PointerTarget(top, &hit);
+  if (!target) {
+    // A top-level window transparent to the pointer (an info tip) passes it on.
+    target = TargetBelow(top, &hit);
+    if (target) top = wm.Root(target);
+  }
   if (event.action == MouseAction::Wheel || event.action == MouseAction::HWheel) {
     // As today's desktops do: the wheel turns what is under the pointer, not what has the
     // focus.  A window that does not scroll passes it on to its parent.
-    PostWheel(target ? target : WheelTargetBelow(top), event);
+    PostWheel(target ? target : top, event);
     return;
   }
   if (!target) {
@@ -198,6 +217,7 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
     }
     return;
   }
+
   const bool client = hit == HTCLIENT;
 
   UINT msg = 0;
@@ -267,17 +287,15 @@ HWND InputRouter::PointerTarget(HWND top, LRESULT* hit) {
   return target && wm.FindLive(target) ? target : nullptr;
 }
 
-HWND InputRouter::WheelTargetBelow(HWND top) {
+HWND InputRouter::TargetBelow(HWND top, LRESULT* hit) {
   WindowManager& wm = Wm();
-  const std::vector<HWND> tops = wm.TopLevels();   // topmost first
-  auto it = std::find(tops.begin(), tops.end(), top);
-  if (it != tops.end()) ++it;
-  for (; it != tops.end(); ++it) {
-    if (!wm.IsVisible(*it) || !Contains(wm.ScreenRect(*it), cursor_) || Blocked(*it)) continue;
-    LRESULT hit = HTCLIENT;
-    if (const HWND target = PointerTarget(*it, &hit)) return target;
+  // Every other top-level window: the one the event came to is on top where it is.
+  for (const HWND other : wm.TopLevels()) {
+    if (other == top || !wm.IsVisible(other) || !Contains(wm.ScreenRect(other), cursor_) || Blocked(other)) continue;
+    if (const HWND target = PointerTarget(other, hit)) return target;
   }
-  return top;
+  *hit = HTCLIENT;
+  return nullptr;
 }
 
 void InputRouter::PostWheel(HWND target, const MouseEvent& event) {

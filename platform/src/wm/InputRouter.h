@@ -42,8 +42,8 @@ class InputRouter final : public EventSink {
   // HTTRANSPARENT, with its hit-test code; null when there is none.
   HWND PointerTarget(HWND top, LRESULT* hit);
   // Under a top-level window that is transparent to the pointer (an info tip): the
-  // window below it that takes the wheel, else `top` itself.
-  HWND WheelTargetBelow(HWND top);
+  // target in the top-level window below the cursor, with its hit-test code; or null.
+  HWND TargetBelow(HWND top, LRESULT* hit);
   void PostWheel(HWND target, const MouseEvent& event);
   void Post(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD time);
   void SetModifiers(unsigned modifiers);
@@ -58,6 +58,8 @@ class InputRouter final : public EventSink {
   POINT cursor_;
   HWND over_ = nullptr;
   bool lastInputKeyboard_ = false;
+  // Counts the mouse events; a crossing takes effect only if none followed it.
+  unsigned pointerSerial_ = 0;
 
   HWND lastDownWnd_ = nullptr;
   UINT lastDownMsg_ = 0;

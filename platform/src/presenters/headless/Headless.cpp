@@ -33,17 +33,24 @@ void Settle() {
   if (!Current().InModalHook() && Wm().SendDepth() == 0) Pump();
 }
 
+// The event goes where an X server would send it: to the topmost surface under the
+// point, after the crossing events of getting there.
 void Mouse(HWND top, MouseAction action, int x, int y, MouseButton button, unsigned modifiers, int wheel = 0) {
-  const POINT logical = Current().Scaling().ToLogical(POINT{x, y});
+  HeadlessPresenter& presenter = Current();
+  const POINT logical = presenter.Scaling().ToLogical(POINT{x, y});
+  const RECT from = Wm().SurfaceScreenRect(top);
+  const POINT screen{from.left + logical.x, from.top + logical.y};
+  const HWND to = presenter.MovePointer(top, screen, action);
+  const RECT at = to == top ? from : Wm().SurfaceScreenRect(to);
   MouseEvent e;
   e.action = action;
   e.button = button;
-  e.x = logical.x;
-  e.y = logical.y;
+  e.x = screen.x - at.left;
+  e.y = screen.y - at.top;
   e.wheelDelta = wheel;
   e.modifiers = modifiers;
   e.time = Now();
-  Sink().OnMouse(top, e);
+  Sink().OnMouse(to, e);
 }
 
 struct KeyText {

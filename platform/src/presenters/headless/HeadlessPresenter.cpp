@@ -50,10 +50,16 @@ RECT HeadlessPresenter::ToDeviceScreen(HWND top, const RECT& screen) {
 void HeadlessPresenter::CreateSurface(HWND top, const SurfaceInfo& info) {
   Surface s;
   s.info = info;
+  s.raised = ++nextRaise_;
   surfaces_[top] = std::move(s);
 }
 
-void HeadlessPresenter::DestroySurface(HWND top) { surfaces_.erase(top); }
+void HeadlessPresenter::DestroySurface(HWND top) {
+  if (surfaces_.erase(top) == 0) return;
+  if (under_ == top) under_ = nullptr;
+  if (grab_ == top) grab_ = nullptr;
+  Recross();
+}
 
 void HeadlessPresenter::SetTitle(HWND top, const std::string& title) {
   if (auto it = surfaces_.find(top); it != surfaces_.end()) it->second.info.title = title;
@@ -64,11 +70,68 @@ void HeadlessPresenter::SetIcon(HWND top, const IconImage& icon) {
 }
 
 void HeadlessPresenter::ShowSurface(HWND top, bool show, bool) {
-  if (auto it = surfaces_.find(top); it != surfaces_.end()) it->second.shown = show;
+  auto it = surfaces_.find(top);
+  if (it == surfaces_.end()) return;
+  it->second.shown = show;
+  if (show) it->second.raised = ++nextRaise_;
+  Recross();
 }
 
 void HeadlessPresenter::MoveSurface(HWND top, const RECT& client) {
-  if (auto it = surfaces_.find(top); it != surfaces_.end()) it->second.info.client = client;
+  auto it = surfaces_.find(top);
+  if (it == surfaces_.end()) return;
+  it->second.info.client = client;
+  Recross();
+}
+
+HWND HeadlessPresenter::MovePointer(HWND top, POINT screen, MouseAction action) {
+  pointer_ = screen;
+  if (!grab_) CrossTo(SurfaceAt(screen));
+  HWND to = grab_ ? grab_ : (under_ ? under_ : top);
+  if (action == MouseAction::Down && buttonsHeld_++ == 0) grab_ = to;
+  if (action == MouseAction::Up && buttonsHeld_ > 0 && --buttonsHeld_ == 0) {
+    grab_ = nullptr;
+    // Sent after this event: the release still goes where the press went.
+    Recross();
+  }
+  return to;
+}
+
+HWND HeadlessPresenter::SurfaceAt(POINT screen) const {
+  HWND found = nullptr;
+  std::uint64_t highest = 0;
+  for (const auto& [top, s] : surfaces_) {
+    const RECT& r = s.info.client;
+    if (!s.shown || screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom) continue;
+    if (s.raised >= highest) {
+      highest = s.raised;
+      found = top;
+    }
+  }
+  return found;
+}
+
+void HeadlessPresenter::Recross() {
+  if (pointer_ && !grab_) CrossTo(SurfaceAt(*pointer_));
+}
+
+void HeadlessPresenter::CrossTo(HWND surface) {
+  if (surface == under_) return;
+  const HWND from = under_;
+  under_ = surface;
+  if (from) SendCrossing(from, MouseAction::Leave);
+  if (surface) SendCrossing(surface, MouseAction::Enter);
+}
+
+void HeadlessPresenter::SendCrossing(HWND surface, MouseAction action) {
+  const Surface* s = Find(surface);
+  if (!s || !pointer_) return;
+  MouseEvent e;
+  e.action = action;
+  e.x = pointer_->x - s->info.client.left;
+  e.y = pointer_->y - s->info.client.top;
+  e.time = clock_;
+  Wm().Input().OnMouse(surface, e);
 }
 
 void HeadlessPresenter::FocusSurface(HWND) {}

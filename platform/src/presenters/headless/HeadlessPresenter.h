@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ class HeadlessPresenter final : public Presenter {
     std::vector<std::uint32_t> frame;   // device pixels, 0x00RRGGBB; kNothing where never presented
     int frames = 0;
     int iconWidth = 0;
+    std::uint64_t raised = 0;   // stacking: the higher, the nearer the top
   };
   static constexpr std::uint32_t kNothing = 0xFF000000;
 
@@ -53,8 +55,19 @@ class HeadlessPresenter final : public Presenter {
   const Surface* Find(HWND top) const;
   const DeviceScale& Scaling() const { return scale_; }
 
+  // The pointer, as an X server keeps it.  A mouse event at `screen`, given for `top`,
+  // goes to the topmost shown surface there (to `top` when there is none, or while a
+  // button pressed on `top` is held); the crossing events of getting there go first.
+  // Returns the surface the event goes to.
+  HWND MovePointer(HWND top, POINT screen, MouseAction action);
+
  private:
   void Idle();
+  HWND SurfaceAt(POINT screen) const;
+  // A surface shown, hidden, moved or destroyed may have changed what is under the pointer.
+  void Recross();
+  void CrossTo(HWND surface);
+  void SendCrossing(HWND surface, MouseAction action);
 
   Options options_;
   DeviceScale scale_;
@@ -64,6 +77,11 @@ class HeadlessPresenter final : public Presenter {
   bool inHook_ = false;
   HWND hookedModal_ = nullptr;
   int hookCalls_ = 0;
+  std::uint64_t nextRaise_ = 0;
+  std::optional<POINT> pointer_;   // screen; unknown until the first mouse event
+  HWND under_ = nullptr;           // the surface the pointer is in
+  HWND grab_ = nullptr;            // where a held button was pressed
+  int buttonsHeld_ = 0;
 };
 
 }  // namespace platform::headless

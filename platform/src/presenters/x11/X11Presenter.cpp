@@ -454,7 +454,7 @@ void X11Presenter::CreateSurface(HWND top, const SurfaceInfo& info) {
   attrs.bit_gravity = NorthWestGravity;
   attrs.override_redirect = info.decorated ? False : True;
   attrs.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                     PointerMotionMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
+                     PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
                      PropertyChangeMask;
   s->window = XCreateWindow(display_, root_, s->device.left, s->device.top, static_cast<unsigned>(s->width),
                             static_cast<unsigned>(s->height), 0, depth_, InputOutput, visual_,
@@ -700,7 +700,8 @@ void X11Presenter::Handle(XEvent& event, EventSink& sink) {
     case ButtonPress:
     case ButtonRelease: return OnButton(*s, event.xbutton, sink);
     case MotionNotify: return OnMotionNotify(*s, event, sink);
-    case LeaveNotify: return OnLeaveNotify(*s, event.xcrossing, sink);
+    case EnterNotify:
+    case LeaveNotify: return OnCrossing(*s, event.xcrossing, sink);
     default: return;
   }
 }
@@ -809,10 +810,10 @@ void X11Presenter::OnMotionNotify(Surface& s, XEvent& event, EventSink& sink) {
   sink.OnMouse(s.top, m);
 }
 
-void X11Presenter::OnLeaveNotify(Surface& s, const XCrossingEvent& e, EventSink& sink) {
+void X11Presenter::OnCrossing(Surface& s, const XCrossingEvent& e, EventSink& sink) {
   if (e.mode != NotifyNormal) return;
   MouseEvent m;
-  m.action = MouseAction::Leave;
+  m.action = e.type == EnterNotify ? MouseAction::Enter : MouseAction::Leave;
   const POINT at = scale_.ToLogical(POINT{e.x, e.y});
   m.x = at.x;
   m.y = at.y;

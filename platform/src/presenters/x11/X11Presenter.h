@@ -89,7 +89,7 @@ class X11Presenter final : public Presenter {
   void HandleKey(XKeyEvent& event, Surface& surface, EventSink& sink);
   void OnButton(Surface& surface, const XButtonEvent& event, EventSink& sink);
   void OnMotionNotify(Surface& surface, XEvent& event, EventSink& sink);
-  void OnLeaveNotify(Surface& surface, const XCrossingEvent& event, EventSink& sink);
+  void OnCrossing(Surface& surface, const XCrossingEvent& event, EventSink& sink);   // Enter and LeaveNotify
   void PutPixels(Surface& surface, int x, int y, int width, int height);
   void ExitIfFirstFrameShown(Surface& surface);
   void SetSizeHints(Surface& surface, const RECT& client);
