@@ -24,32 +24,50 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "-- $*"; }
 
 # Starts a private Xvfb (it picks a free display number itself); exports DISPLAY.
-# With "openbox", a window manager runs on it too; $2 is the screen's depth (24).
+# With "openbox", a window manager runs on it too; $2 is the screen's depth (24).  With
+# many servers starting and stopping at once, a fresh one now and then cannot be
+# reached; it is then started anew.
 e2e_start_display() {
-  local wm=${1:-none} depth=${2:-24} n=""
+  local wm=${1:-none} depth=${2:-24} attempt
+  for attempt in 1 2 3; do
+    e2e_try_display "$wm" "$depth" && return 0
+    note "display attempt $attempt: $E2E_DISPLAY_ERROR"
+    [[ -n ${WM_PID:-} ]] && kill "$WM_PID" 2>/dev/null || true
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  done
+  fail "$E2E_DISPLAY_ERROR"
+}
+
+e2e_try_display() {
+  local wm=$1 depth=$2 n=""
+  WM_PID=
   unset DISPLAY
   rm -f "$WORK/display"
   Xvfb -displayfd 3 -screen 0 1280x1024x"$depth" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   E2E_PIDS+=("$XVFB_PID")
   for _ in $(seq 100); do
-    n=$(cat "$WORK/display" 2>/dev/null || true)
-    [[ -n $n ]] && break
+    # Only a whole line counts: "1" read while Xvfb is still writing "12" names another display.
+    if read -r n <"$WORK/display" 2>/dev/null; then break; fi
+    n=""
     kill -0 "$XVFB_PID" 2>/dev/null || fail "Xvfb did not start: $(cat "$WORK/xvfb.log")"
     sleep 0.1
   done
   [[ -n $n ]] || fail "Xvfb did not report its display"
   export DISPLAY=":$n"
-  WM_PID=
-  if [[ $wm == openbox ]]; then
-    openbox --sm-disable >"$WORK/wm.log" 2>&1 &
-    WM_PID=$!
-    E2E_PIDS+=($!)
-    for _ in $(seq 50); do
-      xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-      sleep 0.1
-    done
-  fi
+  xprop -root >/dev/null 2>&1 || { E2E_DISPLAY_ERROR="display $DISPLAY cannot be reached"; return 1; }
+  [[ $wm == openbox ]] || return 0
+  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  WM_PID=$!
+  E2E_PIDS+=("$WM_PID")
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    kill -0 "$WM_PID" 2>/dev/null || { E2E_DISPLAY_ERROR="openbox did not start: $(cat "$WORK/wm.log")"; return 1; }
+    sleep 0.1
+  done
+  E2E_DISPLAY_ERROR="openbox did not take over the display"
+  return 1
 }
 
 # Ends the program, the window manager and the Xvfb that e2e_start_display started.
