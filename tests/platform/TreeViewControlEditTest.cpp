@@ -18,6 +18,20 @@ std::wstring WindowText(HWND hwnd) {
   return buffer;
 }
 
+// The owner accepts an edited label by changing its model, as the class library does,
+// and refuses to begin an edit while `refuseBegin` is set.
+std::function<LRESULT(const NMHDR&)> Accepting(TreeHost& host, TestTreeModel& model, const bool& refuseBegin) {
+  return [&host, &model, &refuseBegin](const NMHDR& h) -> LRESULT {
+    if (h.code == TVN_BEGINLABELEDITW) return refuseBegin ? TRUE : 0;
+    if (h.code != TVN_ENDLABELEDITW) return 0;
+    const auto& disp = reinterpret_cast<const NMTVDISPINFOW&>(h);
+    if (!disp.text) return FALSE;
+    model.SetText(disp.item, platform::WideToUtf8(disp.text));
+    SendMessageW(host.tree, TVM_MODELCHANGED, TVMC_TEXT, reinterpret_cast<LPARAM>(disp.item));
+    return TRUE;
+  };
+}
+
 // Label editing in place and info tips: both open a window of their own over a label.
 class TreeViewEditTest : public ::testing::Test {
  protected:
@@ -25,16 +39,7 @@ class TreeViewEditTest : public ::testing::Test {
     alpha_ = model_.Add(nullptr, "Alpha");
     beta_ = model_.Add(nullptr, "Beta");
     host_.Attach(&model_);
-    // The owner accepts an edit by changing its model, as the class library does.
-    host_.answer = [this](const NMHDR& h) -> LRESULT {
-      if (h.code == TVN_BEGINLABELEDITW) return refuse_ ? TRUE : 0;
-      if (h.code != TVN_ENDLABELEDITW) return 0;
-      const auto& disp = reinterpret_cast<const NMTVDISPINFOW&>(h);
-      if (!disp.text) return FALSE;
-      model_.SetText(disp.item, platform::WideToUtf8(disp.text));
-      SendMessageW(host_.tree, TVM_MODELCHANGED, TVMC_TEXT, reinterpret_cast<LPARAM>(disp.item));
-      return TRUE;
-    };
+    host_.answer = Accepting(host_, model_, refuse_);
     host_.Focus();
     host_.Select(beta_);
   }
@@ -126,14 +131,8 @@ TEST(TreeViewEditEndTest, LeavingTheEditAnyWayButEscapeCommits) {
     HTREEITEM edited = model.Add(nullptr, "Edited");
     for (int i = 0; i < 20; ++i) model.Add(nullptr, "Row " + std::to_string(i));
     TreeHost host;
-    host.answer = [&](const NMHDR& h) -> LRESULT {
-      if (h.code != TVN_ENDLABELEDITW) return 0;
-      const auto& disp = reinterpret_cast<const NMTVDISPINFOW&>(h);
-      if (!disp.text) return FALSE;
-      model.SetText(disp.item, platform::WideToUtf8(disp.text));
-      SendMessageW(host.tree, TVM_MODELCHANGED, TVMC_TEXT, reinterpret_cast<LPARAM>(disp.item));
-      return TRUE;
-    };
+    const bool refuseBegin = false;
+    host.answer = Accepting(host, model, refuseBegin);
     host.Attach(&model);
     host.Focus();
     host.Select(edited);
