@@ -5,7 +5,6 @@
 # pressed or its time runs out.  The X event stream (xev on the root window) shows the
 # tip's window map and unmap; a picture of the screen shows the end of the label.
 source "$(dirname "$0")/lib.sh"
-e2e_start_display openbox
 
 readonly ROW0=34 ROWH=18
 row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
@@ -54,9 +53,12 @@ stays() {
 }
 hover() { xdotool mousemove --window "$win" "$2" "$(row_y "$1")"; }
 
+# Each look on a display of its own: a second program on a display where the first ran
+# now and then misses xdotool's Alt+F4.
 for look in themed classic; do
   note "look: $look"
   if [[ $look == classic ]]; then export SX_THEME=classic; else unset SX_THEME; fi
+  e2e_start_display openbox
   e2e_start_app
   win=$WIN
   e2e_wait_focus "$win" || fail "$look: Form1 did not get the keyboard focus"
@@ -104,5 +106,6 @@ for look in themed classic; do
   e2e_wait_exit
   [[ $APP_RC == 0 ]] || fail "$look: exit code $APP_RC: $(cat "$WORK/app.err")"
   [[ ! -s $WORK/app.err ]] || fail "$look: unexpected output on stderr: $(cat "$WORK/app.err")"
+  kill "$XVFB_PID" 2>/dev/null || true
 done
 echo "PASS"

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -280,20 +281,21 @@ TEST_F(X11PresenterTest, FrameExtentsFromAnotherClientAreTakenOnlyWithinRange) {
   }
 }
 
-// What the server sends when a tip maps under the resting pointer: a Leave on the surface
-// below, then an Enter on the tip, in one batch.  (Far from the other tests' windows: the
-// pointer is the display's, and they share it.)
-TEST_F(X11PresenterTest, APopupMappedUnderThePointerGivesALeaveThenAnEnter) {
+// A tip mapped under the resting pointer: the server sends a Leave on the surface below
+// and an Enter on the tip, not always in one read.  The presenter reports the Enter, and
+// a Leave only when the pointer has gone where no surface of ours is.  (Far from the
+// other tests' windows: the pointer is the display's, and they share it.)
+TEST_F(X11PresenterTest, APopupMappedUnderThePointerIsEnteredWithoutALeave) {
   using platform::MouseAction;
   presenter_->MoveSurface(top_, {700, 500, 780, 540});
   XWarpPointer(observer_, None, DefaultRootWindow(observer_), 0, 0, 0, 0, 720, 520);
   XFlush(observer_);
-  auto has = [&](MouseAction action, HWND top) {
-    for (std::size_t i = 0; i < sink_.mice.size(); ++i)
-      if (sink_.mice[i].action == action && sink_.mouseTops[i] == top) return true;
-    return false;
+  auto count = [&](MouseAction action, HWND top) {
+    int n = 0;
+    for (std::size_t i = 0; i < sink_.mice.size(); ++i) n += sink_.mice[i].action == action && sink_.mouseTops[i] == top;
+    return n;
   };
-  ASSERT_TRUE(PumpUntil([&] { return has(MouseAction::Enter, top_); })) << "the pointer never came in";
+  ASSERT_TRUE(PumpUntil([&] { return count(MouseAction::Enter, top_) > 0; })) << "the pointer never came in";
   sink_.mice.clear();
   sink_.mouseTops.clear();
 
@@ -303,15 +305,16 @@ TEST_F(X11PresenterTest, APopupMappedUnderThePointerGivesALeaveThenAnEnter) {
   info.client = {710, 510, 750, 530};
   presenter_->CreateSurface(tip, info);
   presenter_->ShowSurface(tip, true, false);
-  ASSERT_TRUE(PumpUntil([&] { return has(MouseAction::Enter, tip); }));
-  std::size_t leave = 0;
-  while (leave < sink_.mice.size() && sink_.mice[leave].action != MouseAction::Leave) ++leave;
-  ASSERT_LT(leave + 1, sink_.mice.size());
-  EXPECT_EQ(sink_.mouseTops[leave], top_);
-  EXPECT_EQ(sink_.mice[leave + 1].action, MouseAction::Enter);
-  EXPECT_EQ(sink_.mouseTops[leave + 1], tip);
-  EXPECT_EQ(sink_.mice[leave + 1].x, 10);
-  EXPECT_EQ(sink_.mice[leave + 1].y, 10);
+  ASSERT_TRUE(PumpUntil([&] { return count(MouseAction::Enter, tip) > 0; }));
+  EXPECT_EQ(count(MouseAction::Leave, top_), 0) << "the tip was taken for the pointer leaving";
+  const auto enter = std::find_if(sink_.mice.begin(), sink_.mice.end(),
+                                  [](const MouseEvent& e) { return e.action == MouseAction::Enter; });
+  EXPECT_EQ(enter->x, 10);
+  EXPECT_EQ(enter->y, 10);
+
+  XWarpPointer(observer_, None, DefaultRootWindow(observer_), 0, 0, 0, 0, 900, 700);
+  XFlush(observer_);
+  EXPECT_TRUE(PumpUntil([&] { return count(MouseAction::Leave, tip) > 0; })) << "leaving for the desktop";
   presenter_->DestroySurface(tip);
 }
 

@@ -250,6 +250,20 @@ X11Presenter::Surface* X11Presenter::Find(HWND top) const {
   return it == surfaces_.end() ? nullptr : it->second.get();
 }
 
+X11Presenter::Surface* X11Presenter::SurfaceUnderPointer() const {
+  // Down from the root through the window manager's frames to the deepest window there.
+  Window window = root_;
+  for (int depth = 0; depth < 8; ++depth) {
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned mask = 0;
+    if (!XQueryPointer(display_, window, &root, &child, &rootX, &rootY, &x, &y, &mask) || child == 0) return nullptr;
+    if (Surface* s = FindByWindow(child)) return s;
+    window = child;
+  }
+  return nullptr;
+}
+
 X11Presenter::Surface* X11Presenter::FindByWindow(Window window) const {
   auto it = byWindow_.find(window);
   return it == byWindow_.end() ? nullptr : Find(it->second);
@@ -812,6 +826,10 @@ void X11Presenter::OnMotionNotify(Surface& s, XEvent& event, EventSink& sink) {
 
 void X11Presenter::OnCrossing(Surface& s, const XCrossingEvent& e, EventSink& sink) {
   if (e.mode != NotifyNormal) return;
+  // The halves of a crossing between two of our surfaces (a tip mapped or unmapped under
+  // the pointer) may arrive in separate reads; the server knows where the pointer is now,
+  // and the surface it went to reports its Enter.
+  if (e.type == LeaveNotify && SurfaceUnderPointer()) return;
   MouseEvent m;
   m.action = e.type == EnterNotify ? MouseAction::Enter : MouseAction::Leave;
   const POINT at = scale_.ToLogical(POINT{e.x, e.y});

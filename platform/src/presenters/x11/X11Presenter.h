@@ -77,6 +77,8 @@ class X11Presenter final : public Presenter {
   void ChooseVisual();
   Surface* Find(HWND top) const;
   Surface* FindByWindow(Window window) const;
+  // The surface that holds the pointer now, as the server says; null when none does.
+  Surface* SurfaceUnderPointer() const;
   void Handle(XEvent& event, EventSink& sink);
   void OnExpose(Surface& surface, const XExposeEvent& event, EventSink& sink);
   void OnMapNotify(Surface& surface);
