@@ -287,8 +287,8 @@ TEST_F(X11PresenterTest, FrameExtentsFromAnotherClientAreTakenOnlyWithinRange) {
 // other tests' windows: the pointer is the display's, and they share it.)
 TEST_F(X11PresenterTest, APopupMappedUnderThePointerIsEnteredWithoutALeave) {
   using platform::MouseAction;
-  presenter_->MoveSurface(top_, {700, 500, 780, 540});
-  XWarpPointer(observer_, None, DefaultRootWindow(observer_), 0, 0, 0, 0, 720, 520);
+  presenter_->MoveSurface(top_, {1000, 800, 1080, 840});
+  XWarpPointer(observer_, None, DefaultRootWindow(observer_), 0, 0, 0, 0, 1020, 820);
   XFlush(observer_);
   auto count = [&](MouseAction action, HWND top) {
     int n = 0;
@@ -302,7 +302,7 @@ TEST_F(X11PresenterTest, APopupMappedUnderThePointerIsEnteredWithoutALeave) {
   const HWND tip = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x100000002ull));
   platform::SurfaceInfo info;
   info.decorated = false;
-  info.client = {710, 510, 750, 530};
+  info.client = {1010, 810, 1050, 830};
   presenter_->CreateSurface(tip, info);
   presenter_->ShowSurface(tip, true, false);
   ASSERT_TRUE(PumpUntil([&] { return count(MouseAction::Enter, tip) > 0; }));
@@ -312,7 +312,7 @@ TEST_F(X11PresenterTest, APopupMappedUnderThePointerIsEnteredWithoutALeave) {
   EXPECT_EQ(enter->x, 10);
   EXPECT_EQ(enter->y, 10);
 
-  XWarpPointer(observer_, None, DefaultRootWindow(observer_), 0, 0, 0, 0, 900, 700);
+  XWarpPointer(observer_, None, DefaultRootWindow(observer_), 0, 0, 0, 0, 1200, 950);
   XFlush(observer_);
   EXPECT_TRUE(PumpUntil([&] { return count(MouseAction::Leave, tip) > 0; })) << "leaving for the desktop";
   presenter_->DestroySurface(tip);
