@@ -106,6 +106,6 @@ for look in themed classic; do
   e2e_wait_exit
   [[ $APP_RC == 0 ]] || fail "$look: exit code $APP_RC: $(cat "$WORK/app.err")"
   [[ ! -s $WORK/app.err ]] || fail "$look: unexpected output on stderr: $(cat "$WORK/app.err")"
-  kill "$XVFB_PID" 2>/dev/null || true
+  e2e_stop_display
 done
 echo "PASS"
