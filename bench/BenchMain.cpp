@@ -7,7 +7,7 @@
 #include "bench/TargetReporter.h"
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], kNodeMemoryFlag) == 0) return RunNodeMemoryChild(std::stoi(argv[2]));
+  if (argc == 4 && std::strcmp(argv[1], kNodeMemoryFlag) == 0) return RunNodeMemoryChild(std::stoi(argv[2]), argv[3]);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   TargetReporter reporter;

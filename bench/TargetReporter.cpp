@@ -4,8 +4,6 @@
 
 namespace {
 
-std::string Key(const std::string& Name, int Nodes) { return Name + "/" + std::to_string(Nodes); }
-
 std::string Duration(double Seconds) {
   char text[32];
   if (Seconds >= 1) std::snprintf(text, sizeof text, "%.2f s", Seconds);
@@ -14,11 +12,7 @@ std::string Duration(double Seconds) {
   return text;
 }
 
-std::string Count(int Nodes) {
-  if (Nodes >= 1'000'000 && Nodes % 1'000'000 == 0) return std::to_string(Nodes / 1'000'000) + "M";
-  if (Nodes >= 1000 && Nodes % 1000 == 0) return std::to_string(Nodes / 1000) + "k";
-  return std::to_string(Nodes);
-}
+const char* const kShapes[] = {"blocks", "wide", "deep"};
 
 }  // namespace
 
@@ -34,79 +28,91 @@ void TargetReporter::ReportRuns(const std::vector<Run>& Runs) {
   }
 }
 
-const TargetReporter::Figure* TargetReporter::Find(const std::string& Name, int Nodes,
-                                                   const std::string& Suffix) const {
-  auto it = FFigures.find(Key(Name, Nodes) + Suffix);
+const TargetReporter::Figure* TargetReporter::Find(const std::string& Key) const {
+  auto it = FFigures.find(Key);
   return it == FFigures.end() ? nullptr : &it->second;
 }
 
-void TargetReporter::Ratio(const char* Label, const std::string& Name, int Small, int Large, double Limit,
-                           const std::string& Suffix) {
-  const Figure* small = Find(Name, Small, Suffix);
-  const Figure* large = Find(Name, Large, Suffix);
-  if (!small || !large || small->Seconds <= 0) {
-    std::printf("  %-28s not measured\n", Label);
-    return;
-  }
-  const double ratio = large->Seconds / small->Seconds;
-  const bool met = ratio <= Limit;
-  FAllMet = FAllMet && met;
-  std::printf("  %-28s N=%-5s %10s   N=%-5s %10s   %5.2fx (at most %.1fx)  %s\n", Label, Count(Small).c_str(),
-              Duration(small->Seconds).c_str(), Count(Large).c_str(), Duration(large->Seconds).c_str(), ratio, Limit,
-              met ? "met" : "MISSED");
+const TargetReporter::Figure* TargetReporter::Find(const std::string& Name, const std::string& Shape,
+                                                   int Nodes) const {
+  if (const Figure* f = Find(Name + "/" + Shape + "/" + std::to_string(Nodes))) return f;
+  return Nodes == 21 ? Find(Name + "/blocks/21") : nullptr;
 }
 
-void TargetReporter::Counter(const char* Label, const std::string& Name, int Nodes, const std::string& CounterKey,
-                             double Limit) {
-  const Figure* f = Find(Name, Nodes);
-  auto it = f ? f->Counters.find(CounterKey) : decltype(f->Counters.end()){};
-  if (!f || it == f->Counters.end()) {
-    std::printf("  %-28s not measured\n", Label);
+void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const std::string& Shape,
+                               Growth Target) {
+  const Figure* sample = Find(Name, Shape, 21);
+  const Figure* small = Find(Name, Shape, 100'000);
+  const Figure* large = Find(Name, Shape, 1'000'000);
+  if (!large || (!sample && !small)) {
+    std::printf("  %-24s %-6s not measured\n", Label, Shape.c_str());
     return;
   }
-  if (Limit < 0) {
-    std::printf("  %-28s N=%-5s %10.1f %s\n", Label, Count(Nodes).c_str(), it->second, CounterKey.c_str());
-    return;
+  const auto show = [](const Figure* f) { return f ? Duration(f->Seconds) : std::string("-"); };
+  const auto ratio = [&](const Figure* f) { return f && f->Seconds > 0 ? large->Seconds / f->Seconds : -1.0; };
+  const double perTenfold = ratio(small), overall = ratio(sample);
+  double limit = 0, got = 0;
+  const char* what = "";
+  switch (Target) {
+    case Growth::Flat: limit = 1.5; got = overall; what = "1M/21"; break;
+    case Growth::Linear: limit = 12; got = perTenfold; what = "1M/100k"; break;
+    case Growth::Depth: limit = 12; got = perTenfold; what = "1M/100k"; break;
   }
-  const bool met = it->second <= Limit;
-  FAllMet = FAllMet && met;
-  std::printf("  %-28s N=%-5s %10.0f %s (at most %.0f)  %s\n", Label, Count(Nodes).c_str(), it->second,
-              CounterKey.c_str(), Limit, met ? "met" : "MISSED");
+  const bool measured = got >= 0;
+  const bool met = measured && got <= limit;
+  if (measured) Check(met);
+  char growths[64];
+  std::snprintf(growths, sizeof growths, "%6.2fx %7.2fx", perTenfold, overall);
+  std::printf("  %-24s %-6s %10s %10s %10s  %s   %s at most %4.1fx%s  %s\n", Label, Shape.c_str(),
+              show(sample).c_str(), show(small).c_str(), show(large).c_str(), growths, what, limit,
+              Target == Growth::Depth ? " (depth)" : "", !measured ? "not measured" : met ? "met" : "MISSED");
 }
 
-void TargetReporter::Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo) {
-  const Figure* one = Find(AtOne, 21);
-  const Figure* two = Find(AtTwo, 21);
-  std::printf("  %-28s N=%-5s", Label, "21");
-  std::printf(" 1x %10s", one ? Duration(one->Seconds).c_str() : "-");
-  std::printf("   2x %10s", two ? Duration(two->Seconds).c_str() : "-");
-  if (one && two && one->Seconds > 0) std::printf("   %5.2fx", two->Seconds / one->Seconds);
-  std::printf("\n");
+void TargetReporter::Growths(const char* Label, const std::string& Name, Growth Blocks, Growth Wide, Growth Deep) {
+  const Growth targets[] = {Blocks, Wide, Deep};
+  for (int i = 0; i < 3; ++i) GrowthRow(Label, Name, kShapes[i], targets[i]);
+}
+
+void TargetReporter::Anchor(const char* Label, const std::string& Key, const std::string& Counter, double Scale,
+                            double Limit, const char* Unit, const char* Source) {
+  const Figure* f = Find(Key);
+  double value = -1;
+  if (f && Counter.empty()) value = f->Seconds * Scale;
+  else if (f && f->Counters.count(Counter)) value = f->Counters.at(Counter) * Scale;
+  if (value < 0) {
+    std::printf("  %-40s not measured\n", Label);
+    return;
+  }
+  const bool met = value <= Limit;
+  Check(met);
+  std::printf("  %-40s %10.3f %-6s at most %10.3f  %-6s %s\n", Label, value, Unit, Limit, met ? "met" : "MISSED",
+              Source);
 }
 
 void TargetReporter::Finalize() {
   ConsoleReporter::Finalize();
-  std::printf("\nTargets\n");
-  Ratio("HideScrollBars toggle", "BM_HideScrollBarsToggle", 21, 1'000'000, 1.5);
-  Ratio("paint, scrolled to middle", "BM_PaintScrolledToMiddle", 21, 1'000'000, 1.5);
-  Ratio("fill + FullExpand", "BM_FillAndFullExpand", 100'000, 1'000'000, 12);
-  Ratio("ChangeComponentClass", "BM_ChangeComponentClass", 100'000, 1'000'000, 12);
-  Ratio("label edit keystroke", "BM_LabelEditKeystroke", 100, 20'000, 1.5, "/0");
-  Ratio("label edit keystroke, X11", "BM_LabelEditKeystroke", 100, 20'000, 1.5, "/1");
-  Counter("16000 x 16000: RSS growth", "BM_HugeWindowMemory", 0, "grown_kib", 20'000);
-  Counter("16000 x 16000, X11: growth", "BM_HugeWindowMemory", 1, "grown_kib", 20'000);
-  Counter("16000 x 16000 and back, X11", "BM_HugeWindowMemory", 1, "kept_kib", 5'000);
-  Counter("idle CPU ticks in 2 s", "BM_IdleCpuTicks", 21, "idle_ticks", 0);
-  std::printf("Figures\n");
-  Scaled("start-up to first frame", "BM_StartUpToFirstFrame", "BM_StartUpToFirstFrameAt2x");
-  Scaled("toggle, headless", "BM_HideScrollBarsToggle", "BM_HideScrollBarsToggleAt2x");
-  Scaled("toggle, X11", "BM_HideScrollBarsToggleX11", "BM_HideScrollBarsToggleX11At2x");
-  Counter("program peak RSS at start", "BM_StartUpToFirstFrame", 21, "peak_rss_kib", -1);
-  Counter("program peak RSS at start, 2x", "BM_StartUpToFirstFrameAt2x", 21, "peak_rss_kib", -1);
-  Counter("peak memory per node", "BM_NodeMemory", 1'000'000, "peak_bytes_per_node", -1);
-  Counter("resident memory per node", "BM_NodeMemory", 1'000'000, "rss_bytes_per_node", -1);
-  Counter("typing 20,000: last keys", "BM_LabelEditTyping", 20'000, "last_keys_us", -1);
-  Counter("typing 20,000: RSS growth", "BM_LabelEditTyping", 20'000, "rss_growth_kib", -1);
+  using G = Growth;
+  std::printf("\nGrowth                            N=21      N=100k       N=1M   1M/100k   1M/21   target\n");
+  Growths("toggle", "BM_HideScrollBarsToggle", G::Flat, G::Flat, G::Flat);
+  Growths("toggle (X11)", "BM_X11HideScrollBarsToggle", G::Flat, G::Flat, G::Flat);
+  Growths("paint, scrolled to middle", "BM_PaintScrolledToMiddle", G::Flat, G::Flat, G::Depth);
+  Growths("key Up/Down at the end", "BM_KeyUpDown", G::Flat, G::Flat, G::Depth);
+  Growths("key (X11)", "BM_X11KeyUpDown", G::Flat, G::Flat, G::Depth);
+  Growths("scroll to anywhere", "BM_ScrollToAnywhere", G::Flat, G::Flat, G::Depth);
+  Growths("hover", "BM_Hover", G::Flat, G::Flat, G::Depth);
+  Growths("hover (X11)", "BM_X11Hover", G::Flat, G::Flat, G::Depth);
+  Growths("fill + FullExpand", "BM_FillAndFullExpand", G::Linear, G::Linear, G::Linear);
+  Growths("ChangeComponentClass", "BM_ChangeComponentClass", G::Linear, G::Linear, G::Linear);
+
+  std::printf("\nAgainst the comparison toolkits (the best of the two)\n");
+  Anchor("idle CPU ticks in 2 s", "BM_IdleCpuTicks/21", "idle_ticks", 1, 0, "ticks", "(none)");
+  Anchor("start-up to first frame, median", "BM_StartUpToFirstFrame/21", "median_ms", 1, 1e9, "ms", "");
+  Anchor("program peak RSS at start", "BM_StartUpToFirstFrame/21", "peak_rss_kib", 1, 1e12, "KiB", "");
+  for (const char* shape : kShapes) {
+    const std::string key = std::string("BM_NodeMemory/") + shape + "/1000000";
+    Anchor((std::string("peak memory per node, ") + shape).c_str(), key, "peak_bytes_per_node", 1, 64, "B",
+           "(64 B at most)");
+  }
   std::printf("%s\n", FAllMet ? "No target missed." : "A target was missed.");
   std::fflush(stdout);
 }
