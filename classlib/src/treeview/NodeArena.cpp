@@ -1,0 +1,78 @@
+#include "treeview/NodeArena.h"
+
+#include <cstring>
+#include <new>
+
+#include "classlib/rtl/Exception.h"
+
+static_assert(sizeof(TTreeNode) == 48, "a tree node is meant to fill 48 bytes");
+
+void TNodeArena::TChunkFree::operator()(std::byte* Chunk) const {
+  ::operator delete(Chunk, std::align_val_t{kChunkBytes});
+}
+
+TNodeArena::TNodeArena() = default;
+
+TNodeArena::~TNodeArena() {
+  for (std::size_t slot = 0; slot < FAlive.size(); ++slot)
+    if (FAlive[slot]) At(static_cast<TId>(slot + 1))->~TTreeNode();
+}
+
+TTreeNode* TNodeArena::New(TTreeNodes* Owner) {
+  TId id = FFree;
+  void* place = nullptr;
+  if (id) {
+    place = At(id);
+    std::memcpy(&FFree, place, sizeof FFree);
+  } else {
+    const std::size_t slots = FAlive.size();
+    if (slots >= (std::size_t{1} << (32 - TTreeNode::kPositionShift)) - 1)
+      throw EOutOfResources("A tree view holds at most 67108862 nodes");
+    if (slots % kPerChunk == 0) {
+      std::unique_ptr<std::byte, TChunkFree> chunk(
+          static_cast<std::byte*>(::operator new(kChunkBytes, std::align_val_t{kChunkBytes})));
+      new (chunk.get()) TChunkHeader{this, static_cast<std::uint32_t>(FChunks.size())};
+      FChunkBases.insert(reinterpret_cast<std::uintptr_t>(chunk.get()));
+      FChunks.push_back(std::move(chunk));
+    }
+    FAlive.push_back(false);
+    id = static_cast<TId>(slots + 1);
+    place = At(id);
+  }
+  TTreeNode* node = nullptr;
+  try {
+    node = new (place) TTreeNode(Owner);
+  } catch (...) {
+    std::memcpy(place, &FFree, sizeof FFree);
+    FFree = id;
+    throw;
+  }
+  FAlive[id - 1] = true;
+  ++FLive;
+  return node;
+}
+
+void TNodeArena::Delete(TTreeNode* Node) {
+  const TId id = IdOf(Node);
+  Node->~TTreeNode();
+  FAlive[id - 1] = false;
+  --FLive;
+  std::memcpy(static_cast<void*>(Node), &FFree, sizeof FFree);
+  FFree = id;
+}
+
+TNodeArena::TId TNodeArena::IdOf(const TTreeNode* Node) {
+  const TChunkHeader* header = HeaderOf(Node);
+  const auto offset = reinterpret_cast<const std::byte*>(Node) - reinterpret_cast<const std::byte*>(header);
+  return header->Index * kPerChunk + static_cast<TId>((offset - kHeaderBytes) / sizeof(TTreeNode)) + 1;
+}
+
+bool TNodeArena::Holds(const TTreeNode* Node) const {
+  if (!Node) return false;
+  const auto address = reinterpret_cast<std::uintptr_t>(Node);
+  const auto base = address & ~(kChunkBytes - 1);
+  if (!FChunkBases.count(base)) return false;
+  const std::uintptr_t offset = address - base;
+  if (offset < kHeaderBytes || (offset - kHeaderBytes) % sizeof(TTreeNode) != 0) return false;
+  return Alive(IdOf(Node));
+}
