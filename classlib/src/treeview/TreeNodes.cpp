@@ -1,5 +1,6 @@
 #include "classlib/treeview/TreeNodes.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "classlib/treeview/CustomTreeView.h"
 #include "classlib/classes/Filer.h"
 #include "classlib/rtl/Format.h"
+#include "classlib/classes/CustomMemoryStream.h"
 #include "classlib/classes/MemoryStream.h"
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
@@ -42,7 +44,7 @@ class TNodeDataWriter {
     U32(static_cast<std::uint32_t>(u));
     U32(static_cast<std::uint32_t>(u >> 32));
   }
-  void Text(const String& v) {
+  void Text(std::string_view v) {
     U32(static_cast<std::uint32_t>(v.size()));
     FBuffer.insert(FBuffer.end(), v.begin(), v.end());
   }
@@ -61,20 +63,35 @@ class TNodeDataWriter {
   std::vector<unsigned char> FBuffer;
 };
 
+// Reads the records straight from the bytes: from a memory stream's own memory, from
+// any other stream after taking its rest in one read.  The stream's position follows
+// what was read, also when the data turns out damaged.
 class TNodeDataReader {
  public:
-  explicit TNodeDataReader(TStream* Stream) : FStream(Stream), FEnd(Stream->Size()) {}
+  explicit TNodeDataReader(TStream* Stream) : FStream(Stream), FStart(Stream->Position()) {
+    const Int64 rest = std::max<Int64>(0, Stream->Size() - FStart);
+    if (auto* memory = dynamic_cast<TCustomMemoryStream*>(Stream)) {
+      FBytes = static_cast<const unsigned char*>(memory->Memory()) + FStart;
+    } else {
+      FCopy.resize(static_cast<std::size_t>(rest));
+      if (rest) Stream->ReadBuffer(FCopy.data(), rest);
+      Stream->SetPosition(FStart);
+      FBytes = FCopy.data();
+    }
+    FEnd = static_cast<std::size_t>(rest);
+  }
+  ~TNodeDataReader() { FStream->SetPosition(FStart + static_cast<Int64>(FAt)); }
+  TNodeDataReader(const TNodeDataReader&) = delete;
+  TNodeDataReader& operator=(const TNodeDataReader&) = delete;
 
   std::uint8_t U8() {
     Need(1, "a byte");
-    std::uint8_t v = 0;
-    FStream->ReadBuffer(&v, 1);
-    return v;
+    return FBytes[FAt++];
   }
   std::uint32_t U32(const char* What) {
     Need(4, What);
-    unsigned char b[4];
-    FStream->ReadBuffer(b, 4);
+    const unsigned char* b = FBytes + FAt;
+    FAt += 4;
     return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
   }
@@ -84,12 +101,12 @@ class TNodeDataReader {
     const std::uint64_t hi = U32(What);
     return static_cast<std::int64_t>(lo | (hi << 32));
   }
-  String Text() {
+  std::string_view Text() {
     const std::uint32_t length = U32("the length of a node's text");
     Need(length, "a node's text");
-    String s(length, '\0');
-    if (length) FStream->ReadBuffer(s.data(), length);
-    return s;
+    const std::string_view text(reinterpret_cast<const char*>(FBytes + FAt), length);
+    FAt += length;
+    return text;
   }
   // A count of node records that the rest of the data could hold.
   std::uint32_t Count(const char* What) {
@@ -97,9 +114,10 @@ class TNodeDataReader {
     if (static_cast<Int64>(n) * kMinNodeRecord > Left()) Fail(Format("%s says %u, more than the data holds", {What, n}));
     return n;
   }
-  Int64 Left() { return FEnd - FStream->Position(); }
+  Int64 Left() const { return static_cast<Int64>(FEnd - FAt); }
   [[noreturn]] void Fail(const String& What) {
-    throw EReadError(Format("Tree view node data is damaged at byte %d: %s", {FStream->Position(), What}));
+    throw EReadError(
+        Format("Tree view node data is damaged at byte %d: %s", {FStart + static_cast<Int64>(FAt), What}));
   }
 
  private:
@@ -108,7 +126,11 @@ class TNodeDataReader {
   }
 
   TStream* FStream;
-  Int64 FEnd;
+  Int64 FStart;
+  const unsigned char* FBytes = nullptr;
+  std::size_t FAt = 0;
+  std::size_t FEnd = 0;
+  std::vector<unsigned char> FCopy;
 };
 
 // The node that follows Node's subtree in pre-order (null at the end of the tree).
@@ -225,7 +247,7 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* Parent, TTreeNode* Before, const St
   return node;
 }
 
-TTreeNode* TTreeNodes::NewNode(const String& S, void* Data) {
+TTreeNode* TTreeNodes::NewNode(std::string_view S, void* Data) {
   TTreeNode* node = FArena->New(this);
   try {
     node->FText.Assign(S);
@@ -449,9 +471,15 @@ void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {
     if (Node && Node->Expanded()) Changed(TVMC_EXPANDED, Node);
     else Changed(TVMC_RESET, nullptr);
   } else {
-    // The control moves a hidden selection up to the collapsed node that hides it.
-    for (TTreeNode* n : changed)
-      if (n->IsVisible()) Changed(TVMC_EXPANDED, n);
+    // The control moves a hidden selection up to the collapsed node that hides it: it
+    // hears of the collapsed nodes still shown, found in one walk over the rows.
+    if (!Node || Node->IsVisible()) {
+      for (TTreeNode* n : changed) n->Set(TTreeNode::kMark, true);
+      const TTreeNode* end = Node ? SubtreeEnd(Node) : nullptr;
+      for (TTreeNode* n = Node ? Node : GetFirstNode(); n && n != end; n = n->GetNextVisible())
+        if (n->Has(TTreeNode::kMark)) Changed(TVMC_EXPANDED, n);
+      for (TTreeNode* n : changed) n->Set(TTreeNode::kMark, false);
+    }
   }
   if (FOwner)
     for (TTreeNode* n : changed) {
@@ -551,7 +579,7 @@ void TTreeNodes::WriteData(TStream* Stream) const {
   out.U8(kNodeDataVersion);
   out.U32(static_cast<std::uint32_t>(ChildCount(nullptr)));
   for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) {
-    out.Text(String(n->FText.View()));
+    out.Text(n->FText.View());
     out.I32(n->ImageIndex());
     out.I32(n->SelectedIndex());
     out.I32(n->StateIndex());

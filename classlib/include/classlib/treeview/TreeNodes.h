@@ -100,7 +100,7 @@ class TTreeNodes : public TPersistent, public ITreeViewModel {
   TTreeNode* LastOf(const TTreeNode* Parent) const;
 
   TTreeNode* InsertNode(TTreeNode* Parent, TTreeNode* Before, const String& S, void* Data);
-  TTreeNode* NewNode(const String& S, void* Data);
+  TTreeNode* NewNode(std::string_view S, void* Data);
   // Links Node as a child of Parent before Before (null: last).  Bulk: leaves the rows,
   // positions and indexes to a Recount.
   void Link(TTreeNode* Node, TTreeNode* Parent, TTreeNode* Before, bool Bulk = false);
