@@ -447,7 +447,8 @@ bool TreeViewControl::Select(HTREEITEM item, UINT action, bool notify) {
   if (!Alive()) return false;
   if (item) EnsureVisible(item, notify);
   if (!Alive()) return false;
-  InvalidateRect(hwnd_, nullptr, FALSE);
+  InvalidateItem(old);
+  InvalidateItem(item);
   if (notify) {
     NMTREEVIEWW nm;
     nm.action = action;
@@ -475,13 +476,26 @@ bool TreeViewControl::EnsureVisible(HTREEITEM item, bool notify) {
   }
   const int row = layout_.RowOf(item);
   if (row < 0) return false;
+  const bool changed = layout_.Dirty();
   layout_.Update();
   const int top = layout_.TopRow();
   const int rows = layout_.FullRows();
   if (row < top) ScrollTo(row);
   else if (row >= top + rows) ScrollTo(row - rows + 1);
-  else Refresh();
+  else if (changed) Refresh();
   return true;
+}
+
+void TreeViewControl::InvalidateItem(HTREEITEM item) {
+  if (!item || !redraw_) return;
+  if (layout_.Dirty()) {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return;
+  }
+  if (const TreeRow* row = layout_.RowOnScreen(item)) {
+    const RECT rect = layout_.RowRect(*row);
+    InvalidateRect(hwnd_, &rect, FALSE);
+  }
 }
 
 void TreeViewControl::ScrollTo(int row) {
@@ -835,9 +849,12 @@ LRESULT TreeViewControl::OnMouseMove(LPARAM lParam) {
   const bool onLabel = item && (info.flags & TVHT_ONITEMLABEL);
   const bool onButton = item && (info.flags & TVHT_ONITEMBUTTON);
   if (item != hot_ || onButton != hotButton_) {
+    if (Explorer()) {
+      InvalidateItem(hot_);
+      InvalidateItem(item);
+    }
     hot_ = item;
     hotButton_ = onButton;
-    if (Explorer()) InvalidateRect(hwnd_, nullptr, FALSE);
   }
   HTREEITEM candidate = onLabel ? item : nullptr;
   if (candidate == tipCandidate_) return 0;
@@ -853,9 +870,9 @@ LRESULT TreeViewControl::OnMouseLeave() {
   HideTip();
   tipCandidate_ = nullptr;
   if (hot_) {
+    if (Explorer()) InvalidateItem(hot_);
     hot_ = nullptr;
     hotButton_ = false;
-    if (Explorer()) InvalidateRect(hwnd_, nullptr, FALSE);
   }
   return 0;
 }

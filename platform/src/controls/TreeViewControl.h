@@ -84,6 +84,8 @@ class TreeViewControl : public ControlWindow {
   bool Select(HTREEITEM item, UINT action, bool notify);
   bool EnsureVisible(HTREEITEM item, bool notify);
   void CollapsedAround(HTREEITEM item, bool notify);
+  // Repaints the item's row if it is on screen (everything while the layout is stale).
+  void InvalidateItem(HTREEITEM item);
   void ScrollTo(int row);
   void HScrollTo(int pos);
   HTREEITEM NextItem(WPARAM which, HTREEITEM item);
