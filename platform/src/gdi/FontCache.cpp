@@ -99,6 +99,7 @@ FontCache::FontCache(Key) {
   pango_context_set_round_glyph_positions(context_, TRUE);
   layout_ = pango_layout_new(context_);
   deviceLayout_ = pango_layout_new(context_);
+  layouts_ = std::make_unique<LayoutCache>(context_);
 }
 
 FontCache::~FontCache() {
@@ -106,6 +107,7 @@ FontCache::~FontCache() {
   byRequest_.clear();
   measured_.clear();
   measuredBytes_ = 0;
+  layouts_.reset();
   if (layout_) g_object_unref(layout_);
   if (deviceLayout_) g_object_unref(deviceLayout_);
   if (context_) g_object_unref(context_);

@@ -6,6 +6,7 @@
 
 #include "platform/WinGdi.h"
 #include "gdi/Font.h"
+#include "gdi/LayoutCache.h"
 
 #include <pango/pango.h>
 
@@ -49,6 +50,8 @@ class FontCache {
   // A second one, for laying text out again in device pixels while Layout() holds the
   // logical measure.
   PangoLayout* DeviceLayout() { return deviceLayout_; }
+  // Layouts of plain text kept between paints.
+  LayoutCache& Layouts() { return *layouts_; }
 
   // Logical size in pixels of `text` laid out on one line in `font`; cached, the cache
   // bounded in bytes.
@@ -67,6 +70,7 @@ class FontCache {
   PangoContext* context_ = nullptr;
   PangoLayout* layout_ = nullptr;
   PangoLayout* deviceLayout_ = nullptr;
+  std::unique_ptr<LayoutCache> layouts_;
   std::uint64_t nextId_ = 1;
   std::map<std::wstring, std::shared_ptr<Font>> byRequest_;        // fonts with handles
   std::unordered_map<const void*, std::weak_ptr<Font>> alive_;     // every font object
