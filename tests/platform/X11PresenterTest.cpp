@@ -128,6 +128,22 @@ TEST_F(X11PresenterTest, PresentedFrameReachesTheWindow) {
   XDestroyImage(image);
 }
 
+// Where the server shares no memory (told so here), frames travel through the socket.
+TEST_F(X11PresenterTest, PresentedFrameReachesTheWindowWithoutSharedMemory) {
+  setenv("SX_NO_SHM", "1", 1);
+  std::vector<std::uint32_t> pixels(60 * 30, 0xFF10A020u);
+  pixels[static_cast<std::size_t>(5 * 60 + 7)] = 0xFF0000FFu;
+  const platform::PixelBuffer frame{reinterpret_cast<const std::uint8_t*>(pixels.data()), 60, 30, 60 * 4};
+  presenter_->Present(top_, frame, {0, 0, 60, 30});
+  unsetenv("SX_NO_SHM");
+  XSync(observer_, False);
+  XImage* image = XGetImage(observer_, window_, 0, 0, 60, 30, AllPlanes, ZPixmap);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0x10A020u);
+  EXPECT_EQ(XGetPixel(image, 7, 5) & 0xFFFFFF, 0x0000FFu);
+  XDestroyImage(image);
+}
+
 TEST_F(X11PresenterTest, WindowCarriesTitleClassAndMotifHints) {
   Atom type;
   int format;

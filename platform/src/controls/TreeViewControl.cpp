@@ -125,7 +125,7 @@ LRESULT TreeViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(edit_);
     case TVM_SETITEMHEIGHT: return OnSetItemHeight(wParam);
     case TVM_GETITEMHEIGHT: return layout_.ItemHeight();
-    case TVM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(tooltip_);
+    case TVM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(Tooltip());
     default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
 }
@@ -136,11 +136,6 @@ LRESULT TreeViewControl::OnCreate() {
   RECT client;
   GetClientRect(hwnd_, &client);
   layout_.SetClientSize(client.right, client.bottom);
-  if (!(Style() & TVS_NOTOOLTIPS)) {
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, nullptr, WS_POPUP,
-                               0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
-    if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  }
   UpdateScrollBars();
   return 0;
 }
@@ -861,7 +856,7 @@ LRESULT TreeViewControl::OnMouseMove(LPARAM lParam) {
   if (tipItem_ && tipItem_ != candidate) HideTip();
   tipCandidate_ = candidate;
   KillTimer(hwnd_, kTipTimer);
-  if (candidate && tooltip_) SetTimer(hwnd_, kTipTimer, kTipDelayMs, nullptr);
+  if (candidate && !(Style() & TVS_NOTOOLTIPS)) SetTimer(hwnd_, kTipTimer, kTipDelayMs, nullptr);
   return 0;
 }
 
@@ -999,7 +994,7 @@ void TreeViewControl::CloseEdit() {
 
 void TreeViewControl::ShowTip() {
   HTREEITEM item = tipCandidate_;
-  if (!tooltip_ || !item || !model_ || edit_) return;
+  if (!item || !model_ || edit_ || !Tooltip()) return;
   const TreeRow* row = layout_.RowOnScreen(item);
   if (!row) return;
   const RECT label = layout_.LabelRect(*row);
@@ -1025,6 +1020,14 @@ void TreeViewControl::ShowTip() {
   SendMessageW(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(static_cast<WORD>(at.x), static_cast<WORD>(at.y)));
   SendMessageW(tooltip_, TTM_TRACKACTIVATE, TRUE, 0);
   tipItem_ = item;
+}
+
+HWND TreeViewControl::Tooltip() {
+  if (tooltip_ || (Style() & TVS_NOTOOLTIPS) || !Alive()) return tooltip_;
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, nullptr, WS_POPUP,
+                             0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
+  if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return tooltip_;
 }
 
 void TreeViewControl::HideTip() {

@@ -102,7 +102,9 @@ class TreeViewControl : public ControlWindow {
   // Takes the edit down, and the focus back from it while the tree lives.
   void CloseEdit();
 
-  // Info tips.
+  // Info tips.  The tip window is made when the first tip shows, so that making and
+  // re-making the tree's window costs no pop-up window.
+  HWND Tooltip();
   void ShowTip();
   void HideTip();
 
