@@ -34,7 +34,7 @@ void NodeMemory(benchmark::State& state, TreeShape shape) {
   for (const TreeShape shape : {TreeShape::Blocks, TreeShape::Wide, TreeShape::Deep})
     benchmark::RegisterBenchmark((std::string("BM_NodeMemory/") + ShapeName(shape)).c_str(),
                                  [shape](benchmark::State& s) { NodeMemory(s, shape); })
-        ->Arg(1'000'000)->Iterations(1)->Unit(benchmark::kMillisecond);
+        ->Arg(1'000'000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
   return true;
 }();
 

@@ -56,7 +56,7 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   state.counters["median_cpu_ms"] = median(cpu) * 1e3;
   state.counters["peak_rss_kib"] = maxRssKib;
 }
-BENCHMARK(BM_StartUpToFirstFrame)->Arg(kSampleNodes)->Iterations(20)->UseManualTime()
+BENCHMARK(BM_StartUpToFirstFrame)->Arg(kSampleNodes)->Iterations(20)->Repetitions(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // CPU ticks (utime + stime) the idle program uses in 2 s, 3 s after its start.
@@ -80,6 +80,6 @@ void BM_IdleCpuTicks(benchmark::State& state) {
   state.counters["nodes"] = kSampleNodes;
   state.counters["idle_ticks"] = static_cast<double>(ticks);
 }
-BENCHMARK(BM_IdleCpuTicks)->Arg(kSampleNodes)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleCpuTicks)->Arg(kSampleNodes)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 }  // namespace

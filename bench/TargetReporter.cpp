@@ -19,7 +19,8 @@ const char* const kShapes[] = {"blocks", "wide", "deep"};
 void TargetReporter::ReportRuns(const std::vector<Run>& Runs) {
   ConsoleReporter::ReportRuns(Runs);
   for (const Run& run : Runs) {
-    if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
+    const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+    if (run.error_occurred || (run.run_type != Run::RT_Iteration && !best) || run.iterations <= 0) continue;
     const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
     const std::string key = run.run_name.function_name + "/" + run.run_name.args;
     auto [it, added] = FFigures.try_emplace(key);

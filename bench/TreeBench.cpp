@@ -5,11 +5,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bench/BenchTree.h"
 #include "classlib/controls/Application.h"
@@ -197,6 +199,10 @@ void ChangeClass(benchmark::State& state, TreeShape shape) {
   BenchDisplay::Use(Kind::Headless);
 }
 
+// Repeated runs (scripts/bench.sh asks for three) are judged by their best: the others
+// show what else the shared machine was doing.
+double BestOf(const std::vector<double>& Values) { return *std::min_element(Values.begin(), Values.end()); }
+
 constexpr TreeShape kShapes[] = {TreeShape::Blocks, TreeShape::Wide, TreeShape::Deep};
 
 // Registers Name/shape/N for every shape; the sample (N = 21) once, under "blocks".
@@ -206,7 +212,7 @@ void Register(const std::string& Name, const std::function<void(benchmark::State
     auto* b = benchmark::RegisterBenchmark((Name + "/" + ShapeName(shape)).c_str(),
                                            [Run, shape](benchmark::State& s) { Run(s, shape); });
     if (WithSample && shape == TreeShape::Blocks) b->Arg(BenchTree::kSampleNodes);
-    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(Unit);
+    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(Unit)->ComputeStatistics("min", BestOf);
     if (ManualTime) b->UseManualTime();
   }
 }

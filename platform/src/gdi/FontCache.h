@@ -10,6 +10,8 @@
 
 #include <pango/pango.h>
 
+using FcConfig = struct _FcConfig;
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -65,8 +67,11 @@ class FontCache {
   std::shared_ptr<Font> Build(const LOGFONTW& logFont);
   TEXTMETRICW MeasureMetrics(const PangoFontDescription* description);
   bool FaceInstalled(const std::string& family);
+  // Pango's fontconfig configuration (the first font made checks that it lists some).
+  FcConfig* Config();
 
   PangoFontMap* fontMap_ = nullptr;
+  bool fontsChecked_ = false;
   PangoContext* context_ = nullptr;
   PangoLayout* layout_ = nullptr;
   PangoLayout* deviceLayout_ = nullptr;

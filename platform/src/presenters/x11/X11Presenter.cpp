@@ -177,6 +177,17 @@ X11Presenter::X11Presenter() {
   Bool supported = False;
   detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
 
+  // Every atom the presenter uses, in one round trip instead of one each.
+  static const char* const kAtoms[] = {
+      "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW",
+      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_ICON", "_NET_WM_NAME",
+      "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_MODAL", "_NET_WM_USER_TIME", "_NET_WM_WINDOW_TYPE",
+      "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_TOOLTIP"};
+  constexpr int kAtomCount = static_cast<int>(sizeof kAtoms / sizeof kAtoms[0]);
+  Atom atoms[kAtomCount] = {};
+  if (XInternAtoms(display_, const_cast<char**>(kAtoms), kAtomCount, False, atoms))
+    for (int i = 0; i < kAtomCount; ++i) atoms_.emplace(kAtoms[i], atoms[i]);
+
   int errorBase = 0;
   if (XRRQueryExtension(display_, &randrEvents_, &errorBase)) XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
   else randrEvents_ = -1;
