@@ -68,8 +68,8 @@ std::unique_ptr<ShmImage> ShmImage::Create(Display* display, Visual* visual, int
   segment.readOnly = False;
 
   // The server reports a failed attach (another host, another IPC namespace) as an
-  // error, which arrives only after a round trip.
-  XSync(display, False);
+  // error, which arrives only after a round trip.  An error of an earlier request
+  // caught here too only costs the shared memory.
   g_attachFailed = false;
   auto* previous = XSetErrorHandler(CatchAttachError);
   const Bool attached = XShmAttach(display, &segment);

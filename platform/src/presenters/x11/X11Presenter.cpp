@@ -174,8 +174,6 @@ X11Presenter::X11Presenter() {
   gc_ = XCreateGC(display_, root_, 0, nullptr);
   shmCompletion_ = ShmImage::CompletionType(display_);
 
-  Bool supported = False;
-  detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
 
   // Every atom the presenter uses, in one round trip instead of one each.
   static const char* const kAtoms[] = {
@@ -245,6 +243,8 @@ X11Presenter::~X11Presenter() {
 void X11Presenter::OpenInputMethod() {
   if (imTried_) return;
   imTried_ = true;
+  Bool supported = False;
+  detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
   // The input method needs a locale that can hold UTF-8.
   const char* ctype = std::setlocale(LC_CTYPE, nullptr);
   if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
@@ -345,6 +345,16 @@ RECT X11Presenter::DevicePrimaryMonitorRect() {
 
 RECT X11Presenter::ReadPrimaryMonitor() {
   if (randrEvents_ < 0) return DeviceVirtualScreenRect();
+  // RandR 1.5 tells the monitors in one request; older servers need four.
+  int monitors = 0;
+  if (XRRMonitorInfo* info = XRRGetMonitors(display_, root_, True, &monitors)) {
+    std::optional<RECT> primary;
+    for (int i = 0; i < monitors; ++i)
+      if (info[i].width > 0 && info[i].height > 0 && (info[i].primary || !primary))
+        primary = RECT{info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height};
+    XRRFreeMonitors(info);
+    if (primary) return *primary;
+  }
   XRRScreenResources* res = XRRGetScreenResourcesCurrent(display_, root_);
   if (!res) return DeviceVirtualScreenRect();
   std::optional<RECT> found;
