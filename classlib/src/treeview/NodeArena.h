@@ -33,8 +33,9 @@ class TNodeArena {
   // The arena and number of a node made by New.
   static TNodeArena* ArenaOf(const TTreeNode* Node) { return HeaderOf(Node)->Arena; }
   static TId IdOf(const TTreeNode* Node);
-  // Whether Node was made by this arena and is alive.
+  // Whether Node was made by this arena and is alive; whether a number is a live node.
   bool Holds(const TTreeNode* Node) const;
+  bool Alive(TId Id) const { return Id > 0 && Id - 1 < FAlive.size() && FAlive[Id - 1]; }
 
  private:
   struct TChunkHeader {
@@ -53,7 +54,6 @@ class TNodeArena {
   static TTreeNode* Slot(std::byte* Chunk, TId Index) {
     return reinterpret_cast<TTreeNode*>(Chunk + kHeaderBytes + Index * sizeof(TTreeNode));
   }
-  bool Alive(TId Id) const { return Id > 0 && Id - 1 < FAlive.size() && FAlive[Id - 1]; }
 
   std::vector<std::unique_ptr<std::byte, TChunkFree>> FChunks;
   std::unordered_set<std::uintptr_t> FChunkBases;

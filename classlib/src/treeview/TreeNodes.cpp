@@ -441,12 +441,13 @@ void TTreeNodes::Recount(TTreeNode* Root) {
 }
 
 void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {
-  std::vector<TTreeNode*> changed;
+  // By number, half the size of pointers: expanding a deep chain changes every node.
+  std::vector<TId> changed;
   auto visit = [&](TTreeNode* n) {
     if (!n->FFirstChild || n->Expanded() == Expand) return;
     if (FOwner && !(Expand ? FOwner->CanExpand(n) : FOwner->CanCollapse(n))) return;
     n->Set(TTreeNode::kExpanded, Expand);
-    changed.push_back(n);
+    changed.push_back(n->Id());
   };
   if (!Recurse) {
     if (Node) visit(Node);
@@ -474,17 +475,20 @@ void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {
     // The control moves a hidden selection up to the collapsed node that hides it: it
     // hears of the collapsed nodes still shown, found in one walk over the rows.
     if (!Node || Node->IsVisible()) {
-      for (TTreeNode* n : changed) n->Set(TTreeNode::kMark, true);
+      for (TId id : changed) At(id)->Set(TTreeNode::kMark, true);
       const TTreeNode* end = Node ? SubtreeEnd(Node) : nullptr;
       for (TTreeNode* n = Node ? Node : GetFirstNode(); n && n != end; n = n->GetNextVisible())
         if (n->Has(TTreeNode::kMark)) Changed(TVMC_EXPANDED, n);
-      for (TTreeNode* n : changed) n->Set(TTreeNode::kMark, false);
+      // The notices may have had nodes deleted.
+      for (TId id : changed)
+        if (FArena->Alive(id)) At(id)->Set(TTreeNode::kMark, false);
     }
   }
   if (FOwner)
-    for (TTreeNode* n : changed) {
-      if (Expand) FOwner->Expand(n);
-      else FOwner->Collapse(n);
+    for (TId id : changed) {
+      if (!FArena->Alive(id)) continue;
+      if (Expand) FOwner->Expand(At(id));
+      else FOwner->Collapse(At(id));
     }
 }
 
