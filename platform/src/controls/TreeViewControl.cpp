@@ -1024,8 +1024,9 @@ void TreeViewControl::ShowTip() {
 
 HWND TreeViewControl::Tooltip() {
   if (tooltip_ || (Style() & TVS_NOTOOLTIPS) || !Alive()) return tooltip_;
-  tooltip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, nullptr, WS_POPUP,
-                             0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
+  // Transparent to the pointer: a tip shown under it must not take it from the tree.
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT, TOOLTIPS_CLASSW,
+                             nullptr, WS_POPUP, 0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
   if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
   return tooltip_;
 }

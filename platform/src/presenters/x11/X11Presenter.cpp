@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <unistd.h>
@@ -540,6 +541,11 @@ void X11Presenter::CreateSurface(HWND top, const SurfaceInfo& info) {
     XSetTransientForHint(display_, s->window, owner->window);
 
   s->eventMask = attrs.event_mask;
+  // An empty input shape: the pointer stays in the window below, which sees no crossing.
+  int shapeEvents = 0, shapeErrors = 0, shapeMajor = 0, shapeMinor = 0;
+  if (info.passesPointer && XShapeQueryExtension(display_, &shapeEvents, &shapeErrors) &&
+      XShapeQueryVersion(display_, &shapeMajor, &shapeMinor) && (shapeMajor > 1 || shapeMinor >= 1))
+    XShapeCombineRectangles(display_, s->window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 
   Surface& ref = *s;
   byWindow_[s->window] = top;
