@@ -82,12 +82,10 @@ std::unique_ptr<ShmImage> ShmImage::Create(Display* display, Visual* visual, int
 
 ShmImage::ShmImage(Display* display) : display_(display) {}
 
+// No waiting: the server handles the detach after every put before it, and keeps the
+// segment (already marked for removal) until then.
 ShmImage::~ShmImage() {
-  WaitIdle();
-  if (attached_) {
-    XShmDetach(display_, &segment_);
-    XSync(display_, False);
-  }
+  if (attached_) XShmDetach(display_, &segment_);
   if (segment_.shmaddr) shmdt(segment_.shmaddr);
   if (image_) {
     image_->data = nullptr;

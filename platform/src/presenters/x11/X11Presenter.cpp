@@ -407,20 +407,22 @@ FrameExtents X11Presenter::DeviceFrameExtents(HWND top) {
   Surface* s = Find(top);
   if (!s || !s->window || !s->info.decorated) return {};
   if (s->extents) return *s->extents;
+  // Only a window manager that names itself sets or answers them; without one, neither
+  // a look nor a wait.  (One that starts later still tells through PropertyNotify.)
+  if (!haveWm_) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    haveWm_ = XGetWindowProperty(display_, root_, Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                                 &format, &count, &after, &data) == Success &&
+              type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+  }
+  if (!*haveWm_) return {};
   if (auto now = ReadFrameExtents(s->window)) return *(s->extents = now);
   if (s->extentsRequested) return {};
   s->extentsRequested = true;
-
-  // Only a window manager that names itself answers the request; without one, no wait.
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const bool haveWm = XGetWindowProperty(display_, root_, Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                      type == XA_WINDOW && count == 1;
-  if (data) XFree(data);
-  if (!haveWm) return {};
 
   XEvent request{};
   request.xclient.type = ClientMessage;

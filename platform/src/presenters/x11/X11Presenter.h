@@ -124,6 +124,7 @@ class X11Presenter final : public Presenter {
   bool imTried_ = false;
   int randrEvents_ = -1;          // the RandR extension's first event; -1 without it
   std::optional<RECT> monitor_;   // the primary monitor, until the screens change
+  std::optional<bool> haveWm_;    // a window manager that names itself was found
   GC gc_ = nullptr;
   int shmCompletion_ = 0;   // event type of MIT-SHM's completion notice
   bool detectableRepeat_ = false;
