@@ -63,7 +63,13 @@ void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const
   const bool met = measured && got <= limit;
   if (measured) Check(met);
   char growths[64];
-  std::snprintf(growths, sizeof growths, "%6.2fx %7.2fx", perTenfold, overall);
+  const auto times = [](double r) {
+    char t[16];
+    if (r < 0) std::snprintf(t, sizeof t, "-");
+    else std::snprintf(t, sizeof t, "%.2fx", r);
+    return std::string(t);
+  };
+  std::snprintf(growths, sizeof growths, "%7s %8s", times(perTenfold).c_str(), times(overall).c_str());
   std::printf("  %-24s %-6s %10s %10s %10s  %s   %s at most %4.1fx%s  %s\n", Label, Shape.c_str(),
               show(sample).c_str(), show(small).c_str(), show(large).c_str(), growths, what, limit,
               Target == Growth::Depth ? " (depth)" : "", !measured ? "not measured" : met ? "met" : "MISSED");
@@ -105,15 +111,53 @@ void TargetReporter::Finalize() {
   Growths("fill + FullExpand", "BM_FillAndFullExpand", G::Linear, G::Linear, G::Linear);
   Growths("ChangeComponentClass", "BM_ChangeComponentClass", G::Linear, G::Linear, G::Linear);
 
-  std::printf("\nAgainst the comparison toolkits (the best of the two)\n");
-  Anchor("idle CPU ticks in 2 s", "BM_IdleCpuTicks/21", "idle_ticks", 1, 0, "ticks", "(none)");
-  Anchor("start-up to first frame, median", "BM_StartUpToFirstFrame/21", "median_ms", 1, 1e9, "ms", "");
-  Anchor("program peak RSS at start", "BM_StartUpToFirstFrame/21", "peak_rss_kib", 1, 1e12, "KiB", "");
+  // The comparison toolkits' figures on this machine, the best of Qt 5 (without GL) and
+  // GTK 3 for the same window: measured with a separate program where marked "measured",
+  // otherwise worked out from the ratios of the side-by-side comparison to this program's
+  // own figures before these changes.
+  constexpr double kQtToggleSeconds = 2.55e-3;     // measured: both bars toggled, median
+  constexpr double kQtHoverCpuUs = 496;             // measured: CPU per pointer move
+  constexpr double kQtKeySeconds = 563e-6;          // held Up at 100k: ours 647 us was 1.15x
+  constexpr double kQtScrollSeconds = 0.6e-3;       // scroll to the middle of 1M: 0.6-1.1 ms
+  constexpr double kQtFillExpandSeconds = 6.76;     // 1M: fill 140 ms (ours 0.33x) + expand 6.62 s (0.03x)
+  constexpr double kQtStartMs = 113;                // measured: exec to first frame, median wall
+  constexpr double kQtStartCpuMs = 50;              // measured: the same, CPU
+  constexpr double kQtStartRssKib = 29084;          // measured: peak resident size
+  std::printf("\nAgainst the comparison toolkits (Qt 5, the better of the two where both were compared)\n");
+  Anchor("toggle (X11), N=21, at most 0.5x", "BM_X11HideScrollBarsToggle/blocks/21", "", 1e3,
+         0.5 * kQtToggleSeconds * 1e3, "ms", "(Qt 2.55 ms)");
+  for (const char* shape : {"blocks", "wide"})
+    for (const int n : {21, 1'000'000}) {
+      const std::string at = std::string(shape) + "/" + std::to_string(n);
+      if (n == 21 && std::string(shape) != "blocks") continue;
+      Anchor(("hover (X11) CPU per move, " + at).c_str(), "BM_X11Hover/" + at, "cpu_us", 1, kQtHoverCpuUs, "us",
+             "(Qt 496 us)");
+    }
+  for (const char* shape : {"blocks", "wide"})
+    for (const int n : {21, 10'000, 100'000, 1'000'000}) {
+      const std::string at = std::string(shape) + "/" + std::to_string(n);
+      if (n == 21 && std::string(shape) != "blocks") continue;
+      Anchor(("key (X11), " + at).c_str(), "BM_X11KeyUpDown/" + at, "", 1e6, kQtKeySeconds * 1e6, "us",
+             "(Qt 563 us)");
+    }
+  for (const char* shape : {"blocks", "wide"})
+    Anchor((std::string("scroll to anywhere, ") + shape + "/1M").c_str(),
+           std::string("BM_ScrollToAnywhere/") + shape + "/1000000", "", 1e3, kQtScrollSeconds * 1e3, "ms",
+           "(Qt 0.6 ms)");
+  Anchor("fill + FullExpand 1M, at most 0.1x", "BM_FillAndFullExpand/blocks/1000000", "", 1e3,
+         0.1 * kQtFillExpandSeconds * 1e3, "ms", "(Qt 6.76 s)");
+  Anchor("start-up to first frame, median, 0.6x", "BM_StartUpToFirstFrame/21", "median_ms", 1, 0.6 * kQtStartMs, "ms",
+         "(Qt 113 ms)");
+  Anchor("start-up CPU, median, 0.6x", "BM_StartUpToFirstFrame/21", "median_cpu_ms", 1, 0.6 * kQtStartCpuMs, "ms",
+         "(Qt 50 ms)");
+  Anchor("program peak RSS at start, 0.6x", "BM_StartUpToFirstFrame/21", "peak_rss_kib", 1, 0.6 * kQtStartRssKib,
+         "KiB", "(Qt 29084 KiB)");
   for (const char* shape : kShapes) {
     const std::string key = std::string("BM_NodeMemory/") + shape + "/1000000";
     Anchor((std::string("peak memory per node, ") + shape).c_str(), key, "peak_bytes_per_node", 1, 64, "B",
-           "(64 B at most)");
+           "(Qt ~590 B)");
   }
+  Anchor("idle CPU ticks in 2 s", "BM_IdleCpuTicks/21", "idle_ticks", 1, 0, "ticks", "");
   std::printf("%s\n", FAllMet ? "No target missed." : "A target was missed.");
   std::fflush(stdout);
 }
