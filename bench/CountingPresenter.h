@@ -26,8 +26,8 @@ class CountingPresenter final : public platform::Presenter {
     ++FFrames;
     FInner->Present(top, frame, dirty);
   }
-  bool DispatchEvents(platform::EventSink& sink, int timeoutMs) override {
-    return FInner->DispatchEvents(sink, timeoutMs);
+  bool DispatchEvents(platform::EventSink& sink, int timeoutMs, platform::ExtraWait* extra = nullptr) override {
+    return FInner->DispatchEvents(sink, timeoutMs, extra);
   }
   DWORD Now() override { return FInner->Now(); }
 
