@@ -50,6 +50,16 @@ class CpuMeter {
 
 int Nodes(const benchmark::State& State) { return static_cast<int>(State.range(0)); }
 
+// Fills the caches with other data, so that a step on a small tree starts as cold as one
+// on a large tree does: a person's program has done other work in between.
+void EvictCaches() {
+  static std::vector<unsigned char> other(64u << 20);
+  static unsigned char round = 0;
+  ++round;
+  for (std::size_t i = 0; i < other.size(); i += 64) other[i] = round;
+  benchmark::DoNotOptimize(other.data());
+}
+
 void FillAndFullExpand(benchmark::State& state, TreeShape shape) {
   const int nodes = Nodes(state);
   BenchTree host(nodes, shape);
@@ -58,6 +68,7 @@ void FillAndFullExpand(benchmark::State& state, TreeShape shape) {
   for (auto _ : state) {
     tree->Items()->Clear();
     BenchDisplay::Pump();
+    EvictCaches();
     const auto start = Clock::now();
     tree->Items()->BeginUpdate();
     BenchTree::AddNodes(tree, nodes, shape);
@@ -188,6 +199,7 @@ void ChangeClass(benchmark::State& state, TreeShape shape) {
   for (auto _ : state) {
     TTreeView* old = BenchTree::NewTreeView(form, "TreeView1", nodes, shape);
     BenchDisplay::Pump();
+    EvictCaches();
     const auto start = Clock::now();
     TComponent* replacement = ChangeComponentClass(old, TComponentClass::Of<TsxTreeView>());
     state.SetIterationTime(Seconds(start));

@@ -1,5 +1,7 @@
 #include "treeview/NodeArena.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <new>
 
@@ -7,8 +9,8 @@
 
 static_assert(sizeof(TTreeNode) == 48, "a tree node is meant to fill 48 bytes");
 
-void TNodeArena::TChunkFree::operator()(std::byte* Chunk) const {
-  ::operator delete(Chunk, std::align_val_t{kChunkBytes});
+void TNodeArena::TBlockFree::operator()(std::byte* Block) const {
+  ::operator delete(Block, std::align_val_t{Bytes});
 }
 
 TNodeArena::TNodeArena() = default;
@@ -16,6 +18,29 @@ TNodeArena::TNodeArena() = default;
 TNodeArena::~TNodeArena() {
   for (std::size_t slot = 0; slot < FAlive.size(); ++slot)
     if (FAlive[slot]) At(static_cast<TId>(slot + 1))->~TTreeNode();
+}
+
+// A small tree takes its chunks one by one; past the first slab's worth a large one takes
+// them from slabs the kernel may back with huge pages, which saves the page faults and
+// the address translations of millions of nodes.
+std::byte* TNodeArena::NewChunk() {
+  if (FChunks.size() < kChunksPerSlab) {
+    std::unique_ptr<std::byte, TBlockFree> chunk(
+        static_cast<std::byte*>(::operator new(kChunkBytes, std::align_val_t{kChunkBytes})), TBlockFree{kChunkBytes});
+    FBlocks.push_back(std::move(chunk));
+    return FBlocks.back().get();
+  }
+  if (FSlabNext == FSlabEnd) {
+    std::unique_ptr<std::byte, TBlockFree> slab(
+        static_cast<std::byte*>(::operator new(kSlabBytes, std::align_val_t{kSlabBytes})), TBlockFree{kSlabBytes});
+    madvise(slab.get(), kSlabBytes, MADV_HUGEPAGE);
+    FSlabNext = slab.get();
+    FSlabEnd = FSlabNext + kSlabBytes;
+    FBlocks.push_back(std::move(slab));
+  }
+  std::byte* chunk = FSlabNext;
+  FSlabNext += kChunkBytes;
+  return chunk;
 }
 
 TTreeNode* TNodeArena::New(TTreeNodes* Owner) {
@@ -29,11 +54,11 @@ TTreeNode* TNodeArena::New(TTreeNodes* Owner) {
     if (slots >= (std::size_t{1} << (32 - TTreeNode::kPositionShift)) - 1)
       throw EOutOfResources("A tree view holds at most 67108862 nodes");
     if (slots % kPerChunk == 0) {
-      std::unique_ptr<std::byte, TChunkFree> chunk(
-          static_cast<std::byte*>(::operator new(kChunkBytes, std::align_val_t{kChunkBytes})));
-      new (chunk.get()) TChunkHeader{this, static_cast<std::uint32_t>(FChunks.size())};
-      FChunkBases.insert(reinterpret_cast<std::uintptr_t>(chunk.get()));
-      FChunks.push_back(std::move(chunk));
+      FChunks.reserve(FChunks.size() + 1);
+      std::byte* chunk = NewChunk();
+      new (chunk) TChunkHeader{this, static_cast<std::uint32_t>(FChunks.size())};
+      FChunkBases.insert(reinterpret_cast<std::uintptr_t>(chunk));
+      FChunks.push_back(chunk);
     }
     FAlive.push_back(false);
     id = static_cast<TId>(slots + 1);

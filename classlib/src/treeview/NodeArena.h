@@ -28,7 +28,7 @@ class TNodeArena {
 
   TTreeNode* At(TId Id) const {
     const TId slot = Id - 1;
-    return Slot(FChunks[slot / kPerChunk].get(), slot % kPerChunk);
+    return Slot(FChunks[slot / kPerChunk], slot % kPerChunk);
   }
   // The arena and number of a node made by New.
   static TNodeArena* ArenaOf(const TTreeNode* Node) { return HeaderOf(Node)->Arena; }
@@ -42,12 +42,16 @@ class TNodeArena {
     TNodeArena* Arena;
     std::uint32_t Index;
   };
-  struct TChunkFree {
-    void operator()(std::byte* Chunk) const;
+  struct TBlockFree {
+    std::size_t Bytes;   // the block's size, which is also its alignment
+    void operator()(std::byte* Block) const;
   };
   static constexpr std::size_t kHeaderBytes = 16;
+  static constexpr std::size_t kSlabBytes = 2 * 1024 * 1024;
+  static constexpr std::size_t kChunksPerSlab = kSlabBytes / kChunkBytes;
   static constexpr TId kPerChunk = static_cast<TId>((kChunkBytes - kHeaderBytes) / sizeof(TTreeNode));
 
+  std::byte* NewChunk();
   static TChunkHeader* HeaderOf(const TTreeNode* Node) {
     return reinterpret_cast<TChunkHeader*>(reinterpret_cast<std::uintptr_t>(Node) & ~(kChunkBytes - 1));
   }
@@ -55,7 +59,10 @@ class TNodeArena {
     return reinterpret_cast<TTreeNode*>(Chunk + kHeaderBytes + Index * sizeof(TTreeNode));
   }
 
-  std::vector<std::unique_ptr<std::byte, TChunkFree>> FChunks;
+  std::vector<std::unique_ptr<std::byte, TBlockFree>> FBlocks;   // chunks, then slabs of chunks
+  std::vector<std::byte*> FChunks;
+  std::byte* FSlabNext = nullptr;
+  std::byte* FSlabEnd = nullptr;
   std::unordered_set<std::uintptr_t> FChunkBases;
   std::vector<bool> FAlive;   // per slot
   TId FFree = 0;              // first free slot's number; each free slot holds the next

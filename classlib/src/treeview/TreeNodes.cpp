@@ -613,9 +613,12 @@ void TTreeNodes::ReadData(TStream* Stream) {
         levels.pop_back();
         continue;
       }
-      --levels.back().Left;
+      // A level whose last child this is goes now, not after the child's subtree: a
+      // chain then keeps one level, not one per node.
+      TTreeNode* parent = levels.back().Parent;
+      if (--levels.back().Left == 0) levels.pop_back();
       TTreeNode* node = NewNode(in.Text(), nullptr);
-      Link(node, levels.back().Parent, nullptr, true);
+      Link(node, parent, nullptr, true);
       node->SetImageIndex(in.I32("an image index"));
       node->SetSelectedIndex(in.I32("a selected index"));
       node->SetStateIndex(in.I32("a state index"));
