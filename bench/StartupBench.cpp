@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "bench/BenchTree.h"
 #include "bench/ChildProcess.h"
+#include "bench/Launcher.h"
 #include "bench/XvfbServer.h"
 
 namespace {
@@ -34,19 +37,20 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   double maxRssKib = 0;
   std::vector<double> runs, cpu;
   for (auto _ : state) {
-    const auto start = Clock::now();
-    ChildProcess demo({SX_DEMO_PATH}, {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", "1"}});
-    const int status = demo.Wait();
-    runs.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    state.SetIterationTime(runs.back());
-    const rusage& u = demo.Usage();
-    cpu.push_back(static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-                  static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    ChildProcess launcher({"/proc/self/exe", kLaunchFlag, SX_DEMO_PATH},
+                          {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", "1"}}, true);
+    std::istringstream report(launcher.ReadOutput());
+    double wall = 0, used = 0, rss = 0;
+    int status = -1;
+    if (!(report >> wall >> used >> rss >> status) || launcher.Wait() != 0 || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0) {
       state.SkipWithError("sxdemo did not end with exit code 0 after its first frame");
       return;
     }
-    if (static_cast<double>(demo.Usage().ru_maxrss) > maxRssKib) maxRssKib = static_cast<double>(demo.Usage().ru_maxrss);
+    runs.push_back(wall);
+    cpu.push_back(used);
+    state.SetIterationTime(wall);
+    if (rss > maxRssKib) maxRssKib = rss;
   }
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -83,3 +87,15 @@ void BM_IdleCpuTicks(benchmark::State& state) {
 BENCHMARK(BM_IdleCpuTicks)->Arg(kSampleNodes)->Iterations(1)->Repetitions(1)->Unit(benchmark::kSecond);
 
 }  // namespace
+
+int RunLauncher(const char* Program) {
+  const auto start = Clock::now();
+  ChildProcess child({Program}, {});
+  const int status = child.Wait();
+  const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+  const rusage& u = child.Usage();
+  const double used = static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+                      static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  std::printf("%.6f %.6f %ld %d\n", wall, used, u.ru_maxrss, status);
+  return 0;
+}
