@@ -19,12 +19,13 @@ const char* const kShapes[] = {"blocks", "wide", "deep"};
 void TargetReporter::ReportRuns(const std::vector<Run>& Runs) {
   ConsoleReporter::ReportRuns(Runs);
   for (const Run& run : Runs) {
-    const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-    if (run.error_occurred || (run.run_type != Run::RT_Iteration && !best) || run.iterations <= 0) continue;
+    const bool judged = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    if (run.error_occurred || (run.run_type != Run::RT_Iteration && !judged) || run.iterations <= 0) continue;
     const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
     const std::string key = run.run_name.function_name + "/" + run.run_name.args;
     auto [it, added] = FFigures.try_emplace(key);
-    if (added || seconds < it->second.Seconds) it->second.Seconds = seconds;
+    // A single run, or the median of the repeated runs (reported after them).
+    if (added || judged) it->second.Seconds = seconds;
     for (const auto& [name, counter] : run.counters) it->second.Counters[name] = counter.value;
   }
 }
@@ -120,8 +121,8 @@ void TargetReporter::Finalize() {
   constexpr double kQtKeySeconds = 563e-6;          // held Up at 100k: ours 647 us was 1.15x
   constexpr double kQtScrollSeconds = 0.6e-3;       // scroll to the middle of 1M: 0.6-1.1 ms
   constexpr double kQtFillExpandSeconds = 6.76;     // 1M: fill 140 ms (ours 0.33x) + expand 6.62 s (0.03x)
-  constexpr double kQtStartMs = 113;                // measured: exec to first frame, median wall
-  constexpr double kQtStartCpuMs = 50;              // measured: the same, CPU
+  constexpr double kQtStartMs = 94;                 // measured: exec to first frame, mean wall
+  constexpr double kQtStartCpuMs = 53;              // measured: the same, CPU
   constexpr double kQtStartRssKib = 29084;          // measured: peak resident size
   std::printf("\nAgainst the comparison toolkits (Qt 5, the better of the two where both were compared)\n");
   Anchor("toggle (X11), N=21, at most 0.5x", "BM_X11HideScrollBarsToggle/blocks/21", "", 1e3,
@@ -147,9 +148,9 @@ void TargetReporter::Finalize() {
   Anchor("fill + FullExpand 1M, at most 0.1x", "BM_FillAndFullExpand/blocks/1000000", "", 1e3,
          0.1 * kQtFillExpandSeconds * 1e3, "ms", "(Qt 6.76 s)");
   Anchor("start-up to first frame, median, 0.6x", "BM_StartUpToFirstFrame/21", "median_ms", 1, 0.6 * kQtStartMs, "ms",
-         "(Qt 113 ms)");
+         "(Qt 94 ms)");
   Anchor("start-up CPU, median, 0.6x", "BM_StartUpToFirstFrame/21", "median_cpu_ms", 1, 0.6 * kQtStartCpuMs, "ms",
-         "(Qt 50 ms)");
+         "(Qt 53 ms)");
   Anchor("program peak RSS at start, 0.6x", "BM_StartUpToFirstFrame/21", "peak_rss_kib", 1, 0.6 * kQtStartRssKib,
          "KiB", "(Qt 29084 KiB)");
   for (const char* shape : kShapes) {

@@ -21,7 +21,7 @@ class TargetReporter : public benchmark::ConsoleReporter {
 
  private:
   struct Figure {
-    double Seconds = 0;   // per iteration; the best repetition
+    double Seconds = 0;   // per iteration; the median of repeated runs
     std::map<std::string, double> Counters;
   };
   enum class Growth { Flat, Linear, Depth };

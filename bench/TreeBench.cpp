@@ -5,7 +5,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -211,10 +210,6 @@ void ChangeClass(benchmark::State& state, TreeShape shape) {
   BenchDisplay::Use(Kind::Headless);
 }
 
-// Repeated runs (scripts/bench.sh asks for three) are judged by their best: the others
-// show what else the shared machine was doing.
-double BestOf(const std::vector<double>& Values) { return *std::min_element(Values.begin(), Values.end()); }
-
 constexpr TreeShape kShapes[] = {TreeShape::Blocks, TreeShape::Wide, TreeShape::Deep};
 
 // Registers Name/shape/N for every shape; the sample (N = 21) once, under "blocks".
@@ -224,7 +219,7 @@ void Register(const std::string& Name, const std::function<void(benchmark::State
     auto* b = benchmark::RegisterBenchmark((Name + "/" + ShapeName(shape)).c_str(),
                                            [Run, shape](benchmark::State& s) { Run(s, shape); });
     if (WithSample && shape == TreeShape::Blocks) b->Arg(BenchTree::kSampleNodes);
-    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(Unit)->ComputeStatistics("min", BestOf);
+    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(Unit);
     if (ManualTime) b->UseManualTime();
   }
 }

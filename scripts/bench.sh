@@ -2,7 +2,7 @@
 # Installs what is missing, builds the release build in build/bench and runs every
 # benchmark: each figure with its node count, then the figures against their targets.
 # Arguments go to the benchmark binary (for example --benchmark_filter=Toggle) and
-# override the defaults: three runs of each tree figure, judged by the best.
+# override the defaults: three runs of each tree figure, judged by their median.
 # Exits 1 when a measured figure misses its target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
