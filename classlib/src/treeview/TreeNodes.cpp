@@ -412,23 +412,30 @@ void TTreeNodes::PropagateAbove(TTreeNode* Parent, int Delta) {
 }
 
 void TTreeNodes::Recount(TTreeNode* Root) {
-  TTreeNode* n = Root ? Root : LastOf(nullptr);
-  if (n) {
-    while (TTreeNode* last = LastOf(n)) n = last;
-    // Reverse pre-order visits every child before its parent.
-    for (;;) {
-      int rows = 0;
-      std::uint32_t count = 0;
-      for (TTreeNode* c = At(n->FFirstChild); c; c = At(c->FNext)) {
-        c->SetPosition(count++);
-        rows += c->FVisibleRows;
-      }
-      n->FVisibleRows = 1 + (n->Expanded() ? rows : 0);
-      RefreshCounted(n, count);
-      if (n == Root) return;
-      n = n->GetPrev();
-      if (!n) break;
+  // Reverse pre-order visits every child before its parent.  The walk carries each
+  // node's number, which it read from a link, so that no step has to work it out.
+  const TNodeArena& arena = *FArena;
+  TId id = Root ? Root->Id() : (FFirstRoot ? arena.At(FFirstRoot)->FPrev : 0);
+  const auto deepestLast = [&](TId from) {
+    for (TTreeNode* n = arena.At(from); n->FFirstChild; n = arena.At(from)) from = arena.At(n->FFirstChild)->FPrev;
+    return from;
+  };
+  if (id) id = deepestLast(id);
+  while (id) {
+    TTreeNode* n = arena.At(id);
+    int rows = 0;
+    std::uint32_t count = 0;
+    for (TId c = n->FFirstChild; c;) {
+      TTreeNode* child = arena.At(c);
+      child->SetPosition(count++);
+      rows += child->FVisibleRows;
+      c = child->FNext;
     }
+    n->FVisibleRows = 1 + (n->Expanded() ? rows : 0);
+    RefreshCounted(n, count);
+    if (n == Root) return;
+    const TId first = n->FParent ? arena.At(n->FParent)->FFirstChild : FFirstRoot;
+    id = id != first ? deepestLast(n->FPrev) : n->FParent;
   }
   std::uint32_t count = 0;
   int rows = 0;
