@@ -14,6 +14,8 @@
 #include "platform/WinTypes.h"
 #include "gdi/DeviceScale.h"
 
+using PangoLayout = struct _PangoLayout;
+
 namespace platform {
 
 
