@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "bench/CountingPresenter.h"
 #include "bench/XvfbServer.h"
@@ -67,13 +68,18 @@ KeySym SymOf(UINT Vk) {
 
 }  // namespace
 
-void BenchDisplay::Use(Kind Display) {
+void BenchDisplay::Use(Kind Display, double Scale) {
   g_kind = Display;
   g_x11 = nullptr;
-  platform::headless::Use();
+  platform::headless::Options options;
+  options.scale = Display == Kind::Headless ? Scale : 1.0;
+  platform::headless::Use(options);
   if (Display == Kind::Headless) return;
   Server();
+  // The X11 presenter reads the desktop's scale once, when it opens the display.
+  setenv("SX_SCALE", std::to_string(Scale).c_str(), 1);
   auto presenter = std::make_unique<CountingPresenter>(platform::MakeX11Presenter());
+  unsetenv("SX_SCALE");
   g_x11 = presenter.get();
   platform::SetPresenter(std::move(presenter));
 }

@@ -12,9 +12,9 @@ class BenchDisplay {
  public:
   enum class Kind { Headless, X11 };
 
-  // Installs a fresh presenter of this kind; throws std::runtime_error when no X server
-  // could be started.
-  static void Use(Kind Display);
+  // Installs a fresh presenter of this kind for a desktop of the given scale; throws
+  // std::runtime_error when no X server could be started.
+  static void Use(Kind Display, double Scale = 1.0);
   static Kind Current();
   // Frames presented so far for Window's top-level window.
   static long Frames(HWND Window);

@@ -26,8 +26,8 @@ const char* ShapeName(TreeShape Shape) {
   return "?";
 }
 
-BenchTree::BenchTree(int Nodes, TreeShape Shape, BenchDisplay::Kind Display) : FNodes(Nodes) {
-  BenchDisplay::Use(Display);
+BenchTree::BenchTree(int Nodes, TreeShape Shape, BenchDisplay::Kind Display, double Scale) : FNodes(Nodes) {
+  BenchDisplay::Use(Display, Scale);
   if (Nodes == kSampleNodes) {
     Application->CreateForm(ClassOf<TForm1>(), Form1);
     FForm = Form1;

@@ -23,8 +23,9 @@ class BenchTree {
   static constexpr int kWidth = 203;
   static constexpr int kHeight = 227;
 
-  // Installs a fresh presenter of the given kind and shows the form.
-  BenchTree(int Nodes, TreeShape Shape, BenchDisplay::Kind Display = BenchDisplay::Kind::Headless);
+  // Installs a fresh presenter of the given kind and desktop scale and shows the form.
+  BenchTree(int Nodes, TreeShape Shape, BenchDisplay::Kind Display = BenchDisplay::Kind::Headless,
+            double Scale = 1.0);
   explicit BenchTree(int Nodes) : BenchTree(Nodes, TreeShape::Blocks) {}
   ~BenchTree();
   BenchTree(const BenchTree&) = delete;

@@ -12,6 +12,8 @@ class CountingPresenter final : public platform::Presenter {
 
   long Frames() const { return FFrames; }
 
+  double Scale() override { return FInner->Scale(); }
+  RECT ToDeviceScreen(HWND top, const RECT& screen) override { return FInner->ToDeviceScreen(top, screen); }
   RECT PrimaryMonitorRect() override { return FInner->PrimaryMonitorRect(); }
   RECT VirtualScreenRect() override { return FInner->VirtualScreenRect(); }
   platform::FrameExtents GetFrameExtents(HWND top) override { return FInner->GetFrameExtents(top); }

@@ -1,5 +1,6 @@
-// The real program on a private Xvfb: from exec to its first frame on the screen, its
-// peak resident size at that point, and its CPU use while it sits idle.
+// The real program on a private Xvfb: from exec to its first frame on the screen (on a
+// desktop of scale 1 and of scale 2), its peak resident size at that point, and its CPU
+// use while it sits idle.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -31,14 +32,15 @@ std::unique_ptr<XvfbServer> StartServer(benchmark::State& state) {
   }
 }
 
-void BM_StartUpToFirstFrame(benchmark::State& state) {
+void StartUpToFirstFrame(benchmark::State& state, const char* scale) {
   auto server = StartServer(state);
   if (!server) return;
   double maxRssKib = 0;
   std::vector<double> runs, cpu;
   for (auto _ : state) {
     ChildProcess launcher({"/proc/self/exe", kLaunchFlag, SX_DEMO_PATH},
-                          {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", "1"}}, true);
+                          {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", "1"}, {"SX_SCALE", scale}},
+                          true);
     std::istringstream report(launcher.ReadOutput());
     double wall = 0, used = 0, rss = 0;
     int status = -1;
@@ -60,7 +62,12 @@ void BM_StartUpToFirstFrame(benchmark::State& state) {
   state.counters["median_cpu_ms"] = median(cpu) * 1e3;
   state.counters["peak_rss_kib"] = maxRssKib;
 }
+void BM_StartUpToFirstFrame(benchmark::State& state) { StartUpToFirstFrame(state, "1"); }
 BENCHMARK(BM_StartUpToFirstFrame)->Arg(kSampleNodes)->Iterations(20)->Repetitions(1)->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StartUpToFirstFrameAt2x(benchmark::State& state) { StartUpToFirstFrame(state, "2"); }
+BENCHMARK(BM_StartUpToFirstFrameAt2x)->Arg(kSampleNodes)->Iterations(20)->Repetitions(1)->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // CPU ticks (utime + stime) the idle program uses in 2 s, 3 s after its start.
@@ -70,7 +77,7 @@ void BM_IdleCpuTicks(benchmark::State& state) {
   if (!server) return;
   long ticks = 0;
   for (auto _ : state) {
-    ChildProcess demo({SX_DEMO_PATH}, {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", ""}});
+    ChildProcess demo({SX_DEMO_PATH}, {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", ""}, {"SX_SCALE", "1"}});
     std::this_thread::sleep_for(3s);
     const long before = demo.CpuTicks();
     std::this_thread::sleep_for(2s);

@@ -97,6 +97,15 @@ void TargetReporter::Anchor(const char* Label, const std::string& Key, const std
               Source);
 }
 
+void TargetReporter::Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo) {
+  const Figure* one = Find(AtOne);
+  const Figure* two = Find(AtTwo);
+  std::printf("  %-28s 1x %10s   2x %10s", Label, one ? Duration(one->Seconds).c_str() : "-",
+              two ? Duration(two->Seconds).c_str() : "-");
+  if (one && two && one->Seconds > 0) std::printf("   %5.2fx", two->Seconds / one->Seconds);
+  std::printf("\n");
+}
+
 void TargetReporter::Finalize() {
   ConsoleReporter::Finalize();
   using G = Growth;
@@ -159,6 +168,12 @@ void TargetReporter::Finalize() {
            "(Qt ~590 B)");
   }
   Anchor("idle CPU ticks in 2 s", "BM_IdleCpuTicks/21", "idle_ticks", 1, 0, "ticks", "");
+  std::printf("\nAt desktop scale 2 beside scale 1 (sample)\n");
+  Scaled("start-up to first frame", "BM_StartUpToFirstFrame/21", "BM_StartUpToFirstFrameAt2x/21");
+  Scaled("toggle", "BM_HideScrollBarsToggle/blocks/21", "BM_HideScrollBarsToggleAt2x/blocks/21");
+  Scaled("toggle (X11)", "BM_X11HideScrollBarsToggle/blocks/21", "BM_X11HideScrollBarsToggleAt2x/blocks/21");
+  if (const Figure* f = Find("BM_StartUpToFirstFrameAt2x/21"); f && f->Counters.count("peak_rss_kib"))
+    std::printf("  %-28s %10.0f KiB\n", "program peak RSS at start, 2x", f->Counters.at("peak_rss_kib"));
   std::printf("%s\n", FAllMet ? "No target missed." : "A target was missed.");
   std::fflush(stdout);
 }

@@ -34,6 +34,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
   void Anchor(const char* Label, const std::string& Key, const std::string& Counter, double Scale, double Limit,
               const char* Unit, const char* Source);
   void Check(bool Met) { FAllMet = FAllMet && Met; }
+  // A figure of the sample at desktop scale 1 beside the same at scale 2.
+  void Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo);
 
   std::map<std::string, Figure> FFigures;   // "BM_Name/shape/N"
   bool FAllMet = true;

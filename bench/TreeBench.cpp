@@ -84,8 +84,8 @@ void FillAndFullExpand(benchmark::State& state, TreeShape shape) {
   state.counters["expand_ms"] = expand * 1e3 / static_cast<double>(state.iterations());
 }
 
-void HideScrollBarsToggle(benchmark::State& state, TreeShape shape, Kind display) {
-  BenchTree host(Nodes(state), shape, display);
+void HideScrollBarsToggle(benchmark::State& state, TreeShape shape, Kind display, double scale = 1.0) {
+  BenchTree host(Nodes(state), shape, display, scale);
   TsxTreeView* tree = host.Tree();
   const HWND form = host.Form()->Handle();
   CpuMeter cpu(state);
@@ -227,15 +227,21 @@ void Register(const std::string& Name, const std::function<void(benchmark::State
 [[maybe_unused]] const bool kRegistered = [] {
   using namespace std::placeholders;
   Register("BM_FillAndFullExpand", FillAndFullExpand, true, benchmark::kMillisecond);
-  Register("BM_HideScrollBarsToggle", std::bind(HideScrollBarsToggle, _1, _2, Kind::Headless), false,
+  Register("BM_HideScrollBarsToggle", std::bind(HideScrollBarsToggle, _1, _2, Kind::Headless, 1.0), false,
            benchmark::kMicrosecond);
   Register("BM_PaintScrolledToMiddle", PaintScrolledToMiddle, false, benchmark::kMicrosecond);
   Register("BM_KeyUpDown", std::bind(KeyUpDown, _1, _2, Kind::Headless), false, benchmark::kMicrosecond);
   Register("BM_ScrollToAnywhere", ScrollToAnywhere, false, benchmark::kMicrosecond);
   Register("BM_Hover", std::bind(Hover, _1, _2, Kind::Headless), false, benchmark::kMicrosecond);
   Register("BM_ChangeComponentClass", ChangeClass, true, benchmark::kMillisecond);
-  Register("BM_X11HideScrollBarsToggle", std::bind(HideScrollBarsToggle, _1, _2, Kind::X11), false,
+  Register("BM_X11HideScrollBarsToggle", std::bind(HideScrollBarsToggle, _1, _2, Kind::X11, 1.0), false,
            benchmark::kMicrosecond);
+  // The sample's toggle on a desktop of scale 2: four times the pixels, text laid out for them.
+  for (const Kind display : {Kind::Headless, Kind::X11})
+    benchmark::RegisterBenchmark(display == Kind::X11 ? "BM_X11HideScrollBarsToggleAt2x/blocks"
+                                                      : "BM_HideScrollBarsToggleAt2x/blocks",
+                                 [display](benchmark::State& s) { HideScrollBarsToggle(s, TreeShape::Blocks, display, 2.0); })
+        ->Arg(BenchTree::kSampleNodes)->Unit(benchmark::kMicrosecond);
   Register("BM_X11KeyUpDown", std::bind(KeyUpDown, _1, _2, Kind::X11), false, benchmark::kMicrosecond);
   Register("BM_X11Hover", std::bind(Hover, _1, _2, Kind::X11), false, benchmark::kMicrosecond);
   return true;
