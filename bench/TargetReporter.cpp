@@ -97,6 +97,30 @@ void TargetReporter::Anchor(const char* Label, const std::string& Key, const std
               Source);
 }
 
+void TargetReporter::PairRatio(const char* Label, const std::string& SmallKey, const std::string& LargeKey,
+                               double Limit) {
+  const Figure* small = Find(SmallKey);
+  const Figure* large = Find(LargeKey);
+  if (!small || !large || small->Seconds <= 0) {
+    std::printf("  %-40s not measured\n", Label);
+    return;
+  }
+  const double ratio = large->Seconds / small->Seconds;
+  const bool met = ratio <= Limit;
+  Check(met);
+  std::printf("  %-40s %10s %10s  %5.2fx at most %.1fx  %s\n", Label, Duration(small->Seconds).c_str(),
+              Duration(large->Seconds).c_str(), ratio, Limit, met ? "met" : "MISSED");
+}
+
+void TargetReporter::Show(const char* Label, const std::string& Key, const std::string& Counter, const char* Unit) {
+  const Figure* f = Find(Key);
+  if (!f || !f->Counters.count(Counter)) {
+    std::printf("  %-40s not measured\n", Label);
+    return;
+  }
+  std::printf("  %-40s %10.1f %s\n", Label, f->Counters.at(Counter), Unit);
+}
+
 void TargetReporter::Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo) {
   const Figure* one = Find(AtOne);
   const Figure* two = Find(AtTwo);
@@ -168,6 +192,15 @@ void TargetReporter::Finalize() {
            "(Qt ~590 B)");
   }
   Anchor("idle CPU ticks in 2 s", "BM_IdleCpuTicks/21", "idle_ticks", 1, 0, "ticks", "");
+  std::printf("\nLabel editing and window memory\n");
+  PairRatio("label edit keystroke, 20k/100", "BM_LabelEditKeystroke/100/0", "BM_LabelEditKeystroke/20000/0", 1.5);
+  PairRatio("label edit keystroke (X11)", "BM_LabelEditKeystroke/100/1", "BM_LabelEditKeystroke/20000/1", 1.5);
+  Anchor("16000 x 16000: RSS growth", "BM_HugeWindowMemory/0", "grown_kib", 1, 20'000, "KiB", "");
+  Anchor("16000 x 16000, X11: growth", "BM_HugeWindowMemory/1", "grown_kib", 1, 20'000, "KiB", "");
+  Anchor("16000 x 16000 and back, X11", "BM_HugeWindowMemory/1", "kept_kib", 1, 5'000, "KiB", "");
+  Show("typing 20,000: last keys", "BM_LabelEditTyping/20000", "last_keys_us", "us");
+  Show("typing 20,000: RSS growth", "BM_LabelEditTyping/20000", "rss_growth_kib", "KiB");
+
   std::printf("\nAt desktop scale 2 beside scale 1 (sample)\n");
   Scaled("start-up to first frame", "BM_StartUpToFirstFrame/21", "BM_StartUpToFirstFrameAt2x/21");
   Scaled("toggle", "BM_HideScrollBarsToggle/blocks/21", "BM_HideScrollBarsToggleAt2x/blocks/21");

@@ -34,6 +34,10 @@ class TargetReporter : public benchmark::ConsoleReporter {
   void Anchor(const char* Label, const std::string& Key, const std::string& Counter, double Scale, double Limit,
               const char* Unit, const char* Source);
   void Check(bool Met) { FAllMet = FAllMet && Met; }
+  // Two figures by their full names: the larger case within Limit times the smaller.
+  void PairRatio(const char* Label, const std::string& SmallKey, const std::string& LargeKey, double Limit);
+  // A counter, printed without a target.
+  void Show(const char* Label, const std::string& Key, const std::string& Counter, const char* Unit);
   // A figure of the sample at desktop scale 1 beside the same at scale 2.
   void Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo);
 
