@@ -4,7 +4,6 @@
 #include "classlib/controls/Font.h"
 #include "classlib/rtl/Format.h"
 #include "main_window/Unit1.h"
-#include "platform/Headless.h"
 
 namespace {
 
@@ -18,10 +17,17 @@ void Place(TCustomTreeView* View, TCustomForm* Form) {
 
 }  // namespace
 
-BenchTree::BenchTree(int Nodes, double Scale) : FNodes(Nodes) {
-  platform::headless::Options options;
-  options.scale = Scale;
-  platform::headless::Use(options);
+const char* ShapeName(TreeShape Shape) {
+  switch (Shape) {
+    case TreeShape::Blocks: return "blocks";
+    case TreeShape::Wide: return "wide";
+    case TreeShape::Deep: return "deep";
+  }
+  return "?";
+}
+
+BenchTree::BenchTree(int Nodes, TreeShape Shape, BenchDisplay::Kind Display, double Scale) : FNodes(Nodes) {
+  BenchDisplay::Use(Display, Scale);
   if (Nodes == kSampleNodes) {
     Application->CreateForm(ClassOf<TForm1>(), Form1);
     FForm = Form1;
@@ -33,22 +39,22 @@ BenchTree::BenchTree(int Nodes, double Scale) : FNodes(Nodes) {
     FTree = Construct<TsxTreeView>(FForm);
     Place(FTree, FForm);
     FTree->Items()->BeginUpdate();
-    AddNodes(FTree, Nodes);
+    AddNodes(FTree, Nodes, Shape);
     FTree->FullExpand();
     FTree->Items()->EndUpdate();
     SelectFirst(FTree);
   }
   FForm->Show();
-  platform::headless::Pump();
+  BenchDisplay::Pump();
 }
 
 BenchTree::~BenchTree() {
   if (FForm == Form1) Form1 = nullptr;
   FreeAndNil(FForm);
-  platform::headless::Use();
+  BenchDisplay::Use(BenchDisplay::Kind::Headless);
 }
 
-void BenchTree::AddNodes(TCustomTreeView* View, int Nodes) {
+void BenchTree::AddNodes(TCustomTreeView* View, int Nodes, TreeShape Shape) {
   TTreeNodes* items = View->Items();
   if (Nodes == kSampleNodes) {
     for (int i = 1; i <= 3; ++i) {
@@ -63,19 +69,31 @@ void BenchTree::AddNodes(TCustomTreeView* View, int Nodes) {
     }
     return;
   }
-  for (int i = 1; i <= Nodes / 1000; ++i) {
-    const String r = Format("%.5d", {i});
-    TTreeNode* root = items->Add(nullptr, r);
-    for (int j = 1; j <= 999; ++j) items->AddChild(root, r + "-" + Format("%.5d", {j}));
+  switch (Shape) {
+    case TreeShape::Blocks:
+    case TreeShape::Wide: {
+      const int block = Shape == TreeShape::Blocks ? 1000 : 10;
+      for (int i = 1; i <= Nodes / block; ++i) {
+        const String r = Format("%.5d", {i});
+        TTreeNode* root = items->Add(nullptr, r);
+        for (int j = 1; j < block; ++j) items->AddChild(root, r + "-" + Format("%.5d", {j}));
+      }
+      return;
+    }
+    case TreeShape::Deep: {
+      TTreeNode* parent = nullptr;
+      for (int i = 1; i <= Nodes; ++i) parent = items->AddChild(parent, Format("%.7d", {i}));
+      return;
+    }
   }
 }
 
-TTreeView* BenchTree::NewTreeView(TCustomForm* Form, const String& Name, int Nodes) {
+TTreeView* BenchTree::NewTreeView(TCustomForm* Form, const String& Name, int Nodes, TreeShape Shape) {
   auto* view = Construct<TTreeView>(Form);
   view->SetName(Name);
   Place(view, Form);
   view->Items()->BeginUpdate();
-  AddNodes(view, Nodes);
+  AddNodes(view, Nodes, Shape);
   view->FullExpand();
   view->Items()->EndUpdate();
   SelectFirst(view);
@@ -87,4 +105,15 @@ void BenchTree::SelectFirst(TCustomTreeView* View) {
   if (!first) return;
   first->MakeVisible();
   first->SetSelected(true);
+}
+
+TTreeNode* BenchTree::LastNode(TCustomTreeView* View) {
+  TTreeNode* n = View->Items()->GetFirstNode();
+  if (!n) return nullptr;
+  while (n->GetNextSibling()) n = n->GetNextSibling();
+  while (n->GetLastChild()) {
+    n = n->GetLastChild();
+    while (n->GetNextSibling()) n = n->GetNextSibling();
+  }
+  return n;
 }

@@ -4,6 +4,9 @@
 
 inline constexpr const char* kNodeMemoryFlag = "--node-memory";
 
-// The child's side: shows an empty tree, then fills N nodes fully expanded and paints
-// them; prints "<baseline VmRSS> <VmHWM> <VmRSS>" in KiB.  Returns the exit code.
-int RunNodeMemoryChild(int Nodes);
+#include <string>
+
+// The child's side: shows an empty tree, then fills N nodes of the named shape fully
+// expanded and paints them; prints "<baseline VmRSS> <VmHWM> <VmRSS>" in KiB.  Returns
+// the exit code.
+int RunNodeMemoryChild(int Nodes, const std::string& Shape);

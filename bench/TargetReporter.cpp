@@ -4,8 +4,6 @@
 
 namespace {
 
-std::string Key(const std::string& Name, int Nodes) { return Name + "/" + std::to_string(Nodes); }
-
 std::string Duration(double Seconds) {
   char text[32];
   if (Seconds >= 1) std::snprintf(text, sizeof text, "%.2f s", Seconds);
@@ -14,99 +12,201 @@ std::string Duration(double Seconds) {
   return text;
 }
 
-std::string Count(int Nodes) {
-  if (Nodes >= 1'000'000 && Nodes % 1'000'000 == 0) return std::to_string(Nodes / 1'000'000) + "M";
-  if (Nodes >= 1000 && Nodes % 1000 == 0) return std::to_string(Nodes / 1000) + "k";
-  return std::to_string(Nodes);
-}
+const char* const kShapes[] = {"blocks", "wide", "deep"};
 
 }  // namespace
 
 void TargetReporter::ReportRuns(const std::vector<Run>& Runs) {
   ConsoleReporter::ReportRuns(Runs);
   for (const Run& run : Runs) {
-    if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations <= 0) continue;
+    const bool judged = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+    if (run.error_occurred || (run.run_type != Run::RT_Iteration && !judged) || run.iterations <= 0) continue;
     const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
     const std::string key = run.run_name.function_name + "/" + run.run_name.args;
     auto [it, added] = FFigures.try_emplace(key);
-    if (added || seconds < it->second.Seconds) it->second.Seconds = seconds;
+    // A single run, or the median of the repeated runs (reported after them).
+    if (added || judged) it->second.Seconds = seconds;
     for (const auto& [name, counter] : run.counters) it->second.Counters[name] = counter.value;
   }
 }
 
-const TargetReporter::Figure* TargetReporter::Find(const std::string& Name, int Nodes,
-                                                   const std::string& Suffix) const {
-  auto it = FFigures.find(Key(Name, Nodes) + Suffix);
+const TargetReporter::Figure* TargetReporter::Find(const std::string& Key) const {
+  auto it = FFigures.find(Key);
   return it == FFigures.end() ? nullptr : &it->second;
 }
 
-void TargetReporter::Ratio(const char* Label, const std::string& Name, int Small, int Large, double Limit,
-                           const std::string& Suffix) {
-  const Figure* small = Find(Name, Small, Suffix);
-  const Figure* large = Find(Name, Large, Suffix);
+const TargetReporter::Figure* TargetReporter::Find(const std::string& Name, const std::string& Shape,
+                                                   int Nodes) const {
+  if (const Figure* f = Find(Name + "/" + Shape + "/" + std::to_string(Nodes))) return f;
+  return Nodes == 21 ? Find(Name + "/blocks/21") : nullptr;
+}
+
+void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const std::string& Shape,
+                               Growth Target) {
+  const Figure* sample = Find(Name, Shape, 21);
+  const Figure* small = Find(Name, Shape, 100'000);
+  const Figure* large = Find(Name, Shape, 1'000'000);
+  if (!large || (!sample && !small)) {
+    std::printf("  %-24s %-6s not measured\n", Label, Shape.c_str());
+    return;
+  }
+  const auto show = [](const Figure* f) { return f ? Duration(f->Seconds) : std::string("-"); };
+  const auto ratio = [&](const Figure* f) { return f && f->Seconds > 0 ? large->Seconds / f->Seconds : -1.0; };
+  const double perTenfold = ratio(small), overall = ratio(sample);
+  double limit = 0, got = 0;
+  const char* what = "";
+  switch (Target) {
+    case Growth::Flat: limit = 1.5; got = overall; what = "1M/21"; break;
+    case Growth::Linear: limit = 12; got = perTenfold; what = "1M/100k"; break;
+    case Growth::Depth: limit = 12; got = perTenfold; what = "1M/100k"; break;
+  }
+  const bool measured = got >= 0;
+  const bool met = measured && got <= limit;
+  if (measured) Check(met);
+  char growths[64];
+  const auto times = [](double r) {
+    char t[16];
+    if (r < 0) std::snprintf(t, sizeof t, "-");
+    else std::snprintf(t, sizeof t, "%.2fx", r);
+    return std::string(t);
+  };
+  std::snprintf(growths, sizeof growths, "%7s %8s", times(perTenfold).c_str(), times(overall).c_str());
+  std::printf("  %-24s %-6s %10s %10s %10s  %s   %s at most %4.1fx%s  %s\n", Label, Shape.c_str(),
+              show(sample).c_str(), show(small).c_str(), show(large).c_str(), growths, what, limit,
+              Target == Growth::Depth ? " (depth)" : "", !measured ? "not measured" : met ? "met" : "MISSED");
+}
+
+void TargetReporter::Growths(const char* Label, const std::string& Name, Growth Blocks, Growth Wide, Growth Deep) {
+  const Growth targets[] = {Blocks, Wide, Deep};
+  for (int i = 0; i < 3; ++i) GrowthRow(Label, Name, kShapes[i], targets[i]);
+}
+
+void TargetReporter::Anchor(const char* Label, const std::string& Key, const std::string& Counter, double Scale,
+                            double Limit, const char* Unit, const char* Source) {
+  const Figure* f = Find(Key);
+  double value = -1;
+  if (f && Counter.empty()) value = f->Seconds * Scale;
+  else if (f && f->Counters.count(Counter)) value = f->Counters.at(Counter) * Scale;
+  if (value < 0) {
+    std::printf("  %-40s not measured\n", Label);
+    return;
+  }
+  const bool met = value <= Limit;
+  Check(met);
+  std::printf("  %-40s %10.3f %-6s at most %10.3f  %-6s %s\n", Label, value, Unit, Limit, met ? "met" : "MISSED",
+              Source);
+}
+
+void TargetReporter::PairRatio(const char* Label, const std::string& SmallKey, const std::string& LargeKey,
+                               double Limit) {
+  const Figure* small = Find(SmallKey);
+  const Figure* large = Find(LargeKey);
   if (!small || !large || small->Seconds <= 0) {
-    std::printf("  %-28s not measured\n", Label);
+    std::printf("  %-40s not measured\n", Label);
     return;
   }
   const double ratio = large->Seconds / small->Seconds;
   const bool met = ratio <= Limit;
-  FAllMet = FAllMet && met;
-  std::printf("  %-28s N=%-5s %10s   N=%-5s %10s   %5.2fx (at most %.1fx)  %s\n", Label, Count(Small).c_str(),
-              Duration(small->Seconds).c_str(), Count(Large).c_str(), Duration(large->Seconds).c_str(), ratio, Limit,
-              met ? "met" : "MISSED");
+  Check(met);
+  std::printf("  %-40s %10s %10s  %5.2fx at most %.1fx  %s\n", Label, Duration(small->Seconds).c_str(),
+              Duration(large->Seconds).c_str(), ratio, Limit, met ? "met" : "MISSED");
 }
 
-void TargetReporter::Counter(const char* Label, const std::string& Name, int Nodes, const std::string& CounterKey,
-                             double Limit) {
-  const Figure* f = Find(Name, Nodes);
-  auto it = f ? f->Counters.find(CounterKey) : decltype(f->Counters.end()){};
-  if (!f || it == f->Counters.end()) {
-    std::printf("  %-28s not measured\n", Label);
+void TargetReporter::Show(const char* Label, const std::string& Key, const std::string& Counter, const char* Unit) {
+  const Figure* f = Find(Key);
+  if (!f || !f->Counters.count(Counter)) {
+    std::printf("  %-40s not measured\n", Label);
     return;
   }
-  if (Limit < 0) {
-    std::printf("  %-28s N=%-5s %10.1f %s\n", Label, Count(Nodes).c_str(), it->second, CounterKey.c_str());
-    return;
-  }
-  const bool met = it->second <= Limit;
-  FAllMet = FAllMet && met;
-  std::printf("  %-28s N=%-5s %10.0f %s (at most %.0f)  %s\n", Label, Count(Nodes).c_str(), it->second,
-              CounterKey.c_str(), Limit, met ? "met" : "MISSED");
+  std::printf("  %-40s %10.1f %s\n", Label, f->Counters.at(Counter), Unit);
 }
 
 void TargetReporter::Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo) {
-  const Figure* one = Find(AtOne, 21);
-  const Figure* two = Find(AtTwo, 21);
-  std::printf("  %-28s N=%-5s", Label, "21");
-  std::printf(" 1x %10s", one ? Duration(one->Seconds).c_str() : "-");
-  std::printf("   2x %10s", two ? Duration(two->Seconds).c_str() : "-");
+  const Figure* one = Find(AtOne);
+  const Figure* two = Find(AtTwo);
+  std::printf("  %-28s 1x %10s   2x %10s", Label, one ? Duration(one->Seconds).c_str() : "-",
+              two ? Duration(two->Seconds).c_str() : "-");
   if (one && two && one->Seconds > 0) std::printf("   %5.2fx", two->Seconds / one->Seconds);
   std::printf("\n");
 }
 
 void TargetReporter::Finalize() {
   ConsoleReporter::Finalize();
-  std::printf("\nTargets\n");
-  Ratio("HideScrollBars toggle", "BM_HideScrollBarsToggle", 21, 1'000'000, 1.5);
-  Ratio("paint, scrolled to middle", "BM_PaintScrolledToMiddle", 21, 1'000'000, 1.5);
-  Ratio("fill + FullExpand", "BM_FillAndFullExpand", 100'000, 1'000'000, 12);
-  Ratio("ChangeComponentClass", "BM_ChangeComponentClass", 100'000, 1'000'000, 12);
-  Ratio("label edit keystroke", "BM_LabelEditKeystroke", 100, 20'000, 1.5, "/0");
-  Ratio("label edit keystroke, X11", "BM_LabelEditKeystroke", 100, 20'000, 1.5, "/1");
-  Counter("16000 x 16000: RSS growth", "BM_HugeWindowMemory", 0, "grown_kib", 20'000);
-  Counter("16000 x 16000, X11: growth", "BM_HugeWindowMemory", 1, "grown_kib", 20'000);
-  Counter("16000 x 16000 and back, X11", "BM_HugeWindowMemory", 1, "kept_kib", 5'000);
-  Counter("idle CPU ticks in 2 s", "BM_IdleCpuTicks", 21, "idle_ticks", 0);
-  std::printf("Figures\n");
-  Scaled("start-up to first frame", "BM_StartUpToFirstFrame", "BM_StartUpToFirstFrameAt2x");
-  Scaled("toggle, headless", "BM_HideScrollBarsToggle", "BM_HideScrollBarsToggleAt2x");
-  Scaled("toggle, X11", "BM_HideScrollBarsToggleX11", "BM_HideScrollBarsToggleX11At2x");
-  Counter("program peak RSS at start", "BM_StartUpToFirstFrame", 21, "peak_rss_kib", -1);
-  Counter("program peak RSS at start, 2x", "BM_StartUpToFirstFrameAt2x", 21, "peak_rss_kib", -1);
-  Counter("peak memory per node", "BM_NodeMemory", 1'000'000, "peak_bytes_per_node", -1);
-  Counter("resident memory per node", "BM_NodeMemory", 1'000'000, "rss_bytes_per_node", -1);
-  Counter("typing 20,000: last keys", "BM_LabelEditTyping", 20'000, "last_keys_us", -1);
-  Counter("typing 20,000: RSS growth", "BM_LabelEditTyping", 20'000, "rss_growth_kib", -1);
+  using G = Growth;
+  std::printf("\nGrowth                            N=21      N=100k       N=1M   1M/100k   1M/21   target\n");
+  Growths("toggle", "BM_HideScrollBarsToggle", G::Flat, G::Flat, G::Flat);
+  Growths("toggle (X11)", "BM_X11HideScrollBarsToggle", G::Flat, G::Flat, G::Flat);
+  Growths("paint, scrolled to middle", "BM_PaintScrolledToMiddle", G::Flat, G::Flat, G::Depth);
+  Growths("key Up/Down at the end", "BM_KeyUpDown", G::Flat, G::Flat, G::Depth);
+  Growths("key (X11)", "BM_X11KeyUpDown", G::Flat, G::Flat, G::Depth);
+  Growths("scroll to anywhere", "BM_ScrollToAnywhere", G::Flat, G::Flat, G::Depth);
+  Growths("hover", "BM_Hover", G::Flat, G::Flat, G::Depth);
+  Growths("hover (X11)", "BM_X11Hover", G::Flat, G::Flat, G::Depth);
+  Growths("fill + FullExpand", "BM_FillAndFullExpand", G::Linear, G::Linear, G::Linear);
+  Growths("ChangeComponentClass", "BM_ChangeComponentClass", G::Linear, G::Linear, G::Linear);
+
+  // The comparison toolkits' figures on this machine, the best of Qt 5 (without GL) and
+  // GTK 3 for the same window: measured with a separate program where marked "measured",
+  // otherwise worked out from the ratios of the side-by-side comparison to this program's
+  // own figures before these changes.
+  constexpr double kQtToggleSeconds = 2.55e-3;     // measured: both bars toggled, median
+  constexpr double kQtHoverCpuUs = 496;             // measured: CPU per pointer move
+  constexpr double kQtKeySeconds = 563e-6;          // held Up at 100k: ours 647 us was 1.15x
+  constexpr double kQtScrollSeconds = 0.6e-3;       // scroll to the middle of 1M: 0.6-1.1 ms
+  constexpr double kQtFillExpandSeconds = 6.76;     // 1M: fill 140 ms (ours 0.33x) + expand 6.62 s (0.03x)
+  constexpr double kQtStartMs = 94;                 // measured: exec to first frame, mean wall
+  constexpr double kQtStartCpuMs = 53;              // measured: the same, CPU
+  constexpr double kQtStartRssKib = 29084;          // measured: peak resident size
+  std::printf("\nAgainst the comparison toolkits (Qt 5, the better of the two where both were compared)\n");
+  Anchor("toggle (X11), N=21, at most 0.5x", "BM_X11HideScrollBarsToggle/blocks/21", "", 1e3,
+         0.5 * kQtToggleSeconds * 1e3, "ms", "(Qt 2.55 ms)");
+  for (const char* shape : {"blocks", "wide"})
+    for (const int n : {21, 1'000'000}) {
+      const std::string at = std::string(shape) + "/" + std::to_string(n);
+      if (n == 21 && std::string(shape) != "blocks") continue;
+      Anchor(("hover (X11) CPU per move, " + at).c_str(), "BM_X11Hover/" + at, "cpu_us", 1, kQtHoverCpuUs, "us",
+             "(Qt 496 us)");
+    }
+  for (const char* shape : {"blocks", "wide"})
+    for (const int n : {21, 10'000, 100'000, 1'000'000}) {
+      const std::string at = std::string(shape) + "/" + std::to_string(n);
+      if (n == 21 && std::string(shape) != "blocks") continue;
+      Anchor(("key (X11), " + at).c_str(), "BM_X11KeyUpDown/" + at, "", 1e6, kQtKeySeconds * 1e6, "us",
+             "(Qt 563 us)");
+    }
+  for (const char* shape : {"blocks", "wide"})
+    Anchor((std::string("scroll to anywhere, ") + shape + "/1M").c_str(),
+           std::string("BM_ScrollToAnywhere/") + shape + "/1000000", "", 1e3, kQtScrollSeconds * 1e3, "ms",
+           "(Qt 0.6 ms)");
+  Anchor("fill + FullExpand 1M, at most 0.1x", "BM_FillAndFullExpand/blocks/1000000", "", 1e3,
+         0.1 * kQtFillExpandSeconds * 1e3, "ms", "(Qt 6.76 s)");
+  Anchor("start-up to first frame, median, 0.6x", "BM_StartUpToFirstFrame/21", "median_ms", 1, 0.6 * kQtStartMs, "ms",
+         "(Qt 94 ms)");
+  Anchor("start-up CPU, median, 0.6x", "BM_StartUpToFirstFrame/21", "median_cpu_ms", 1, 0.6 * kQtStartCpuMs, "ms",
+         "(Qt 53 ms)");
+  Anchor("program peak RSS at start, 0.6x", "BM_StartUpToFirstFrame/21", "peak_rss_kib", 1, 0.6 * kQtStartRssKib,
+         "KiB", "(Qt 29084 KiB)");
+  for (const char* shape : kShapes) {
+    const std::string key = std::string("BM_NodeMemory/") + shape + "/1000000";
+    Anchor((std::string("peak memory per node, ") + shape).c_str(), key, "peak_bytes_per_node", 1, 64, "B",
+           "(Qt ~590 B)");
+  }
+  Anchor("idle CPU ticks in 2 s", "BM_IdleCpuTicks/21", "idle_ticks", 1, 0, "ticks", "");
+  std::printf("\nLabel editing and window memory\n");
+  PairRatio("label edit keystroke, 20k/100", "BM_LabelEditKeystroke/100/0", "BM_LabelEditKeystroke/20000/0", 1.5);
+  PairRatio("label edit keystroke (X11)", "BM_LabelEditKeystroke/100/1", "BM_LabelEditKeystroke/20000/1", 1.5);
+  Anchor("16000 x 16000: RSS growth", "BM_HugeWindowMemory/0", "grown_kib", 1, 20'000, "KiB", "");
+  Anchor("16000 x 16000, X11: growth", "BM_HugeWindowMemory/1", "grown_kib", 1, 20'000, "KiB", "");
+  Anchor("16000 x 16000 and back, X11", "BM_HugeWindowMemory/1", "kept_kib", 1, 5'000, "KiB", "");
+  Show("typing 20,000: last keys", "BM_LabelEditTyping/20000", "last_keys_us", "us");
+  Show("typing 20,000: RSS growth", "BM_LabelEditTyping/20000", "rss_growth_kib", "KiB");
+
+  std::printf("\nAt desktop scale 2 beside scale 1 (sample)\n");
+  Scaled("start-up to first frame", "BM_StartUpToFirstFrame/21", "BM_StartUpToFirstFrameAt2x/21");
+  Scaled("toggle", "BM_HideScrollBarsToggle/blocks/21", "BM_HideScrollBarsToggleAt2x/blocks/21");
+  Scaled("toggle (X11)", "BM_X11HideScrollBarsToggle/blocks/21", "BM_X11HideScrollBarsToggleAt2x/blocks/21");
+  if (const Figure* f = Find("BM_StartUpToFirstFrameAt2x/21"); f && f->Counters.count("peak_rss_kib"))
+    std::printf("  %-28s %10.0f KiB\n", "program peak RSS at start, 2x", f->Counters.at("peak_rss_kib"));
   std::printf("%s\n", FAllMet ? "No target missed." : "A target was missed.");
   std::fflush(stdout);
 }

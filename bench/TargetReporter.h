@@ -1,7 +1,11 @@
 #pragma once
-// The console output of Google Benchmark, followed by the figures set against their
-// targets: toggle and paint do not grow with N, fill / full expand and the class change
-// grow linearly, the idle program uses no CPU; memory and start-up as plain figures.
+// The console output of Google Benchmark, followed by each figure's growth set against
+// its target, and the figures set against the comparison toolkits' (anchors):
+//   flat    the time at 1M within 1.5x of the time at 21 (per shape);
+//   linear  the time at 1M within 12x of the time at 100k;
+//   depth   bounded by the depth of the rows shown: linear, for the deep chain.
+// Every growth row prints 1M/100k and 1M/21.  AllMet is false when a measured figure
+// missed its target.
 
 #include <benchmark/benchmark.h>
 
@@ -13,22 +17,30 @@ class TargetReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& Runs) override;
   void Finalize() override;
-  // False when a figure that was measured missed its target.
   bool AllMet() const { return FAllMet; }
 
  private:
   struct Figure {
-    double Seconds = 0;   // per iteration; the best repetition
+    double Seconds = 0;   // per iteration; the median of repeated runs
     std::map<std::string, double> Counters;
   };
-  // Suffix: the further arguments of a benchmark of several ("/1").
-  const Figure* Find(const std::string& Name, int Nodes, const std::string& Suffix = {}) const;
-  void Ratio(const char* Label, const std::string& Name, int Small, int Large, double Limit,
-             const std::string& Suffix = {});
-  void Counter(const char* Label, const std::string& Name, int Nodes, const std::string& Key, double Limit);
+  enum class Growth { Flat, Linear, Depth };
+  const Figure* Find(const std::string& Key) const;
+  // Name/shape/N, falling back to the sample under "blocks" for N = 21.
+  const Figure* Find(const std::string& Name, const std::string& Shape, int Nodes) const;
+  void GrowthRow(const char* Label, const std::string& Name, const std::string& Shape, Growth Target);
+  void Growths(const char* Label, const std::string& Name, Growth Blocks, Growth Wide, Growth Deep);
+  // Our figure (seconds per iteration, or a counter scaled by Scale) against a limit.
+  void Anchor(const char* Label, const std::string& Key, const std::string& Counter, double Scale, double Limit,
+              const char* Unit, const char* Source);
+  void Check(bool Met) { FAllMet = FAllMet && Met; }
+  // Two figures by their full names: the larger case within Limit times the smaller.
+  void PairRatio(const char* Label, const std::string& SmallKey, const std::string& LargeKey, double Limit);
+  // A counter, printed without a target.
+  void Show(const char* Label, const std::string& Key, const std::string& Counter, const char* Unit);
   // A figure of the sample at desktop scale 1 beside the same at scale 2.
   void Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo);
 
-  std::map<std::string, Figure> FFigures;   // "BM_Name/N"
+  std::map<std::string, Figure> FFigures;   // "BM_Name/shape/N"
   bool FAllMet = true;
 };

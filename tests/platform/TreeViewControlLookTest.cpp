@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Testing.h"
 #include "tests/platform/TreeViewTestModel.h"
 
@@ -138,6 +140,55 @@ TEST_F(TreeViewLookTest, ExplorerHighlightsTheItemUnderTheMouse) {
   EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), RGB(229, 243, 255));
   host_.MouseMove(label.right + 30, CentreY(9));
   EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), Window());
+}
+
+// What the tree's next WM_PAINT is asked to repaint, recorded on its way in.
+RECT g_painted{};
+WNDPROC g_treeProc = nullptr;
+LRESULT RecordPaint(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_PAINT) {
+    RECT r{};
+    GetUpdateRect(hwnd, &r, FALSE);
+    g_painted = r;
+  }
+  return CallWindowProcW(g_treeProc, hwnd, msg, wParam, lParam);
+}
+
+// A change of the hot row or of the selection repaints the rows it changes, no more.
+TEST_F(TreeViewLookTest, HoverAndSelectionRepaintOnlyTheRowsThatChange) {
+  UseExplorer();
+  host_.Focus();
+  g_treeProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(host_.tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordPaint)));
+  RECT client;
+  GetClientRect(host_.tree, &client);
+  const auto rows = [&](int first, int last) { return RECT{0, first * h_, client.right, (last + 1) * h_}; };
+  const int x = host_.ItemRect(b_).left + 3;
+  const struct {
+    const char* what;
+    std::function<void()> act;
+    RECT repainted;
+  } cases[] = {
+      {"hot row appears", [&] { host_.MouseMove(x, CentreY(3)); }, rows(3, 3)},
+      {"hot row moves down", [&] { host_.MouseMove(x, CentreY(4)); }, rows(3, 4)},
+      {"hot row moves up two", [&] { host_.MouseMove(x, CentreY(2)); }, rows(2, 4)},
+      {"selection appears", [&] { host_.Key(VK_DOWN); }, rows(0, 0)},
+      {"selection moves down", [&] { host_.Key(VK_DOWN); }, rows(0, 1)},
+      {"pointer leaves", [&] { host_.MouseMove(x, client.bottom + 30); }, rows(2, 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_painted = RECT{};
+    c.act();
+    EXPECT_EQ(g_painted.top, c.repainted.top);
+    EXPECT_EQ(g_painted.bottom, c.repainted.bottom);
+    EXPECT_EQ(g_painted.right, c.repainted.right);
+  }
+  SetWindowLongPtrW(host_.tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_treeProc));
+  const RECT label = host_.ItemRect(a1_);
+  EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), RGB(204, 232, 255)) << "the new selection is shown";
+  const RECT hot = host_.ItemRect(a2_);
+  EXPECT_EQ(host_.Pixel(hot.left + 1, hot.top + 1), Window()) << "no row stays hot";
 }
 
 TEST_F(TreeViewLookTest, LabelsCutByTheRightEdgeAreClipped) {

@@ -133,6 +133,24 @@ TEST_F(X11PresenterTest, PresentedFrameReachesTheWindow) {
   XDestroyImage(image);
 }
 
+// Where the server shares no memory (told so here), frames travel through the socket.
+TEST_F(X11PresenterTest, PresentedFrameReachesTheWindowWithoutSharedMemory) {
+  presenter_->MoveSurface(top_, {600, 160, 660, 190});
+  XWindowAttributes attrs;
+  ASSERT_TRUE(PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.x == 600; }));
+  setenv("SX_NO_SHM", "1", 1);
+  std::vector<std::uint32_t> pixels(60 * 30, 0xFF10A020u);
+  pixels[static_cast<std::size_t>(5 * 60 + 7)] = 0xFF0000FFu;
+  const platform::PixelBuffer frame{reinterpret_cast<const std::uint8_t*>(pixels.data()), 60, 30, 60 * 4};
+  presenter_->Present(top_, frame, {0, 0, 60, 30});
+  unsetenv("SX_NO_SHM");
+  XImage* image = ImageShowing(60, 30, 7, 5, 0x0000FFu);
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(XGetPixel(image, 0, 0) & 0xFFFFFF, 0x10A020u);
+  EXPECT_EQ(XGetPixel(image, 7, 5) & 0xFFFFFF, 0x0000FFu);
+  XDestroyImage(image);
+}
+
 TEST_F(X11PresenterTest, WindowCarriesTitleClassAndMotifHints) {
   Atom type;
   int format;

@@ -1,69 +1,125 @@
 #include "classlib/treeview/TreeNode.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "classlib/rtl/ClassBuilder.h"
-#include "classlib/treeview/CustomTreeView.h"
 #include "classlib/rtl/Format.h"
+#include "classlib/treeview/CustomTreeView.h"
 #include "classlib/treeview/TreeNodes.h"
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
+#include "treeview/NodeArena.h"
+
+namespace {
+
+// What few nodes carry: image indexes and Data, kept aside so that a node stays small.
+struct TNodeExtra {
+  int ImageIndex = -1;
+  int SelectedIndex = -1;
+  int StateIndex = -1;
+  int OverlayIndex = -1;
+  void* Data = nullptr;
+};
+
+std::unordered_map<const TTreeNode*, TNodeExtra>& Extras() {
+  static std::unordered_map<const TTreeNode*, TNodeExtra> extras;
+  return extras;
+}
+
+const TNodeExtra kNoExtra;
+
+}  // namespace
 
 SX_IMPLEMENT_CLASS(TTreeNode) {}
 
-TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwner(AOwner) {}
+TTreeNode::TTreeNode(TTreeNodes* AOwner) : FOwnerIndex(AOwner ? AOwner->FRegistryIndex : 0) {}
 
-TTreeNode::~TTreeNode() = default;
+TTreeNode::~TTreeNode() {
+  if (Has(kHasExtra)) Extras().erase(this);
+}
 
-TCustomTreeView* TTreeNode::TreeView() const { return FOwner ? FOwner->Owner() : nullptr; }
+TTreeNodes* TTreeNode::Owner() const { return TTreeNodes::Registered(FOwnerIndex); }
 
-TPersistent* TTreeNode::GetOwner() { return FOwner; }
+TCustomTreeView* TTreeNode::TreeView() const {
+  const TTreeNodes* owner = Owner();
+  return owner ? owner->Owner() : nullptr;
+}
+
+TPersistent* TTreeNode::GetOwner() { return Owner(); }
+
+TTreeNode* TTreeNode::At(TId Id) const { return Id ? TNodeArena::ArenaOf(this)->At(Id) : nullptr; }
+
+TTreeNode::TId TTreeNode::Id() const { return TNodeArena::IdOf(this); }
+
+bool TTreeNode::IsFirstSibling() const {
+  if (const TTreeNode* parent = Parent()) return parent->FFirstChild == Id();
+  const TTreeNodes* owner = Owner();
+  return owner && owner->FFirstRoot == Id();
+}
+
+TTreeNode* TTreeNode::GetLastChild() const {
+  const TTreeNode* first = GetFirstChild();
+  return first ? At(first->FPrev) : nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrevSibling() const { return FPrev && !IsFirstSibling() ? At(FPrev) : nullptr; }
 
 TTreeNode* TTreeNode::GetNext() const {
-  if (FFirstChild) return FFirstChild;
-  for (const TTreeNode* n = this; n; n = n->FParent)
-    if (n->FNext) return n->FNext;
+  if (FFirstChild) return At(FFirstChild);
+  for (const TTreeNode* n = this; n; n = n->Parent())
+    if (n->FNext) return At(n->FNext);
   return nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrev() const {
-  if (!FPrev) return FParent;
-  TTreeNode* n = FPrev;
-  while (n->FLastChild) n = n->FLastChild;
+  TTreeNode* n = GetPrevSibling();
+  if (!n) return Parent();
+  while (TTreeNode* last = n->GetLastChild()) n = last;
   return n;
 }
 
 TTreeNode* TTreeNode::GetNextVisible() const {
-  if (FExpanded && FFirstChild) return FFirstChild;
-  for (const TTreeNode* n = this; n; n = n->FParent)
-    if (n->FNext) return n->FNext;
+  if (Expanded() && FFirstChild) return At(FFirstChild);
+  for (const TTreeNode* n = this; n; n = n->Parent())
+    if (n->FNext) return At(n->FNext);
   return nullptr;
 }
 
 TTreeNode* TTreeNode::GetPrevVisible() const {
-  if (!FPrev) return FParent;
-  TTreeNode* n = FPrev;
-  while (n->FExpanded && n->FLastChild) n = n->FLastChild;
+  TTreeNode* n = GetPrevSibling();
+  if (!n) return Parent();
+  while (n->Expanded())
+    if (TTreeNode* last = n->GetLastChild()) n = last;
+    else break;
   return n;
 }
 
+int TTreeNode::Count() const {
+  const TTreeNodes* owner = Owner();
+  return owner && FFirstChild ? owner->ChildCount(this) : 0;
+}
+
 TTreeNode* TTreeNode::Item(int Index) const {
-  if (Index < 0 || Index >= FChildCount)
-    throw EListError(Format("Tree node \"%s\" has no child %d (it has %d)", {FText, Index, FChildCount}));
-  TTreeNode* n = FFirstChild;
-  for (int i = 0; i < Index; ++i) n = n->FNext;
+  const int count = Count();
+  if (Index < 0 || Index >= count)
+    throw EListError(Format("Tree node \"%s\" has no child %d (it has %d)", {Text(), Index, count}));
+  TTreeNode* n = GetFirstChild();
+  for (int i = 0; i < Index; ++i) n = At(n->FNext);
   return n;
 }
 
 int TTreeNode::Index() const {
-  int i = 0;
-  for (const TTreeNode* n = FPrev; n; n = n->FPrev) ++i;
-  return i;
+  const TTreeNodes* owner = Owner();
+  if (!owner || (!FParent && !FNext && !FPrev)) return 0;
+  const TTreeNode* parent = Parent();
+  owner->Refresh(parent);
+  return static_cast<int>(Position());
 }
 
 int TTreeNode::Level() const {
   int level = 0;
-  for (const TTreeNode* n = FParent; n; n = n->FParent) ++level;
+  for (const TTreeNode* n = Parent(); n; n = n->Parent()) ++level;
   return level;
 }
 
@@ -75,28 +131,58 @@ int TTreeNode::AbsoluteIndex() const {
 
 bool TTreeNode::HasAsParent(const TTreeNode* Ancestor) const {
   if (!Ancestor) return false;
-  for (const TTreeNode* n = FParent; n; n = n->FParent)
+  for (const TTreeNode* n = Parent(); n; n = n->Parent())
     if (n == Ancestor) return true;
   return false;
 }
 
 bool TTreeNode::IsVisible() const {
-  for (const TTreeNode* n = FParent; n; n = n->FParent)
-    if (!n->FExpanded) return false;
+  for (const TTreeNode* n = Parent(); n; n = n->Parent())
+    if (!n->Expanded()) return false;
   return true;
 }
 
 void TTreeNode::SetText(const String& Value) {
-  if (Value == FText) return;
-  FText = Value;
-  if (FOwner) FOwner->Changed(TVMC_TEXT, this);
+  if (Value == FText.View()) return;
+  FText.Assign(Value);
+  if (TTreeNodes* owner = Owner()) owner->Changed(TVMC_TEXT, this);
 }
 
 void TTreeNode::SetEnabled(bool Value) {
-  if (Value == FEnabled) return;
-  FEnabled = Value;
-  if (FOwner) FOwner->Changed(TVMC_TEXT, this);
+  if (Value == Enabled()) return;
+  Set(kEnabled, Value);
+  if (TTreeNodes* owner = Owner()) owner->Changed(TVMC_TEXT, this);
 }
+
+namespace {
+
+const TNodeExtra& ExtraOf(const TTreeNode* Node, bool Present) {
+  if (!Present) return kNoExtra;
+  auto it = Extras().find(Node);
+  return it == Extras().end() ? kNoExtra : it->second;
+}
+
+}  // namespace
+
+int TTreeNode::ImageIndex() const { return ExtraOf(this, Has(kHasExtra)).ImageIndex; }
+int TTreeNode::SelectedIndex() const { return ExtraOf(this, Has(kHasExtra)).SelectedIndex; }
+int TTreeNode::StateIndex() const { return ExtraOf(this, Has(kHasExtra)).StateIndex; }
+int TTreeNode::OverlayIndex() const { return ExtraOf(this, Has(kHasExtra)).OverlayIndex; }
+void* TTreeNode::Data() const { return ExtraOf(this, Has(kHasExtra)).Data; }
+
+// Setting a default value on a node without extras keeps it without.
+#define SX_SET_EXTRA(Field, Default)            \
+  if (!Has(kHasExtra) && Value == (Default)) return; \
+  Set(kHasExtra, true);                         \
+  Extras()[this].Field = Value;
+
+void TTreeNode::SetImageIndex(int Value) { SX_SET_EXTRA(ImageIndex, -1) }
+void TTreeNode::SetSelectedIndex(int Value) { SX_SET_EXTRA(SelectedIndex, -1) }
+void TTreeNode::SetStateIndex(int Value) { SX_SET_EXTRA(StateIndex, -1) }
+void TTreeNode::SetOverlayIndex(int Value) { SX_SET_EXTRA(OverlayIndex, -1) }
+void TTreeNode::SetData(void* Value) { SX_SET_EXTRA(Data, nullptr) }
+
+#undef SX_SET_EXTRA
 
 void TTreeNode::SetExpanded(bool Value) {
   if (Value) Expand(false);
@@ -104,11 +190,11 @@ void TTreeNode::SetExpanded(bool Value) {
 }
 
 void TTreeNode::Expand(bool Recurse) {
-  if (FOwner) FOwner->ChangeExpansion(this, true, Recurse);
+  if (TTreeNodes* owner = Owner()) owner->ChangeExpansion(this, true, Recurse);
 }
 
 void TTreeNode::Collapse(bool Recurse) {
-  if (FOwner) FOwner->ChangeExpansion(this, false, Recurse);
+  if (TTreeNodes* owner = Owner()) owner->ChangeExpansion(this, false, Recurse);
 }
 
 bool TTreeNode::Selected() const {
@@ -131,11 +217,11 @@ void TTreeNode::MakeVisible() {
     return;
   }
   std::vector<TTreeNode*> ancestors;
-  for (TTreeNode* n = FParent; n; n = n->FParent) ancestors.push_back(n);
+  for (TTreeNode* n = Parent(); n; n = n->Parent()) ancestors.push_back(n);
   for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-    if ((*it)->FExpanded) continue;
+    if ((*it)->Expanded()) continue;
     (*it)->Expand(false);
-    if (!(*it)->FExpanded) return;
+    if (!(*it)->Expanded()) return;
   }
 }
 
@@ -153,12 +239,13 @@ void TTreeNode::EndEdit(bool Cancel) {
 }
 
 void TTreeNode::Delete() {
-  if (FOwner) FOwner->Delete(this);
+  if (TTreeNodes* owner = Owner()) owner->Delete(this);
 }
 
 void TTreeNode::DeleteChildren() {
-  if (!FOwner) return;
-  while (FLastChild) FOwner->Delete(FLastChild);
+  TTreeNodes* owner = Owner();
+  if (!owner) return;
+  while (TTreeNode* last = GetLastChild()) owner->Delete(last);
 }
 
 void TTreeNode::Assign(TPersistent* Source) {
@@ -167,11 +254,12 @@ void TTreeNode::Assign(TPersistent* Source) {
     TPersistent::Assign(Source);
     return;
   }
-  SetText(source->FText);
-  FData = source->FData;
-  FImageIndex = source->FImageIndex;
-  FSelectedIndex = source->FSelectedIndex;
-  FStateIndex = source->FStateIndex;
-  FOverlayIndex = source->FOverlayIndex;
-  SetEnabled(source->FEnabled);
+  if (source == this) return;
+  SetText(source->Text());
+  SetData(source->Data());
+  SetImageIndex(source->ImageIndex());
+  SetSelectedIndex(source->SelectedIndex());
+  SetStateIndex(source->StateIndex());
+  SetOverlayIndex(source->OverlayIndex());
+  SetEnabled(source->Enabled());
 }

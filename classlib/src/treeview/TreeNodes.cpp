@@ -1,14 +1,19 @@
 #include "classlib/treeview/TreeNodes.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "classlib/rtl/ClassBuilder.h"
 #include "classlib/treeview/CustomTreeView.h"
 #include "classlib/classes/Filer.h"
 #include "classlib/rtl/Format.h"
+#include "classlib/classes/CustomMemoryStream.h"
 #include "classlib/classes/MemoryStream.h"
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
+#include "treeview/NodeArena.h"
+#include "treeview/SiblingIndex.h"
 
 namespace {
 
@@ -39,7 +44,7 @@ class TNodeDataWriter {
     U32(static_cast<std::uint32_t>(u));
     U32(static_cast<std::uint32_t>(u >> 32));
   }
-  void Text(const String& v) {
+  void Text(std::string_view v) {
     U32(static_cast<std::uint32_t>(v.size()));
     FBuffer.insert(FBuffer.end(), v.begin(), v.end());
   }
@@ -58,20 +63,35 @@ class TNodeDataWriter {
   std::vector<unsigned char> FBuffer;
 };
 
+// Reads the records straight from the bytes: from a memory stream's own memory, from
+// any other stream after taking its rest in one read.  The stream's position follows
+// what was read, also when the data turns out damaged.
 class TNodeDataReader {
  public:
-  explicit TNodeDataReader(TStream* Stream) : FStream(Stream), FEnd(Stream->Size()) {}
+  explicit TNodeDataReader(TStream* Stream) : FStream(Stream), FStart(Stream->Position()) {
+    const Int64 rest = std::max<Int64>(0, Stream->Size() - FStart);
+    if (auto* memory = dynamic_cast<TCustomMemoryStream*>(Stream)) {
+      FBytes = static_cast<const unsigned char*>(memory->Memory()) + FStart;
+    } else {
+      FCopy.resize(static_cast<std::size_t>(rest));
+      if (rest) Stream->ReadBuffer(FCopy.data(), rest);
+      Stream->SetPosition(FStart);
+      FBytes = FCopy.data();
+    }
+    FEnd = static_cast<std::size_t>(rest);
+  }
+  ~TNodeDataReader() { FStream->SetPosition(FStart + static_cast<Int64>(FAt)); }
+  TNodeDataReader(const TNodeDataReader&) = delete;
+  TNodeDataReader& operator=(const TNodeDataReader&) = delete;
 
   std::uint8_t U8() {
     Need(1, "a byte");
-    std::uint8_t v = 0;
-    FStream->ReadBuffer(&v, 1);
-    return v;
+    return FBytes[FAt++];
   }
   std::uint32_t U32(const char* What) {
     Need(4, What);
-    unsigned char b[4];
-    FStream->ReadBuffer(b, 4);
+    const unsigned char* b = FBytes + FAt;
+    FAt += 4;
     return static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
   }
@@ -81,12 +101,12 @@ class TNodeDataReader {
     const std::uint64_t hi = U32(What);
     return static_cast<std::int64_t>(lo | (hi << 32));
   }
-  String Text() {
+  std::string_view Text() {
     const std::uint32_t length = U32("the length of a node's text");
     Need(length, "a node's text");
-    String s(length, '\0');
-    if (length) FStream->ReadBuffer(s.data(), length);
-    return s;
+    const std::string_view text(reinterpret_cast<const char*>(FBytes + FAt), length);
+    FAt += length;
+    return text;
   }
   // A count of node records that the rest of the data could hold.
   std::uint32_t Count(const char* What) {
@@ -94,9 +114,10 @@ class TNodeDataReader {
     if (static_cast<Int64>(n) * kMinNodeRecord > Left()) Fail(Format("%s says %u, more than the data holds", {What, n}));
     return n;
   }
-  Int64 Left() { return FEnd - FStream->Position(); }
+  Int64 Left() const { return static_cast<Int64>(FEnd - FAt); }
   [[noreturn]] void Fail(const String& What) {
-    throw EReadError(Format("Tree view node data is damaged at byte %d: %s", {FStream->Position(), What}));
+    throw EReadError(
+        Format("Tree view node data is damaged at byte %d: %s", {FStart + static_cast<Int64>(FAt), What}));
   }
 
  private:
@@ -105,7 +126,11 @@ class TNodeDataReader {
   }
 
   TStream* FStream;
-  Int64 FEnd;
+  Int64 FStart;
+  const unsigned char* FBytes = nullptr;
+  std::size_t FAt = 0;
+  std::size_t FEnd = 0;
+  std::vector<unsigned char> FCopy;
 };
 
 // The node that follows Node's subtree in pre-order (null at the end of the tree).
@@ -115,20 +140,62 @@ const TTreeNode* SubtreeEnd(const TTreeNode* Node) {
   return nullptr;
 }
 
+// Lists of siblings at least this long get a row index; one that shrinks below half of
+// it loses it again.
+constexpr std::uint32_t kIndexMin = 64;
+
+std::vector<TTreeNodes*>& Registry() {
+  static std::vector<TTreeNodes*> registry{nullptr};
+  return registry;
+}
+
+std::vector<std::uint32_t>& FreeRegistrySlots() {
+  static std::vector<std::uint32_t> slots;
+  return slots;
+}
+
 }  // namespace
 
 SX_IMPLEMENT_CLASS(TTreeNodes) {}
 
-TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner) {}
+TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner), FArena(std::make_unique<TNodeArena>()) {
+  auto& slots = FreeRegistrySlots();
+  if (slots.empty()) {
+    FRegistryIndex = static_cast<std::uint32_t>(Registry().size());
+    Registry().push_back(this);
+  } else {
+    FRegistryIndex = slots.back();
+    slots.pop_back();
+    Registry()[FRegistryIndex] = this;
+  }
+}
 
-TTreeNodes::~TTreeNodes() = default;
+TTreeNodes::~TTreeNodes() {
+  FIndexes.clear();
+  FArena.reset();
+  Registry()[FRegistryIndex] = nullptr;
+  FreeRegistrySlots().push_back(FRegistryIndex);
+}
+
+TTreeNodes* TTreeNodes::Registered(std::uint32_t Index) { return Index ? Registry()[Index] : nullptr; }
 
 TPersistent* TTreeNodes::GetOwner() { return FOwner; }
+
+int TTreeNodes::Count() const { return static_cast<int>(FArena->Live()); }
+
+TTreeNode* TTreeNodes::At(TId Id) const { return Id ? FArena->At(Id) : nullptr; }
+
+TTreeNode* TTreeNodes::GetFirstNode() const { return At(FFirstRoot); }
+
+TTreeNode* TTreeNodes::LastOf(const TTreeNode* Parent) const {
+  const TTreeNode* first = At(Parent ? Parent->FFirstChild : FFirstRoot);
+  return first ? At(first->FPrev) : nullptr;
+}
 
 TTreeNode* TTreeNodes::Item(int Index) const {
   if (Index < 0 || Index >= Count())
     throw EListError(Format("Tree node index %d out of bounds (the tree has %d nodes)", {Index, Count()}));
-  TTreeNode* n = FFirstRoot;
+  TTreeNode* n = GetFirstNode();
   int k = 0;
   if (FCacheNode) {
     if (FCacheIndex <= Index) {
@@ -148,12 +215,12 @@ TTreeNode* TTreeNodes::Item(int Index) const {
 TTreeNode* TTreeNodes::Add(TTreeNode* Sibling, const String& S) { return AddObject(Sibling, S, nullptr); }
 
 TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const String& S, void* Data) {
-  return InsertNode(Sibling ? Sibling->FParent : nullptr, nullptr, S, Data);
+  return InsertNode(Sibling ? Sibling->Parent() : nullptr, nullptr, S, Data);
 }
 
 TTreeNode* TTreeNodes::AddFirst(TTreeNode* Sibling, const String& S) {
-  TTreeNode* parent = Sibling ? Sibling->FParent : nullptr;
-  return InsertNode(parent, parent ? parent->FFirstChild : FFirstRoot, S, nullptr);
+  TTreeNode* parent = Sibling ? Sibling->Parent() : nullptr;
+  return InsertNode(parent, parent ? parent->GetFirstChild() : GetFirstNode(), S, nullptr);
 }
 
 TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const String& S) { return AddChildObject(Parent, S, nullptr); }
@@ -163,15 +230,15 @@ TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const String& S, void* 
 }
 
 TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* Parent, const String& S) {
-  return InsertNode(Parent, Parent ? Parent->FFirstChild : FFirstRoot, S, nullptr);
+  return InsertNode(Parent, Parent ? Parent->GetFirstChild() : GetFirstNode(), S, nullptr);
 }
 
 TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const String& S) {
-  return InsertNode(Sibling ? Sibling->FParent : nullptr, Sibling, S, nullptr);
+  return InsertNode(Sibling ? Sibling->Parent() : nullptr, Sibling, S, nullptr);
 }
 
 TTreeNode* TTreeNodes::InsertNode(TTreeNode* Parent, TTreeNode* Before, const String& S, void* Data) {
-  if ((Parent && Parent->FOwner != this) || (Before && Before->FOwner != this))
+  if ((Parent && !FArena->Holds(Parent)) || (Before && !FArena->Holds(Before)))
     throw EInvalidOperation("Cannot add a tree node next to a node of another tree");
   TTreeNode* node = NewNode(S, Data);
   Link(node, Parent, Before);
@@ -180,95 +247,214 @@ TTreeNode* TTreeNodes::InsertNode(TTreeNode* Parent, TTreeNode* Before, const St
   return node;
 }
 
-TTreeNode* TTreeNodes::NewNode(const String& S, void* Data) {
-  auto node = std::make_unique<TTreeNode>(this);
-  node->FText = S;
-  node->FData = Data;
-  node->FSlot = FNodes.size();
-  FNodes.push_back(std::move(node));
-  return FNodes.back().get();
+TTreeNode* TTreeNodes::NewNode(std::string_view S, void* Data) {
+  TTreeNode* node = FArena->New(this);
+  try {
+    node->FText.Assign(S);
+    node->SetData(Data);
+  } catch (...) {
+    FArena->Delete(node);
+    throw;
+  }
+  return node;
 }
 
-void TTreeNodes::Link(TTreeNode* Node, TTreeNode* Parent, TTreeNode* Before) {
-  TTreeNode*& first = Parent ? Parent->FFirstChild : FFirstRoot;
-  TTreeNode*& last = Parent ? Parent->FLastChild : FLastRoot;
-  Node->FParent = Parent;
-  Node->FNext = Before;
-  Node->FPrev = Before ? Before->FPrev : last;
-  if (Node->FPrev) Node->FPrev->FNext = Node;
-  else first = Node;
-  if (Before) Before->FPrev = Node;
-  else last = Node;
-  if (Parent) ++Parent->FChildCount;
-  PropagateRows(Node, Node->FVisibleRows);
+void TTreeNodes::Link(TTreeNode* Node, TTreeNode* Parent, TTreeNode* Before, bool Bulk) {
+  const TId id = Node->Id();
+  TId& first = FirstOf(Parent);
+  std::uint32_t& state = StateOf(Parent);
+  Node->FParent = Parent ? Parent->Id() : 0;
+  bool appended = true;
+  if (!first) {
+    first = id;
+    Node->FPrev = id;
+    Node->FNext = 0;
+    Node->SetPosition(0);
+  } else if (!Before) {
+    TTreeNode* head = At(first);
+    TTreeNode* last = At(head->FPrev);
+    last->FNext = id;
+    Node->FPrev = head->FPrev;
+    Node->FNext = 0;
+    head->FPrev = id;
+    Node->SetPosition(last->Position() + 1);
+  } else {
+    appended = false;
+    const TId before = Before->Id();
+    Node->FNext = before;
+    Node->FPrev = Before->FPrev;
+    if (first == before) first = id;
+    else At(Before->FPrev)->FNext = id;
+    Before->FPrev = id;
+    state |= TTreeNode::kChildrenRenumber;
+  }
   InvalidateCache();
+  if (Bulk) return;
+  if (appended && !(state & TTreeNode::kChildrenRenumber)) {
+    if (TSiblingIndex* index = IndexOf(Parent)) index->Append(Node);
+    else if (Node->Position() + 1 >= kIndexMin) RefreshCounted(Parent, Node->Position() + 1);
+  }
+  PropagateAbove(Parent, Node->FVisibleRows);
 }
 
 void TTreeNodes::Unlink(TTreeNode* Node) {
   PropagateRows(Node, -Node->FVisibleRows);
-  TTreeNode* parent = Node->FParent;
-  TTreeNode*& first = parent ? parent->FFirstChild : FFirstRoot;
-  TTreeNode*& last = parent ? parent->FLastChild : FLastRoot;
-  if (Node->FPrev) Node->FPrev->FNext = Node->FNext;
-  else first = Node->FNext;
-  if (Node->FNext) Node->FNext->FPrev = Node->FPrev;
-  else last = Node->FPrev;
-  if (parent) --parent->FChildCount;
-  Node->FParent = Node->FNext = Node->FPrev = nullptr;
+  TTreeNode* parent = Node->Parent();
+  TId& first = FirstOf(parent);
+  std::uint32_t& state = StateOf(parent);
+  const bool wasLast = Node->FNext == 0;
+  TTreeNode* head = At(first);
+  if (head == Node) {
+    if (Node->FNext) {
+      At(Node->FNext)->FPrev = Node->FPrev;
+      first = Node->FNext;
+      state |= TTreeNode::kChildrenRenumber;
+    } else {
+      first = 0;
+    }
+  } else {
+    At(Node->FPrev)->FNext = Node->FNext;
+    if (Node->FNext) {
+      At(Node->FNext)->FPrev = Node->FPrev;
+      state |= TTreeNode::kChildrenRenumber;
+    } else {
+      head->FPrev = Node->FPrev;
+    }
+  }
+  if (wasLast)
+    if (TSiblingIndex* index = IndexOf(parent)) index->RemoveLast(Node->Position());
+  Node->FParent = Node->FNext = Node->FPrev = 0;
   InvalidateCache();
 }
 
-void TTreeNodes::Release(TTreeNode* Node) {
-  const std::size_t slot = Node->FSlot;
-  if (slot + 1 != FNodes.size()) {
-    std::swap(FNodes[slot], FNodes.back());
-    FNodes[slot]->FSlot = slot;
+TSiblingIndex* TTreeNodes::IndexOf(const TTreeNode* Parent) const {
+  const std::uint32_t state = StateOf(Parent);
+  if (!(state & TTreeNode::kChildrenIndexed) || (state & TTreeNode::kChildrenRenumber)) return nullptr;
+  return FIndexes.find(Parent)->second.get();
+}
+
+void TTreeNodes::Refresh(const TTreeNode* Parent) const {
+  if (!(StateOf(Parent) & TTreeNode::kChildrenRenumber)) return;
+  std::uint32_t count = 0;
+  for (const TTreeNode* c = At(Parent ? Parent->FFirstChild : FFirstRoot); c; c = At(c->FNext)) c->SetPosition(count++);
+  RefreshCounted(Parent, count);
+}
+
+void TTreeNodes::RefreshCounted(const TTreeNode* Parent, std::uint32_t Children) const {
+  std::uint32_t& state = StateOf(Parent);
+  state &= ~TTreeNode::kChildrenRenumber;
+  const bool indexed = (state & TTreeNode::kChildrenIndexed) != 0;
+  if (Children >= kIndexMin || (indexed && Children >= kIndexMin / 2)) {
+    auto& index = FIndexes[Parent];
+    if (!index) index = std::make_unique<TSiblingIndex>();
+    index->Build(*FArena, At(Parent ? Parent->FFirstChild : FFirstRoot));
+    state |= TTreeNode::kChildrenIndexed;
+  } else if (indexed) {
+    FIndexes.erase(Parent);
+    state &= ~TTreeNode::kChildrenIndexed;
   }
-  FNodes.pop_back();
+}
+
+int TTreeNodes::ChildCount(const TTreeNode* Parent) const {
+  Refresh(Parent);
+  const TTreeNode* last = LastOf(Parent);
+  return last ? static_cast<int>(last->Position()) + 1 : 0;
+}
+
+int TTreeNodes::ChildRows(const TTreeNode* Parent) const {
+  Refresh(Parent);
+  if (const TSiblingIndex* index = IndexOf(Parent)) return static_cast<int>(index->Total());
+  int rows = 0;
+  for (const TTreeNode* c = At(Parent ? Parent->FFirstChild : FFirstRoot); c; c = At(c->FNext)) rows += c->FVisibleRows;
+  return rows;
+}
+
+int TTreeNodes::RowsBefore(const TTreeNode* Node) const {
+  const TTreeNode* parent = Node->Parent();
+  Refresh(parent);
+  if (const TSiblingIndex* index = IndexOf(parent)) return index->RowsBefore(*FArena, Node);
+  int rows = 0;
+  for (const TTreeNode* c = At(parent ? parent->FFirstChild : FFirstRoot); c && c != Node; c = At(c->FNext))
+    rows += c->FVisibleRows;
+  return rows;
+}
+
+const TTreeNode* TTreeNodes::ChildAtRow(const TTreeNode* Parent, int& Row) const {
+  Refresh(Parent);
+  if (const TSiblingIndex* index = IndexOf(Parent)) return index->Find(*FArena, Row);
+  for (const TTreeNode* c = At(Parent ? Parent->FFirstChild : FFirstRoot); c; c = At(c->FNext)) {
+    if (Row < c->FVisibleRows) return c;
+    Row -= c->FVisibleRows;
+  }
+  return nullptr;
 }
 
 void TTreeNodes::PropagateRows(TTreeNode* Node, int Delta) {
   if (Delta == 0) return;
-  for (TTreeNode* p = Node->FParent;; p = p->FParent) {
+  TTreeNode* parent = Node->Parent();
+  if (TSiblingIndex* index = IndexOf(parent)) index->Add(Node->Position(), Delta);
+  PropagateAbove(parent, Delta);
+}
+
+void TTreeNodes::PropagateAbove(TTreeNode* Parent, int Delta) {
+  if (Delta == 0) return;
+  for (TTreeNode* p = Parent;;) {
     if (!p) {
       FRootRows += Delta;
       return;
     }
-    p->FChildRows += Delta;
-    if (!p->FExpanded) return;
+    if (!p->Expanded()) return;
     p->FVisibleRows += Delta;
+    TTreeNode* above = p->Parent();
+    if (TSiblingIndex* index = IndexOf(above)) index->Add(p->Position(), Delta);
+    p = above;
   }
 }
 
 void TTreeNodes::Recount(TTreeNode* Root) {
-  TTreeNode* n = Root ? Root : FLastRoot;
-  if (!n) {
-    FRootRows = 0;
-    return;
-  }
-  while (n->FLastChild) n = n->FLastChild;
-  // Reverse pre-order visits every child before its parent.
-  for (;;) {
+  // Reverse pre-order visits every child before its parent.  The walk carries each
+  // node's number, which it read from a link, so that no step has to work it out.
+  const TNodeArena& arena = *FArena;
+  TId id = Root ? Root->Id() : (FFirstRoot ? arena.At(FFirstRoot)->FPrev : 0);
+  const auto deepestLast = [&](TId from) {
+    for (TTreeNode* n = arena.At(from); n->FFirstChild; n = arena.At(from)) from = arena.At(n->FFirstChild)->FPrev;
+    return from;
+  };
+  if (id) id = deepestLast(id);
+  while (id) {
+    TTreeNode* n = arena.At(id);
     int rows = 0;
-    for (TTreeNode* c = n->FFirstChild; c; c = c->FNext) rows += c->FVisibleRows;
-    n->FChildRows = rows;
-    n->FVisibleRows = 1 + (n->FExpanded ? rows : 0);
+    std::uint32_t count = 0;
+    for (TId c = n->FFirstChild; c;) {
+      TTreeNode* child = arena.At(c);
+      child->SetPosition(count++);
+      rows += child->FVisibleRows;
+      c = child->FNext;
+    }
+    n->FVisibleRows = 1 + (n->Expanded() ? rows : 0);
+    RefreshCounted(n, count);
     if (n == Root) return;
-    n = n->GetPrev();
-    if (!n) break;
+    const TId first = n->FParent ? arena.At(n->FParent)->FFirstChild : FFirstRoot;
+    id = id != first ? deepestLast(n->FPrev) : n->FParent;
   }
+  std::uint32_t count = 0;
   int rows = 0;
-  for (TTreeNode* r = FFirstRoot; r; r = r->FNext) rows += r->FVisibleRows;
+  for (TTreeNode* r = GetFirstNode(); r; r = At(r->FNext)) {
+    r->SetPosition(count++);
+    rows += r->FVisibleRows;
+  }
+  RefreshCounted(nullptr, count);
   FRootRows = rows;
 }
 
 void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {
-  std::vector<TTreeNode*> changed;
+  // By number, half the size of pointers: expanding a deep chain changes every node.
+  std::vector<TId> changed;
   auto visit = [&](TTreeNode* n) {
-    if (!n->FFirstChild || n->FExpanded == Expand) return;
+    if (!n->FFirstChild || n->Expanded() == Expand) return;
     if (FOwner && !(Expand ? FOwner->CanExpand(n) : FOwner->CanCollapse(n))) return;
-    n->FExpanded = Expand;
-    changed.push_back(n);
+    n->Set(TTreeNode::kExpanded, Expand);
+    changed.push_back(n->Id());
   };
   if (!Recurse) {
     if (Node) visit(Node);
@@ -276,46 +462,55 @@ void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {
     const TTreeNode* end = SubtreeEnd(Node);
     for (TTreeNode* n = Node; n != end; n = n->GetNext()) visit(n);
   } else {
-    for (TTreeNode* n = FFirstRoot; n; n = n->GetNext()) visit(n);
+    for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) visit(n);
   }
   if (changed.empty()) return;
 
   if (Node) {
     const int before = Node->FVisibleRows;
     if (Recurse) Recount(Node);
-    else Node->FVisibleRows = 1 + (Node->FExpanded ? Node->FChildRows : 0);
+    else Node->FVisibleRows = 1 + (Node->Expanded() ? ChildRows(Node) : 0);
     PropagateRows(Node, Node->FVisibleRows - before);
   } else {
     Recount(nullptr);
   }
 
   if (Expand) {
-    if (Node && Node->FExpanded) Changed(TVMC_EXPANDED, Node);
+    if (Node && Node->Expanded()) Changed(TVMC_EXPANDED, Node);
     else Changed(TVMC_RESET, nullptr);
   } else {
-    // The control moves a hidden selection up to the collapsed node that hides it.
-    for (TTreeNode* n : changed)
-      if (n->IsVisible()) Changed(TVMC_EXPANDED, n);
+    // The control moves a hidden selection up to the collapsed node that hides it: it
+    // hears of the collapsed nodes still shown, found in one walk over the rows.
+    if (!Node || Node->IsVisible()) {
+      for (TId id : changed) At(id)->Set(TTreeNode::kMark, true);
+      const TTreeNode* end = Node ? SubtreeEnd(Node) : nullptr;
+      for (TTreeNode* n = Node ? Node : GetFirstNode(); n && n != end; n = n->GetNextVisible())
+        if (n->Has(TTreeNode::kMark)) Changed(TVMC_EXPANDED, n);
+      // The notices may have had nodes deleted.
+      for (TId id : changed)
+        if (FArena->Alive(id)) At(id)->Set(TTreeNode::kMark, false);
+    }
   }
   if (FOwner)
-    for (TTreeNode* n : changed) {
-      if (Expand) FOwner->Expand(n);
-      else FOwner->Collapse(n);
+    for (TId id : changed) {
+      if (!FArena->Alive(id)) continue;
+      if (Expand) FOwner->Expand(At(id));
+      else FOwner->Collapse(At(id));
     }
 }
 
 void TTreeNodes::SetExpanded(HTREEITEM item, bool expanded) {
   TTreeNode* node = ToNode(item);
-  if (!node || node->FExpanded == expanded) return;
-  node->FExpanded = expanded;
+  if (!node || node->Expanded() == expanded) return;
+  node->Set(TTreeNode::kExpanded, expanded);
   const int before = node->FVisibleRows;
-  node->FVisibleRows = 1 + (expanded ? node->FChildRows : 0);
+  node->FVisibleRows = 1 + (expanded ? ChildRows(node) : 0);
   PropagateRows(node, node->FVisibleRows - before);
 }
 
 void TTreeNodes::Delete(TTreeNode* Node) {
   if (!Node) return;
-  if (Node->FOwner != this) throw EInvalidOperation("Cannot delete a tree node of another tree");
+  if (!FArena->Holds(Node)) throw EInvalidOperation("Cannot delete a tree node of another tree");
   DeleteSubtree(Node, true);
 }
 
@@ -330,14 +525,17 @@ void TTreeNodes::DeleteSubtree(TTreeNode* Node, bool RaiseEvents) {
       for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) FOwner->Delete(*it);
   }
   Unlink(Node);
-  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) Release(*it);
+  for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
+    if ((*it)->Has(TTreeNode::kChildrenIndexed)) FIndexes.erase(*it);
+    FArena->Delete(*it);
+  }
 }
 
 void TTreeNodes::Clear() {
-  if (FNodes.empty()) return;
+  if (Count() == 0) return;
   BeginUpdate();
   try {
-    while (FLastRoot) DeleteSubtree(FLastRoot, true);
+    while (TTreeNode* last = LastOf(nullptr)) DeleteSubtree(last, true);
   } catch (...) {
     EndUpdate();
     throw;
@@ -390,18 +588,16 @@ void TTreeNodes::DefineProperties(TFiler* Filer) {
 void TTreeNodes::WriteData(TStream* Stream) const {
   TNodeDataWriter out(Stream);
   out.U8(kNodeDataVersion);
-  std::uint32_t roots = 0;
-  for (TTreeNode* r = FFirstRoot; r; r = r->FNext) ++roots;
-  out.U32(roots);
-  for (TTreeNode* n = FFirstRoot; n; n = n->GetNext()) {
-    out.Text(n->FText);
-    out.I32(n->FImageIndex);
-    out.I32(n->FSelectedIndex);
-    out.I32(n->FStateIndex);
-    out.I32(n->FOverlayIndex);
-    out.I64(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(n->FData)));
-    out.U8(static_cast<std::uint8_t>((n->FExpanded ? kFlagExpanded : 0) | (n->FEnabled ? kFlagEnabled : 0)));
-    out.U32(static_cast<std::uint32_t>(n->FChildCount));
+  out.U32(static_cast<std::uint32_t>(ChildCount(nullptr)));
+  for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) {
+    out.Text(n->FText.View());
+    out.I32(n->ImageIndex());
+    out.I32(n->SelectedIndex());
+    out.I32(n->StateIndex());
+    out.I32(n->OverlayIndex());
+    out.I64(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(n->Data())));
+    out.U8(static_cast<std::uint8_t>((n->Expanded() ? kFlagExpanded : 0) | (n->Enabled() ? kFlagEnabled : 0)));
+    out.U32(static_cast<std::uint32_t>(ChildCount(n)));
     out.RecordDone();
   }
   out.Flush();
@@ -424,17 +620,20 @@ void TTreeNodes::ReadData(TStream* Stream) {
         levels.pop_back();
         continue;
       }
-      --levels.back().Left;
+      // A level whose last child this is goes now, not after the child's subtree: a
+      // chain then keeps one level, not one per node.
+      TTreeNode* parent = levels.back().Parent;
+      if (--levels.back().Left == 0) levels.pop_back();
       TTreeNode* node = NewNode(in.Text(), nullptr);
-      node->FImageIndex = in.I32("an image index");
-      node->FSelectedIndex = in.I32("a selected index");
-      node->FStateIndex = in.I32("a state index");
-      node->FOverlayIndex = in.I32("an overlay index");
-      node->FData = reinterpret_cast<void*>(static_cast<std::intptr_t>(in.I64("a node's data")));
+      Link(node, parent, nullptr, true);
+      node->SetImageIndex(in.I32("an image index"));
+      node->SetSelectedIndex(in.I32("a selected index"));
+      node->SetStateIndex(in.I32("a state index"));
+      node->SetOverlayIndex(in.I32("an overlay index"));
+      node->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(in.I64("a node's data"))));
       const std::uint8_t flags = in.U8();
-      node->FExpanded = (flags & kFlagExpanded) != 0;
-      node->FEnabled = (flags & kFlagEnabled) != 0;
-      Link(node, levels.back().Parent, nullptr);
+      node->Set(TTreeNode::kExpanded, (flags & kFlagExpanded) != 0);
+      node->Set(TTreeNode::kEnabled, (flags & kFlagEnabled) != 0);
       const std::uint32_t children = in.Count("a node's count of children");
       if (children) levels.push_back({node, children});
     }
@@ -448,27 +647,52 @@ void TTreeNodes::ReadData(TStream* Stream) {
 }
 
 HTREEITEM TTreeNodes::GetFirstChild(HTREEITEM parent) const {
-  return ToItem(parent ? ToNode(parent)->FFirstChild : FFirstRoot);
+  return ToItem(parent ? ToNode(parent)->GetFirstChild() : GetFirstNode());
 }
 
-HTREEITEM TTreeNodes::GetLastChild(HTREEITEM parent) const {
-  return ToItem(parent ? ToNode(parent)->FLastChild : FLastRoot);
+HTREEITEM TTreeNodes::GetLastChild(HTREEITEM parent) const { return ToItem(LastOf(ToNode(parent))); }
+
+HTREEITEM TTreeNodes::GetNextSibling(HTREEITEM item) const {
+  return item ? ToItem(ToNode(item)->GetNextSibling()) : nullptr;
 }
 
-HTREEITEM TTreeNodes::GetNextSibling(HTREEITEM item) const { return item ? ToItem(ToNode(item)->FNext) : nullptr; }
+HTREEITEM TTreeNodes::GetPrevSibling(HTREEITEM item) const {
+  return item ? ToItem(ToNode(item)->GetPrevSibling()) : nullptr;
+}
 
-HTREEITEM TTreeNodes::GetPrevSibling(HTREEITEM item) const { return item ? ToItem(ToNode(item)->FPrev) : nullptr; }
-
-HTREEITEM TTreeNodes::GetParent(HTREEITEM item) const { return item ? ToItem(ToNode(item)->FParent) : nullptr; }
+HTREEITEM TTreeNodes::GetParent(HTREEITEM item) const { return item ? ToItem(ToNode(item)->Parent()) : nullptr; }
 
 int TTreeNodes::GetVisibleRowCount(HTREEITEM item) const {
   return item ? ToNode(item)->FVisibleRows : FRootRows;
 }
 
-std::string_view TTreeNodes::GetText(HTREEITEM item) const {
-  return item ? std::string_view(ToNode(item)->FText) : std::string_view();
+int TTreeNodes::GetVisibleRow(HTREEITEM item) const {
+  const TTreeNode* node = ToNode(item);
+  if (!node || !node->IsVisible()) return -1;
+  int row = 0;
+  for (const TTreeNode* n = node; n;) {
+    row += RowsBefore(n);
+    n = n->Parent();
+    if (n) ++row;
+  }
+  return row;
 }
 
-bool TTreeNodes::IsExpanded(HTREEITEM item) const { return item && ToNode(item)->FExpanded; }
+HTREEITEM TTreeNodes::GetItemAtRow(int row) const {
+  if (row < 0 || row >= FRootRows) return nullptr;
+  const TTreeNode* parent = nullptr;
+  for (;;) {
+    const TTreeNode* child = ChildAtRow(parent, row);
+    if (!child || row == 0) return ToItem(child);
+    --row;
+    parent = child;
+  }
+}
 
-bool TTreeNodes::IsEnabled(HTREEITEM item) const { return !item || ToNode(item)->FEnabled; }
+std::string_view TTreeNodes::GetText(HTREEITEM item) const {
+  return item ? ToNode(item)->FText.View() : std::string_view();
+}
+
+bool TTreeNodes::IsExpanded(HTREEITEM item) const { return item && ToNode(item)->Expanded(); }
+
+bool TTreeNodes::IsEnabled(HTREEITEM item) const { return !item || ToNode(item)->Enabled(); }

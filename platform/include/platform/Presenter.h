@@ -23,6 +23,7 @@ struct SurfaceInfo {
   bool maximizeBox = false;
   bool decorated = true;      // false: a tooltip or other borderless popup
   bool modal = false;         // a message box
+  bool passesPointer = false; // the pointer acts on what lies below (a tip: WS_EX_TRANSPARENT)
   HWND owner = nullptr;       // the transient-for window
   // A resizable surface: the smallest size the person may drag it to, the desktop's
   // frame included (the window's minimum track size).

@@ -27,6 +27,11 @@ class ITreeViewModel {
   virtual int GetVisibleRowCount(HTREEITEM item) const = 0;
   // Number of items in all, expanded or not.
   virtual int GetItemCount() const = 0;
+  // The row of an item counted from the first row, -1 when an ancestor is collapsed; the
+  // item at a row, null when out of range.  By default walks the siblings along the
+  // path; a model with an index of its rows answers in O(depth x log siblings).
+  virtual int GetVisibleRow(HTREEITEM item) const;
+  virtual HTREEITEM GetItemAtRow(int row) const;
 
   // Item data.  Text is UTF-8 and stays valid until the item's next change.
   virtual std::string_view GetText(HTREEITEM item) const = 0;

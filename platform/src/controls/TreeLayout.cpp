@@ -94,35 +94,9 @@ bool TreeLayout::IsSelfOrDescendant(HTREEITEM item, HTREEITEM ancestor) const {
 
 int TreeLayout::TotalRows() const { return model_ ? std::max(0, model_->GetVisibleRowCount(nullptr)) : 0; }
 
-int TreeLayout::RowOf(HTREEITEM item) const {
-  if (!IsVisible(item)) return -1;
-  int row = 0;
-  for (HTREEITEM it = item; it;) {
-    for (HTREEITEM s = model_->GetPrevSibling(it); s; s = model_->GetPrevSibling(s)) {
-      row += model_->GetVisibleRowCount(s);
-    }
-    it = model_->GetParent(it);
-    if (it) ++row;
-  }
-  return row;
-}
+int TreeLayout::RowOf(HTREEITEM item) const { return model_ && item ? model_->GetVisibleRow(item) : -1; }
 
-HTREEITEM TreeLayout::ItemAt(int row) const {
-  if (!model_ || row < 0 || row >= TotalRows()) return nullptr;
-  HTREEITEM it = model_->GetFirstChild(nullptr);
-  while (it) {
-    const int rows = model_->GetVisibleRowCount(it);
-    if (row < rows) {
-      if (row == 0) return it;
-      --row;
-      it = model_->GetFirstChild(it);
-    } else {
-      row -= rows;
-      it = model_->GetNextSibling(it);
-    }
-  }
-  return nullptr;
-}
+HTREEITEM TreeLayout::ItemAt(int row) const { return model_ ? model_->GetItemAtRow(row) : nullptr; }
 
 HTREEITEM TreeLayout::TopItem() {
   Update();

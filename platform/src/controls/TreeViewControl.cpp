@@ -129,7 +129,7 @@ LRESULT TreeViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(edit_);
     case TVM_SETITEMHEIGHT: return OnSetItemHeight(wParam);
     case TVM_GETITEMHEIGHT: return layout_.ItemHeight();
-    case TVM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(tooltip_);
+    case TVM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(Tooltip());
     default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
 }
@@ -140,11 +140,6 @@ LRESULT TreeViewControl::OnCreate() {
   RECT client;
   GetClientRect(hwnd_, &client);
   layout_.SetClientSize(client.right, client.bottom);
-  if (!(Style() & TVS_NOTOOLTIPS)) {
-    tooltip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, TOOLTIPS_CLASSW, nullptr, WS_POPUP,
-                               0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
-    if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  }
   UpdateScrollBars();
   return 0;
 }
@@ -456,7 +451,8 @@ bool TreeViewControl::Select(HTREEITEM item, UINT action, bool notify) {
   if (!Alive()) return false;
   if (item) EnsureVisible(item, notify);
   if (!Alive()) return false;
-  InvalidateRect(hwnd_, nullptr, FALSE);
+  InvalidateItem(old);
+  InvalidateItem(item);
   if (notify) {
     NMTREEVIEWW nm;
     nm.action = action;
@@ -484,13 +480,26 @@ bool TreeViewControl::EnsureVisible(HTREEITEM item, bool notify) {
   }
   const int row = layout_.RowOf(item);
   if (row < 0) return false;
+  const bool changed = layout_.Dirty();
   layout_.Update();
   const int top = layout_.TopRow();
   const int rows = layout_.FullRows();
   if (row < top) ScrollTo(row);
   else if (row >= top + rows) ScrollTo(row - rows + 1);
-  else Refresh();
+  else if (changed) Refresh();
   return true;
+}
+
+void TreeViewControl::InvalidateItem(HTREEITEM item) {
+  if (!item || !redraw_) return;
+  if (layout_.Dirty()) {
+    InvalidateRect(hwnd_, nullptr, FALSE);
+    return;
+  }
+  if (const TreeRow* row = layout_.RowOnScreen(item)) {
+    const RECT rect = layout_.RowRect(*row);
+    InvalidateRect(hwnd_, &rect, FALSE);
+  }
 }
 
 void TreeViewControl::ScrollTo(int row) {
@@ -835,16 +844,19 @@ LRESULT TreeViewControl::OnMouseMove(LPARAM lParam) {
   const bool onLabel = item && (info.flags & TVHT_ONITEMLABEL);
   const bool onButton = item && (info.flags & TVHT_ONITEMBUTTON);
   if (item != hot_ || onButton != hotButton_) {
+    if (Explorer()) {
+      InvalidateItem(hot_);
+      InvalidateItem(item);
+    }
     hot_ = item;
     hotButton_ = onButton;
-    if (Explorer()) InvalidateRect(hwnd_, nullptr, FALSE);
   }
   HTREEITEM candidate = onLabel ? item : nullptr;
   if (candidate == tipCandidate_) return 0;
   if (tipItem_ && tipItem_ != candidate) HideTip();
   tipCandidate_ = candidate;
   KillTimer(hwnd_, kTipTimer);
-  if (candidate && tooltip_) SetTimer(hwnd_, kTipTimer, kTipDelayMs, nullptr);
+  if (candidate && !(Style() & TVS_NOTOOLTIPS)) SetTimer(hwnd_, kTipTimer, kTipDelayMs, nullptr);
   return 0;
 }
 
@@ -853,9 +865,9 @@ LRESULT TreeViewControl::OnMouseLeave() {
   HideTip();
   tipCandidate_ = nullptr;
   if (hot_) {
+    if (Explorer()) InvalidateItem(hot_);
     hot_ = nullptr;
     hotButton_ = false;
-    if (Explorer()) InvalidateRect(hwnd_, nullptr, FALSE);
   }
   return 0;
 }
@@ -986,7 +998,7 @@ void TreeViewControl::CloseEdit() {
 
 void TreeViewControl::ShowTip() {
   HTREEITEM item = tipCandidate_;
-  if (!tooltip_ || !item || !model_ || edit_) return;
+  if (!item || !model_ || edit_ || !Tooltip()) return;
   const TreeRow* row = layout_.RowOnScreen(item);
   if (!row) return;
   const RECT label = layout_.LabelRect(*row);
@@ -1013,6 +1025,15 @@ void TreeViewControl::ShowTip() {
   SendMessageW(tooltip_, TTM_TRACKACTIVATE, TRUE, 0);
   tipItem_ = item;
   SetTimer(hwnd_, kTipPopTimer, kTipShowFactor * GetDoubleClickTime(), nullptr);
+}
+
+HWND TreeViewControl::Tooltip() {
+  if (tooltip_ || (Style() & TVS_NOTOOLTIPS) || !Alive()) return tooltip_;
+  // Transparent to the pointer: a tip shown under it must not take it from the tree.
+  tooltip_ = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE | WS_EX_TRANSPARENT, TOOLTIPS_CLASSW,
+                             nullptr, WS_POPUP, 0, 0, 0, 0, hwnd_, nullptr, nullptr, nullptr);
+  if (tooltip_) SendMessageW(tooltip_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+  return tooltip_;
 }
 
 void TreeViewControl::HideTip() {

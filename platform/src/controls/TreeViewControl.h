@@ -84,6 +84,8 @@ class TreeViewControl : public ControlWindow {
   bool Select(HTREEITEM item, UINT action, bool notify);
   bool EnsureVisible(HTREEITEM item, bool notify);
   void CollapsedAround(HTREEITEM item, bool notify);
+  // Repaints the item's row if it is on screen (everything while the layout is stale).
+  void InvalidateItem(HTREEITEM item);
   void ScrollTo(int row);
   void HScrollTo(int pos);
   HTREEITEM NextItem(WPARAM which, HTREEITEM item);
@@ -100,7 +102,9 @@ class TreeViewControl : public ControlWindow {
   // Takes the edit down, and the focus back from it while the tree lives.
   void CloseEdit();
 
-  // Info tips.
+  // Info tips.  The tip window is made when the first tip shows, so that making and
+  // re-making the tree's window costs no pop-up window.
+  HWND Tooltip();
   void ShowTip();
   void HideTip();
 

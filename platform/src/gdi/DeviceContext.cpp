@@ -576,15 +576,27 @@ void DeviceContext::DrawIcon(int x, int y, cairo_surface_t* icon, int width, int
 
 void DeviceContext::PrepareLayout(std::string_view text, UINT format, int width,
                                   const std::vector<int>& mnemonicBytes) {
-  LayOut(FontCache::Instance().Layout(), *state_->font, state_->font->Description(), text, format,
-         width >= 0 ? width * PANGO_SCALE : -1, mnemonicBytes);
+  const Font& font = *state_->font;
+  if (!font.Underline() && !font.StrikeOut() && mnemonicBytes.empty()) {
+    LayoutSettings settings;
+    settings.singleParagraph = (format & DT_SINGLELINE) != 0;
+    settings.width = width >= 0 ? width : -1;
+    settings.ellipsize = (format & DT_END_ELLIPSIS) && width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE;
+    settings.alignment = (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                         : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                               : PANGO_ALIGN_LEFT;
+    laidOut_ = FontCache::Instance().Layouts().Get(font, text, settings);
+    return;
+  }
+  laidOut_ = FontCache::Instance().Layout();
+  LayOut(laidOut_, font, font.Description(), text, format, width >= 0 ? width * PANGO_SCALE : -1, mnemonicBytes);
 }
 
 void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view text, UINT format, int width,
                                const std::vector<int>& mnemonicBytes) {
   Font& font = *state_->font;
   if (scale_.IsIdentity()) {
-    PangoLayout* layout = FontCache::Instance().Layout();
+    PangoLayout* layout = laidOut_;
     const int baseline = PANGO_PIXELS(pango_layout_get_baseline(layout));
     cairo_new_path(cr_);
     cairo_move_to(cr_, x, y + font.Metrics().tmAscent - baseline);
@@ -596,7 +608,7 @@ void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view te
   // The text keeps the place and size its logical layout gave it, which is what was
   // measured; each line of it is laid out again at the device's size, so that glyphs and
   // advances are hinted for the pixels they land on, then spaced to the logical width.
-  PangoLayout* logical = FontCache::Instance().Layout();
+  PangoLayout* logical = laidOut_;
   PangoLayout* device = FontCache::Instance().DeviceLayout();
   const PangoFontDescription* description = font.Description(scale_.Factor());
   const POINT s = ToSurface({x, y});
@@ -688,7 +700,7 @@ int DeviceContext::DrawTextUtf8(std::string_view text, RECT* rect, UINT format) 
   PrepareLayout(shown, format, width, mnemonics);
 
   PangoRectangle logical;
-  pango_layout_get_pixel_extents(FontCache::Instance().Layout(), nullptr, &logical);
+  pango_layout_get_pixel_extents(laidOut_, nullptr, &logical);
   const int lineHeight = state_->font->Metrics().tmHeight;
   const int textWidth = shown.empty() ? 0 : logical.width;
   const int textHeight = shown.empty() ? lineHeight : std::max(lineHeight, logical.height);

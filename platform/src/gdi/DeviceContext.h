@@ -14,6 +14,8 @@
 #include "platform/WinTypes.h"
 #include "gdi/DeviceScale.h"
 
+using PangoLayout = struct _PangoLayout;
+
 namespace platform {
 
 
@@ -86,6 +88,7 @@ class DeviceContext {
   cairo_surface_t* ownedSurface_ = nullptr;   // Measuring() only
   POINT base_;                                // window (0,0) on the surface
   DeviceScale scale_;
+  PangoLayout* laidOut_ = nullptr;            // what PrepareLayout laid out, until the next call
 
   void ApplyTransform();
   void ApplyClip();
@@ -103,7 +106,8 @@ class DeviceContext {
   bool SurfacePointVisible(int surfaceX, int surfaceY) const;
   void FillRaw(const RECT& rect, COLORREF color);
   void PlotLine(POINT from, POINT to, COLORREF color, bool dotted, bool includeEnd);
-  // Lays text out in logical pixels on the shared layout, for measuring; -1: no width.
+  // Lays text out in logical pixels, for measuring; -1: no width.  Plain text (no
+  // underline, no mnemonic) is laid out once and kept between paints (LayoutCache).
   void PrepareLayout(std::string_view text, UINT format, int width, const std::vector<int>& mnemonicBytes);
   // Draws what PrepareLayout laid out with the same arguments, its top left at (x, y); at
   // a device scale other than 1 it is laid out again for the device's pixels first.

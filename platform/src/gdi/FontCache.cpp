@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
 
 #include <algorithm>
 #include <cmath>
@@ -54,11 +55,11 @@ std::string Lower(std::string_view s) {
 LONG Pixels(int pangoUnits) { return static_cast<LONG>(std::lround(static_cast<double>(pangoUnits) / PANGO_SCALE)); }
 
 // Whether fontconfig lists a font of the family (of any family for null).
-bool FontListed(const char* family) {
+bool FontListed(FcConfig* config, const char* family) {
   FcPattern* pattern = FcPatternCreate();
   if (family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
   FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pattern, objects);
+  FcFontSet* set = FcFontList(config, pattern, objects);
   const bool found = set && set->nfont > 0;
   if (set) FcFontSetDestroy(set);
   FcObjectSetDestroy(objects);
@@ -68,8 +69,8 @@ bool FontListed(const char* family) {
 
 // Without a single font every text would be drawn as boxes over rows of no height: the
 // program says so and ends, as it does without a display.
-void RequireSomeFont() {
-  if (FontListed(nullptr)) return;
+void RequireSomeFont(FcConfig* config) {
+  if (FontListed(config, nullptr)) return;
   const char* file = std::getenv("FONTCONFIG_FILE");
   std::fprintf(stderr, "%s: no usable font: fontconfig lists none (configuration %s); install fonts-dejavu-core\n",
                ProgramName().c_str(), file && *file ? file : "the system's");
@@ -85,7 +86,6 @@ FontCache& FontCache::Instance() {
 }
 
 FontCache::FontCache(Key) {
-  RequireSomeFont();
   fontMap_ = pango_cairo_font_map_new();
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 96.0);
   context_ = pango_font_map_create_context(fontMap_);
@@ -99,6 +99,7 @@ FontCache::FontCache(Key) {
   pango_context_set_round_glyph_positions(context_, TRUE);
   layout_ = pango_layout_new(context_);
   deviceLayout_ = pango_layout_new(context_);
+  layouts_ = std::make_unique<LayoutCache>(context_);
 }
 
 FontCache::~FontCache() {
@@ -106,13 +107,20 @@ FontCache::~FontCache() {
   byRequest_.clear();
   measured_.clear();
   measuredBytes_ = 0;
+  layouts_.reset();
   if (layout_) g_object_unref(layout_);
   if (deviceLayout_) g_object_unref(deviceLayout_);
   if (context_) g_object_unref(context_);
   if (fontMap_) g_object_unref(fontMap_);
 }
 
-bool FontCache::FaceInstalled(const std::string& family) { return FontListed(family.c_str()); }
+// Pango's font map loads fontconfig's configuration on a thread of its own; asking
+// fontconfig for its default one here would load it a second time.
+FcConfig* FontCache::Config() {
+  return PANGO_IS_FC_FONT_MAP(fontMap_) ? pango_fc_font_map_get_config(PANGO_FC_FONT_MAP(fontMap_)) : nullptr;
+}
+
+bool FontCache::FaceInstalled(const std::string& family) { return FontListed(Config(), family.c_str()); }
 
 std::string FontCache::ResolveFace(std::string_view requested) {
   const std::string key = Lower(requested);
@@ -166,6 +174,10 @@ TEXTMETRICW FontCache::MeasureMetrics(const PangoFontDescription* description) {
 }
 
 std::shared_ptr<Font> FontCache::Build(const LOGFONTW& logFont) {
+  if (!fontsChecked_) {
+    fontsChecked_ = true;
+    RequireSomeFont(Config());
+  }
   PangoFontDescription* d = pango_font_description_new();
   const std::string family = ResolveFace(FaceName(logFont));
   pango_font_description_set_family(d, family.c_str());

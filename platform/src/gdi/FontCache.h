@@ -6,8 +6,11 @@
 
 #include "platform/WinGdi.h"
 #include "gdi/Font.h"
+#include "gdi/LayoutCache.h"
 
 #include <pango/pango.h>
+
+using FcConfig = struct _FcConfig;
 
 #include <cstdint>
 #include <map>
@@ -49,6 +52,8 @@ class FontCache {
   // A second one, for laying text out again in device pixels while Layout() holds the
   // logical measure.
   PangoLayout* DeviceLayout() { return deviceLayout_; }
+  // Layouts of plain text kept between paints.
+  LayoutCache& Layouts() { return *layouts_; }
 
   // Logical size in pixels of `text` laid out on one line in `font`; cached, the cache
   // bounded in bytes.
@@ -62,11 +67,15 @@ class FontCache {
   std::shared_ptr<Font> Build(const LOGFONTW& logFont);
   TEXTMETRICW MeasureMetrics(const PangoFontDescription* description);
   bool FaceInstalled(const std::string& family);
+  // Pango's fontconfig configuration (the first font made checks that it lists some).
+  FcConfig* Config();
 
   PangoFontMap* fontMap_ = nullptr;
+  bool fontsChecked_ = false;
   PangoContext* context_ = nullptr;
   PangoLayout* layout_ = nullptr;
   PangoLayout* deviceLayout_ = nullptr;
+  std::unique_ptr<LayoutCache> layouts_;
   std::uint64_t nextId_ = 1;
   std::map<std::wstring, std::shared_ptr<Font>> byRequest_;        // fonts with handles
   std::unordered_map<const void*, std::weak_ptr<Font>> alive_;     // every font object

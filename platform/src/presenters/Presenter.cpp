@@ -6,6 +6,7 @@
 
 #include "a11y/AccessibilityBridge.h"
 #include "base/ProgramName.h"
+#include "gdi/FontCache.h"
 
 namespace platform {
 
@@ -23,6 +24,9 @@ void SetPresenter(std::unique_ptr<Presenter> presenter) { Installed() = std::mov
 Presenter& CurrentPresenter() {
   auto& presenter = Installed();
   if (!presenter) {
+    // Pango's font map loads fontconfig's configuration on a thread of its own: started
+    // first, it loads while the display is opened and the first window is made.
+    FontCache::Instance();
     try {
       presenter = MakeX11Presenter();
     } catch (const std::exception& e) {

@@ -263,6 +263,7 @@ HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName,
     info.maximizeBox = (style & WS_SYSMENU) && (style & WS_MAXIMIZEBOX);
     info.decorated = !(style & WS_POPUP) || (style & WS_CAPTION) == WS_CAPTION;
     info.modal = (exStyle & WS_EX_DLGMODALFRAME) != 0;
+    info.passesPointer = (exStyle & WS_EX_TRANSPARENT) != 0;
     info.owner = win->owner;
     if (info.resizable) {
       info.minTrack = MinTrackSize(hwnd);

@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xresource.h>
 #include <X11/extensions/Xrandr.h>
+#include <X11/extensions/shape.h>
 #include <X11/keysym.h>
 #include <poll.h>
 #include <unistd.h>
@@ -172,22 +173,23 @@ X11Presenter::X11Presenter() {
     ownColormap_ = true;
   }
   gc_ = XCreateGC(display_, root_, 0, nullptr);
+  shmCompletion_ = ShmImage::CompletionType(display_);
 
-  Bool supported = False;
-  detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
 
-  // The input method needs a locale that can hold UTF-8.
-  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
-  if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
-    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
-  if (XSupportsLocale()) {
-    XSetLocaleModifiers("");
-    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
-    if (!im_) {
-      XSetLocaleModifiers("@im=none");
-      im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
-    }
-  }
+  // Every atom the presenter uses, in one round trip instead of one each.
+  static const char* const kAtoms[] = {
+      "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW",
+      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_ICON", "_NET_WM_NAME",
+      "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_MODAL", "_NET_WM_USER_TIME", "_NET_WM_WINDOW_TYPE",
+      "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_TOOLTIP"};
+  constexpr int kAtomCount = static_cast<int>(sizeof kAtoms / sizeof kAtoms[0]);
+  Atom atoms[kAtomCount] = {};
+  if (XInternAtoms(display_, const_cast<char**>(kAtoms), kAtomCount, False, atoms))
+    for (int i = 0; i < kAtomCount; ++i) atoms_.emplace(kAtoms[i], atoms[i]);
+
+  int errorBase = 0;
+  if (XRRQueryExtension(display_, &randrEvents_, &errorBase)) XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
+  else randrEvents_ = -1;
   const char* exitFlag = std::getenv("SX_EXIT_AFTER_FIRST_FRAME");
   exitAfterFirstFrame_ = exitFlag && std::strcmp(exitFlag, "1") == 0;
 }
@@ -235,6 +237,40 @@ X11Presenter::~X11Presenter() {
   if (gc_) XFreeGC(display_, gc_);
   if (ownColormap_) XFreeColormap(display_, colormap_);
   XCloseDisplay(display_);
+}
+
+// Opened at the first key press, not at start: nothing before it needs the input
+// method, and opening it costs the start-up a good part of its time.
+void X11Presenter::OpenInputMethod() {
+  if (imTried_) return;
+  imTried_ = true;
+  Bool supported = False;
+  detectableRepeat_ = XkbSetDetectableAutoRepeat(display_, True, &supported) && supported;
+  // The input method needs a locale that can hold UTF-8.
+  const char* ctype = std::setlocale(LC_CTYPE, nullptr);
+  if (!ctype || std::strcmp(ctype, "C") == 0 || std::strcmp(ctype, "POSIX") == 0)
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8")) std::setlocale(LC_CTYPE, "");
+  if (!XSupportsLocale()) return;
+  XSetLocaleModifiers("");
+  im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+  if (!im_) {
+    XSetLocaleModifiers("@im=none");
+    im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
+  }
+}
+
+bool X11Presenter::TakeInputContext(Surface& s) {
+  if (s.ic || !s.info.decorated) return false;
+  OpenInputMethod();
+  if (!im_) return false;
+  s.ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, s.window, XNFocusWindow,
+                   s.window, nullptr);
+  if (!s.ic) return false;
+  long filter = 0;
+  if (!XGetICValues(s.ic, XNFilterEvents, &filter, nullptr) && filter)
+    XSelectInput(display_, s.window, s.eventMask | filter);
+  XSetICFocus(s.ic);
+  return true;
 }
 
 Atom X11Presenter::Intern(const char* name) {
@@ -315,9 +351,25 @@ RECT X11Presenter::DeviceVirtualScreenRect() {
   return {0, 0, DisplayWidth(display_, screen_), DisplayHeight(display_, screen_)};
 }
 
+// Asked once and kept until the server announces a change of screens: each window
+// made would otherwise wait for several round trips.
 RECT X11Presenter::DevicePrimaryMonitorRect() {
-  int eventBase = 0, errorBase = 0;
-  if (!XRRQueryExtension(display_, &eventBase, &errorBase)) return DeviceVirtualScreenRect();
+  if (!monitor_) monitor_ = ReadPrimaryMonitor();
+  return *monitor_;
+}
+
+RECT X11Presenter::ReadPrimaryMonitor() {
+  if (randrEvents_ < 0) return DeviceVirtualScreenRect();
+  // RandR 1.5 tells the monitors in one request; older servers need four.
+  int monitors = 0;
+  if (XRRMonitorInfo* info = XRRGetMonitors(display_, root_, True, &monitors)) {
+    std::optional<RECT> primary;
+    for (int i = 0; i < monitors; ++i)
+      if (info[i].width > 0 && info[i].height > 0 && (info[i].primary || !primary))
+        primary = RECT{info[i].x, info[i].y, info[i].x + info[i].width, info[i].y + info[i].height};
+    XRRFreeMonitors(info);
+    if (primary) return *primary;
+  }
   XRRScreenResources* res = XRRGetScreenResourcesCurrent(display_, root_);
   if (!res) return DeviceVirtualScreenRect();
   std::optional<RECT> found;
@@ -369,20 +421,22 @@ FrameExtents X11Presenter::DeviceFrameExtents(HWND top) {
   Surface* s = Find(top);
   if (!s || !s->window || !s->info.decorated) return {};
   if (s->extents) return *s->extents;
+  // Only a window manager that names itself sets or answers them; without one, neither
+  // a look nor a wait.  (One that starts later still tells through PropertyNotify.)
+  if (!haveWm_) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    haveWm_ = XGetWindowProperty(display_, root_, Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1, False, XA_WINDOW, &type,
+                                 &format, &count, &after, &data) == Success &&
+              type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+  }
+  if (!*haveWm_) return {};
   if (auto now = ReadFrameExtents(s->window)) return *(s->extents = now);
   if (s->extentsRequested) return {};
   s->extentsRequested = true;
-
-  // Only a window manager that names itself answers the request; without one, no wait.
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  const bool haveWm = XGetWindowProperty(display_, root_, Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
-                                         XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                      type == XA_WINDOW && count == 1;
-  if (data) XFree(data);
-  if (!haveWm) return {};
 
   XEvent request{};
   request.xclient.type = ClientMessage;
@@ -502,15 +556,12 @@ void X11Presenter::CreateSurface(HWND top, const SurfaceInfo& info) {
   if (const Surface* owner = info.owner ? Find(info.owner) : nullptr)
     XSetTransientForHint(display_, s->window, owner->window);
 
-  if (im_) {
-    s->ic = XCreateIC(im_, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, s->window,
-                      XNFocusWindow, s->window, nullptr);
-    if (s->ic) {
-      long filter = 0;
-      if (!XGetICValues(s->ic, XNFilterEvents, &filter, nullptr) && filter)
-        XSelectInput(display_, s->window, attrs.event_mask | filter);
-    }
-  }
+  s->eventMask = attrs.event_mask;
+  // An empty input shape: the pointer stays in the window below, which sees no crossing.
+  int shapeEvents = 0, shapeErrors = 0, shapeMajor = 0, shapeMinor = 0;
+  if (info.passesPointer && XShapeQueryExtension(display_, &shapeEvents, &shapeErrors) &&
+      XShapeQueryVersion(display_, &shapeMajor, &shapeMinor) && (shapeMajor > 1 || shapeMinor >= 1))
+    XShapeCombineRectangles(display_, s->window, ShapeInput, 0, 0, nullptr, 0, ShapeSet, Unsorted);
 
   Surface& ref = *s;
   byWindow_[s->window] = top;
@@ -524,6 +575,7 @@ void X11Presenter::DestroySurface(HWND top) {
   auto it = surfaces_.find(top);
   if (it == surfaces_.end()) return;
   Surface& s = *it->second;
+  s.shm.reset();
   if (s.ic) XDestroyIC(s.ic);
   if (s.window) {
     XDestroyWindow(display_, s.window);
@@ -623,9 +675,16 @@ void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty
     s->frameY = frame.y;
     s->frameWidth = frame.width;
     s->frameHeight = frame.height;
-    s->rowBytes = format_->RowBytes(frame.width);
-    // A fresh vector, so that a smaller frame gives the memory back.
-    std::vector<std::uint8_t>(s->rowBytes * static_cast<std::size_t>(frame.height)).swap(s->pixels);
+    s->shm.reset();
+    s->shm = ShmImage::Create(display_, visual_, depth_, frame.width, frame.height, format_->BytesPerPixel() * 8);
+    if (s->shm) {
+      s->rowBytes = s->shm->RowBytes();
+      std::vector<std::uint8_t>().swap(s->pixels);
+    } else {
+      s->rowBytes = format_->RowBytes(frame.width);
+      // A fresh vector, so that a smaller frame gives the memory back.
+      std::vector<std::uint8_t>(s->rowBytes * static_cast<std::size_t>(frame.height)).swap(s->pixels);
+    }
     area = {0, 0, frame.width, frame.height};
   }
   area.left = std::max<LONG>(0, area.left);
@@ -633,16 +692,17 @@ void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty
   area.right = std::min<LONG>(frame.width, area.right);
   area.bottom = std::min<LONG>(frame.height, area.bottom);
   if (area.right <= area.left || area.bottom <= area.top) return;
+  std::uint8_t* const pixels = s->shm ? s->shm->Data() : s->pixels.data();
   format_->Convert(frame.data + static_cast<std::ptrdiff_t>(area.top) * frame.stride + area.left * 4, frame.stride,
                    area.right - area.left, area.bottom - area.top,
-                   s->pixels.data() + static_cast<std::size_t>(area.top) * s->rowBytes +
+                   pixels + static_cast<std::size_t>(area.top) * s->rowBytes +
                        static_cast<std::size_t>(area.left) * static_cast<std::size_t>(format_->BytesPerPixel()),
                    s->rowBytes);
   PutPixels(*s, area.left, area.top, area.right - area.left, area.bottom - area.top);
 }
 
 void X11Presenter::PutPixels(Surface& s, int x, int y, int width, int height) {
-  if (s.pixels.empty()) return;
+  if (s.pixels.empty() && !s.shm) return;
   const int right = std::min(x + width, s.frameWidth);
   const int bottom = std::min(y + height, s.frameHeight);
   x = std::max(0, x);
@@ -650,6 +710,12 @@ void X11Presenter::PutPixels(Surface& s, int x, int y, int width, int height) {
   width = right - x;
   height = bottom - y;
   if (width <= 0 || height <= 0) return;
+  if (s.shm) {
+    s.shm->Put(s.window, gc_, x, y, x + s.frameX, y + s.frameY, width, height);
+    XFlush(display_);
+    ExitIfFirstFrameShown(s);
+    return;
+  }
   XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
                                reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.frameWidth),
                                static_cast<unsigned>(s.frameHeight), format_->Format().scanlinePad,
@@ -691,6 +757,11 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
     XEvent event;
     XNextEvent(display_, &event);
     if (XFilterEvent(&event, None)) continue;
+    if (randrEvents_ >= 0 && event.type == randrEvents_ + RRScreenChangeNotify) {
+      XRRUpdateConfiguration(&event);
+      monitor_.reset();
+      continue;
+    }
     Handle(event, sink);
   }
   return true;
@@ -699,6 +770,10 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
 void X11Presenter::Handle(XEvent& event, EventSink& sink) {
   Surface* s = FindByWindow(event.xany.window);
   if (!s || !s->window) return;
+  if (shmCompletion_ && event.type == shmCompletion_) {
+    if (s->shm) s->shm->Completed(event);
+    return;
+  }
   switch (event.type) {
     case Expose: return OnExpose(*s, event.xexpose, sink);
     case MapNotify: return OnMapNotify(*s);
@@ -710,7 +785,9 @@ void X11Presenter::Handle(XEvent& event, EventSink& sink) {
     case FocusIn:
     case FocusOut: return OnFocusChange(*s, event.xfocus, sink);
     case KeyPress:
-    case KeyRelease: return HandleKey(event.xkey, *s, sink);
+    case KeyRelease:
+      if (event.type == KeyPress && TakeInputContext(*s) && XFilterEvent(&event, None)) return;
+      return HandleKey(event.xkey, *s, sink);
     case ButtonPress:
     case ButtonRelease: return OnButton(*s, event.xbutton, sink);
     case MotionNotify: return OnMotionNotify(*s, event, sink);
@@ -731,7 +808,7 @@ void X11Presenter::OnMapNotify(Surface& s) {
     s.focusWanted = false;
     XSetInputFocus(display_, s.window, RevertToParent, CurrentTime);
   }
-  if (!s.pixels.empty()) PutPixels(s, 0, 0, s.frameWidth, s.frameHeight);
+  if (!s.pixels.empty() || s.shm) PutPixels(s, 0, 0, s.frameWidth, s.frameHeight);
 }
 
 void X11Presenter::OnUnmapNotify(Surface& s) { s.mapped = false; }

@@ -1,13 +1,15 @@
 #pragma once
 // The presenter for a real desktop: one X window per top-level surface, sized to the
-// client area (the desktop's window manager draws the frame), frames put with XPutImage
-// from a kept copy so that exposures are answered at once.  The desktop's scale comes
-// from SX_SCALE or the Xft.dpi resource, read once when the display is opened; X sees
-// device pixels, the window manager above logical ones.
+// client area (the desktop's window manager draws the frame), frames put from a kept
+// copy (in memory shared with the server where it can, else with XPutImage) so that
+// exposures are answered at once.  The desktop's scale comes from SX_SCALE or the
+// Xft.dpi resource, read once when the display is opened; X sees device pixels, the
+// window manager above logical ones.
 
 #include "platform/Presenter.h"
 #include "gdi/DeviceScale.h"
 #include "presenters/x11/X11PixelFormat.h"
+#include "presenters/x11/ShmImage.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -55,12 +57,14 @@ class X11Presenter final : public Presenter {
   struct Surface {
     HWND top = nullptr;
     Window window = 0;
-    XIC ic = nullptr;
+    XIC ic = nullptr;                    // made at the first key press
+    long eventMask = 0;
     SurfaceInfo info;
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;    // last frame, in the visual's pixel format
-    std::size_t rowBytes = 0;
+    std::unique_ptr<ShmImage> shm;       // instead of pixels, where the server shares memory
+    std::size_t rowBytes = 0;            // of pixels or shm
     int frameX = 0;                      // surface position of the kept frame
     int frameY = 0;
     int frameWidth = 0;
@@ -102,6 +106,10 @@ class X11Presenter final : public Presenter {
   RECT DeviceVirtualScreenRect();
   RECT ScreenToLogical(const RECT& device) const;
   static void Place(Surface& surface, POINT logicalOrigin, const RECT& device);
+  RECT ReadPrimaryMonitor();
+  void OpenInputMethod();
+  // Gives a window that takes keys its input context; true when it made one now.
+  bool TakeInputContext(Surface& surface);
   DWORD ServerTime(Time time);
   Atom Intern(const char* name);
 
@@ -115,7 +123,12 @@ class X11Presenter final : public Presenter {
   bool ownColormap_ = false;
   std::optional<X11PixelFormat> format_;
   XIM im_ = nullptr;
+  bool imTried_ = false;
+  int randrEvents_ = -1;          // the RandR extension's first event; -1 without it
+  std::optional<RECT> monitor_;   // the primary monitor, until the screens change
+  std::optional<bool> haveWm_;    // a window manager that names itself was found
   GC gc_ = nullptr;
+  int shmCompletion_ = 0;   // event type of MIT-SHM's completion notice
   bool detectableRepeat_ = false;
   std::unordered_set<unsigned> keysDown_;
   bool timeSynced_ = false;

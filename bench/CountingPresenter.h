@@ -1,0 +1,39 @@
+#pragma once
+// A presenter that hands everything to another one and counts the frames it presents,
+// so that a benchmark on the real X11 presenter can wait for the frame its input causes.
+
+#include <memory>
+
+#include "platform/Presenter.h"
+
+class CountingPresenter final : public platform::Presenter {
+ public:
+  explicit CountingPresenter(std::unique_ptr<platform::Presenter> Inner) : FInner(std::move(Inner)) {}
+
+  long Frames() const { return FFrames; }
+
+  double Scale() override { return FInner->Scale(); }
+  RECT ToDeviceScreen(HWND top, const RECT& screen) override { return FInner->ToDeviceScreen(top, screen); }
+  RECT PrimaryMonitorRect() override { return FInner->PrimaryMonitorRect(); }
+  RECT VirtualScreenRect() override { return FInner->VirtualScreenRect(); }
+  platform::FrameExtents GetFrameExtents(HWND top) override { return FInner->GetFrameExtents(top); }
+  void CreateSurface(HWND top, const platform::SurfaceInfo& info) override { FInner->CreateSurface(top, info); }
+  void DestroySurface(HWND top) override { FInner->DestroySurface(top); }
+  void SetTitle(HWND top, const std::string& title) override { FInner->SetTitle(top, title); }
+  void SetIcon(HWND top, const platform::IconImage& icon) override { FInner->SetIcon(top, icon); }
+  void ShowSurface(HWND top, bool show, bool activate) override { FInner->ShowSurface(top, show, activate); }
+  void MoveSurface(HWND top, const RECT& client) override { FInner->MoveSurface(top, client); }
+  void FocusSurface(HWND top) override { FInner->FocusSurface(top); }
+  void Present(HWND top, const platform::PixelBuffer& frame, const RECT& dirty) override {
+    ++FFrames;
+    FInner->Present(top, frame, dirty);
+  }
+  bool DispatchEvents(platform::EventSink& sink, int timeoutMs, platform::ExtraWait* extra = nullptr) override {
+    return FInner->DispatchEvents(sink, timeoutMs, extra);
+  }
+  DWORD Now() override { return FInner->Now(); }
+
+ private:
+  std::unique_ptr<platform::Presenter> FInner;
+  long FFrames = 0;
+};

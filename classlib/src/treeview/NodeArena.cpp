@@ -1,0 +1,103 @@
+#include "treeview/NodeArena.h"
+
+#include <sys/mman.h>
+
+#include <cstring>
+#include <new>
+
+#include "classlib/rtl/Exception.h"
+
+static_assert(sizeof(TTreeNode) == 48, "a tree node is meant to fill 48 bytes");
+
+void TNodeArena::TBlockFree::operator()(std::byte* Block) const {
+  ::operator delete(Block, std::align_val_t{Bytes});
+}
+
+TNodeArena::TNodeArena() = default;
+
+TNodeArena::~TNodeArena() {
+  for (std::size_t slot = 0; slot < FAlive.size(); ++slot)
+    if (FAlive[slot]) At(static_cast<TId>(slot + 1))->~TTreeNode();
+}
+
+// A small tree takes its chunks one by one; past the first slab's worth a large one takes
+// them from slabs the kernel may back with huge pages, which saves the page faults and
+// the address translations of millions of nodes.
+std::byte* TNodeArena::NewChunk() {
+  if (FChunks.size() < kChunksPerSlab) {
+    std::unique_ptr<std::byte, TBlockFree> chunk(
+        static_cast<std::byte*>(::operator new(kChunkBytes, std::align_val_t{kChunkBytes})), TBlockFree{kChunkBytes});
+    FBlocks.push_back(std::move(chunk));
+    return FBlocks.back().get();
+  }
+  if (FSlabNext == FSlabEnd) {
+    std::unique_ptr<std::byte, TBlockFree> slab(
+        static_cast<std::byte*>(::operator new(kSlabBytes, std::align_val_t{kSlabBytes})), TBlockFree{kSlabBytes});
+    madvise(slab.get(), kSlabBytes, MADV_HUGEPAGE);
+    FSlabNext = slab.get();
+    FSlabEnd = FSlabNext + kSlabBytes;
+    FBlocks.push_back(std::move(slab));
+  }
+  std::byte* chunk = FSlabNext;
+  FSlabNext += kChunkBytes;
+  return chunk;
+}
+
+TTreeNode* TNodeArena::New(TTreeNodes* Owner) {
+  TId id = FFree;
+  void* place = nullptr;
+  if (id) {
+    place = At(id);
+    std::memcpy(&FFree, place, sizeof FFree);
+  } else {
+    const std::size_t slots = FAlive.size();
+    if (slots >= (std::size_t{1} << (32 - TTreeNode::kPositionShift)) - 1)
+      throw EOutOfResources("A tree view holds at most 67108862 nodes");
+    if (slots % kPerChunk == 0) {
+      FChunks.reserve(FChunks.size() + 1);
+      std::byte* chunk = NewChunk();
+      new (chunk) TChunkHeader{this, static_cast<std::uint32_t>(FChunks.size())};
+      FChunkBases.insert(reinterpret_cast<std::uintptr_t>(chunk));
+      FChunks.push_back(chunk);
+    }
+    FAlive.push_back(false);
+    id = static_cast<TId>(slots + 1);
+    place = At(id);
+  }
+  TTreeNode* node = nullptr;
+  try {
+    node = new (place) TTreeNode(Owner);
+  } catch (...) {
+    std::memcpy(place, &FFree, sizeof FFree);
+    FFree = id;
+    throw;
+  }
+  FAlive[id - 1] = true;
+  ++FLive;
+  return node;
+}
+
+void TNodeArena::Delete(TTreeNode* Node) {
+  const TId id = IdOf(Node);
+  Node->~TTreeNode();
+  FAlive[id - 1] = false;
+  --FLive;
+  std::memcpy(static_cast<void*>(Node), &FFree, sizeof FFree);
+  FFree = id;
+}
+
+TNodeArena::TId TNodeArena::IdOf(const TTreeNode* Node) {
+  const TChunkHeader* header = HeaderOf(Node);
+  const auto offset = reinterpret_cast<const std::byte*>(Node) - reinterpret_cast<const std::byte*>(header);
+  return header->Index * kPerChunk + static_cast<TId>((offset - kHeaderBytes) / sizeof(TTreeNode)) + 1;
+}
+
+bool TNodeArena::Holds(const TTreeNode* Node) const {
+  if (!Node) return false;
+  const auto address = reinterpret_cast<std::uintptr_t>(Node);
+  const auto base = address & ~(kChunkBytes - 1);
+  if (!FChunkBases.count(base)) return false;
+  const std::uintptr_t offset = address - base;
+  if (offset < kHeaderBytes || (offset - kHeaderBytes) % sizeof(TTreeNode) != 0) return false;
+  return Alive(IdOf(Node));
+}
