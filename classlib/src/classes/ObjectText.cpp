@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 #include <limits>
 #include <vector>
@@ -416,11 +415,11 @@ class TTextWriter {
 
   void WriteObject(int Depth) {
     if (Depth >= kMaxNesting) FReader.Error(Format("Objects nested deeper than %d levels", {kMaxNesting}));
-    const String className = ReadName("class name", false);
-    const String name = FReader.EndOfList() ? FReader.ReadStr() : ReadName("component name", false);
+    const String className = ReadName("class name", TNameForm::Ident);
+    const String name = FReader.EndOfList() ? FReader.ReadStr() : ReadName("component name", TNameForm::Ident);
     Line(Depth, name.empty() ? "object " + className : "object " + name + ": " + className);
     while (!FReader.EndOfList()) {
-      const String prop = ReadName("property name", true);
+      const String prop = ReadName("property name", TNameForm::Property);
       String text = Indent(Depth + 1) + prop + " = ";
       WriteValue(text, Depth + 1, 0);
       Emit(text + "\n");
@@ -432,21 +431,22 @@ class TTextWriter {
   }
 
  private:
-  // Reads a name (u8 length, bytes) and refuses one the text form cannot spell so that it
-  // reads back the same: an identifier, or with Dotted identifiers joined by dots.  A
-  // property name must not begin with a word that ends an object's properties.
-  String ReadName(const char* What, bool Dotted, Int64 At = -1) {
+  // Ident: an identifier; Dotted: identifiers joined by dots; Property: dotted, and not
+  // beginning with a word that ends an object's properties.
+  enum class TNameForm { Ident, Dotted, Property };
+  // Reads a name (u8 length, bytes) and refuses one the text form cannot spell in Form so
+  // that it reads back the same.
+  String ReadName(const char* What, TNameForm Form, Int64 At = -1) {
     if (At < 0) At = FReader.Position();
     const String name = FReader.ReadStr();
     bool valid = !name.empty();
     std::size_t begin = 0;
     while (valid) {
-      const std::size_t dot = Dotted ? name.find('.', begin) : String::npos;
+      const std::size_t dot = Form == TNameForm::Ident ? String::npos : name.find('.', begin);
       const std::string_view segment =
           std::string_view(name).substr(begin, dot == String::npos ? String::npos : dot - begin);
-      valid = IsValidIdent(segment);
-      if (valid && begin == 0 && std::strcmp(What, "property name") == 0)
-        for (const char* word : {"end", "object"}) valid = valid && !SameText(segment, word);
+      valid = IsValidIdent(segment) && !(Form == TNameForm::Property && begin == 0 &&
+                                         (SameText(segment, "end") || SameText(segment, "object")));
       if (dot == String::npos) break;
       begin = dot + 1;
     }
@@ -499,7 +499,7 @@ class TTextWriter {
       case vaIdent: {
         FReader.ReadValue();
         const Int64 at = FReader.Position();
-        const String ident = ReadName("identifier", true, at);
+        const String ident = ReadName("identifier", TNameForm::Dotted, at);
         // The text form spells these as the values vaFalse, vaTrue and vaNil.
         if (SameText(ident, "False") || SameText(ident, "True") || SameText(ident, "nil"))
           Refuse("The identifier " + ident + " cannot be written as text: it would read back as a constant", at);
@@ -520,7 +520,7 @@ class TTextWriter {
             FReader.ReadStr();
             break;
           }
-          const String e = ReadName("set element", false);
+          const String e = ReadName("set element", TNameForm::Ident);
           if (!first) Text += ", ";
           first = false;
           Text += e;
