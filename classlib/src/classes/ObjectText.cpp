@@ -46,6 +46,12 @@ class TTextParser {
 
   static bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
   static bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+  static int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
 
   void SkipBlanks() {
     while (!AtEnd()) {
@@ -87,16 +93,8 @@ class TTextParser {
     bool any = false;
     const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() / 16;
     while (!AtEnd()) {
-      const char c = Peek();
-      int d;
-      if (c >= '0' && c <= '9')
-        d = c - '0';
-      else if (Hex && c >= 'a' && c <= 'f')
-        d = c - 'a' + 10;
-      else if (Hex && c >= 'A' && c <= 'F')
-        d = c - 'A' + 10;
-      else
-        break;
+      const int d = HexDigit(Peek());
+      if (d < 0 || (!Hex && d > 9)) break;
       if (v > limit) Fail("Integer too large");
       v = v * (Hex ? 16 : 10) + static_cast<std::uint64_t>(d);
       if (!Hex && v > static_cast<std::uint64_t>(std::numeric_limits<Int64>::max()) + 1) Fail("Integer too large");
@@ -333,13 +331,6 @@ class TTextParser {
     }
     Next();
     FWriter.WriteInteger(value);
-  }
-
-  static int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
   }
 
   void ParseBinary() {
