@@ -27,9 +27,10 @@ class TTextParser {
   }
 
  private:
-  [[noreturn]] void Fail(const String& Message) const {
-    throw EParserError(Format("line %d, column %d: %s", {static_cast<long long>(FTokLine),
-                                                         static_cast<long long>(FTokColumn), Message}));
+  [[noreturn]] void Fail(const String& Message) const { FailAt(FTokLine, FTokColumn, Message); }
+  [[noreturn]] static void FailAt(std::int64_t Line, std::int64_t Column, const String& Message) {
+    throw EParserError(
+        Format("line %d, column %d: %s", {static_cast<long long>(Line), static_cast<long long>(Column), Message}));
   }
 
   char Peek(std::size_t Ahead = 0) const { return FPos + Ahead < FText.size() ? FText[FPos + Ahead] : '\0'; }
@@ -253,9 +254,7 @@ class TTextParser {
         const std::int64_t line = FTokLine;
         const std::int64_t column = FTokColumn;
         const auto tooLong = [&] {
-          FTokLine = line;
-          FTokColumn = column;
-          Fail(Format("String longer than %d bytes", {static_cast<long long>(kMaxStreamString)}));
+          FailAt(line, column, Format("String longer than %d bytes", {static_cast<long long>(kMaxStreamString)}));
         };
         String s = std::move(FValue);
         if (s.size() > static_cast<std::size_t>(kMaxStreamString)) tooLong();
@@ -365,11 +364,7 @@ class TTextParser {
       if (c == '}') break;
       if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
       const int d = HexDigit(c);
-      if (d < 0) {
-        FTokLine = line;
-        FTokColumn = column;
-        Fail("Invalid character '" + PrintableText(String(1, c)) + "' in binary data");
-      }
+      if (d < 0) FailAt(line, column, "Invalid character '" + PrintableText(String(1, c)) + "' in binary data");
       if (half < 0) {
         half = d;
       } else {
