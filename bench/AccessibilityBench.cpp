@@ -6,22 +6,12 @@
 
 #include <atk/atk.h>
 
-#include <fstream>
-#include <string>
-
-#include "BenchTree.h"
+#include "bench/BenchTree.h"
+#include "bench/ProcessStatus.h"
 #include "platform/Headless.h"
 #include "platform/Testing.h"
 
 namespace {
-
-long ResidentKib() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
-}
 
 AtkObject* Find(AtkObject* object, AtkRole role) {
   if (atk_object_get_role(object) == role) return static_cast<AtkObject*>(g_object_ref(object));
@@ -72,11 +62,11 @@ void BM_AccessibleFirstScreenful(benchmark::State& state) {
   int read = 0;
   for (auto _ : state) {
     const long before = platform::testing::AccessibleObjectCount();
-    const long rssBefore = ResidentKib();
+    const long rssBefore = StatusKib("VmRSS");
     AtkObject* root = platform::testing::ActivateAccessibility();
     read = WalkFirstScreenful(root);
     objects = platform::testing::AccessibleObjectCount() - before;
-    residentGrowth = ResidentKib() - rssBefore;
+    residentGrowth = StatusKib("VmRSS") - rssBefore;
     state.PauseTiming();
     platform::testing::DeactivateAccessibility();
     state.ResumeTiming();
