@@ -19,8 +19,7 @@ AtkObject* Find(AtkObject* object, AtkRole role) {
   for (int i = 0; i < count && i < 64; ++i) {
     AtkObject* child = atk_object_ref_accessible_child(object, i);
     if (!child) continue;
-    AtkObject* found = atk_object_get_role(child) == ATK_ROLE_TREE ? static_cast<AtkObject*>(g_object_ref(child))
-                                                                   : Find(child, role);
+    AtkObject* found = Find(child, role);
     g_object_unref(child);
     if (found) return found;
   }
