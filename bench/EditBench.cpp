@@ -5,31 +5,26 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
+#include <exception>
+#include <optional>
 #include <string>
 
+#include "bench/BenchDisplay.h"
 #include "bench/ProcessStatus.h"
-#include "bench/XvfbServer.h"
 #include "classlib/controls/Application.h"
 #include "classlib/controls/Form.h"
 #include "classlib/treeview/TreeView.h"
 #include "platform/CommCtrl.h"
-#include "platform/Headless.h"
 #include "platform/WinUser.h"
 
 namespace {
 
 // A form with a tree of one node whose label is being edited, holding Length characters
-// with the caret at the end.  With X11, on the given display through the X11 presenter.
+// with the caret at the end, shown on a fresh presenter of the given kind.
 class EditHost {
  public:
-  EditHost(int Length, const std::string* Display) {
-    if (Display) {
-      setenv("DISPLAY", Display->c_str(), 1);
-      platform::SetPresenter(platform::MakeX11Presenter());
-    } else {
-      platform::headless::Use();
-    }
+  EditHost(int Length, BenchDisplay::Kind Display) {
+    BenchDisplay::Use(Display);
     FForm = Construct<TForm>(Application);
     FForm->SetClientWidth(300);
     FForm->SetClientHeight(200);
@@ -38,7 +33,7 @@ class EditHost {
     tree->SetBounds(0, 0, 300, 200);
     TTreeNode* node = tree->Items()->Add(nullptr, "label");
     FForm->Show();
-    Settle();
+    BenchDisplay::Pump();
     tree->SetFocus();
     node->EditText();
     FEdit = reinterpret_cast<HWND>(SendMessageW(tree->Handle(), TVM_GETEDITCONTROL, 0, 0));
@@ -49,11 +44,11 @@ class EditHost {
       SetWindowTextW(FEdit, text.c_str());
       SendMessageW(FEdit, EM_SETSEL, static_cast<WPARAM>(Length), static_cast<LPARAM>(Length));
     }
-    Settle();
+    BenchDisplay::Pump();
   }
   ~EditHost() {
     FreeAndNil(FForm);
-    platform::headless::Use();
+    BenchDisplay::Use(BenchDisplay::Kind::Headless);
   }
   EditHost(const EditHost&) = delete;
   EditHost& operator=(const EditHost&) = delete;
@@ -62,51 +57,39 @@ class EditHost {
   // One keystroke, with the paint and present it causes.
   void Type(wchar_t Ch) {
     SendMessageW(FEdit, WM_CHAR, Ch, 0);
-    Settle();
+    BenchDisplay::Pump();
   }
   void Backspace() {
     SendMessageW(FEdit, WM_KEYDOWN, VK_BACK, 0);
-    Settle();
+    BenchDisplay::Pump();
   }
 
  private:
-  // Runs the loop until nothing is left: posted messages, paints, the frame presented.
-  static void Settle() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-  }
-
   TForm* FForm = nullptr;
   HWND FEdit = nullptr;
 };
 
-// Arguments: text length, presenter (0 headless, 1 X11 on a private Xvfb).  One iteration types a
-// character and takes it back.
+// Arguments: text length, presenter (0 headless, 1 X11 on the benchmarks' private Xvfb).
+// One iteration types a character and takes it back.
 void BM_LabelEditKeystroke(benchmark::State& state) {
   const int length = static_cast<int>(state.range(0));
-  std::unique_ptr<XvfbServer> server;
-  if (state.range(1) == 1) {
+  {
+    std::optional<EditHost> host;
     try {
-      server = std::make_unique<XvfbServer>();
+      host.emplace(length, state.range(1) == 1 ? BenchDisplay::Kind::X11 : BenchDisplay::Kind::Headless);
     } catch (const std::exception& e) {
       state.SkipWithError(e.what());
       return;
     }
-  }
-  {
-    EditHost host(length, server ? &server->Display() : nullptr);
-    if (!host.Edit()) {
+    if (!host->Edit()) {
       state.SkipWithError("no label edit");
       return;
     }
     for (auto _ : state) {
-      host.Type(L'x');
-      host.Backspace();
+      host->Type(L'x');
+      host->Backspace();
     }
-    if (GetWindowTextLengthW(host.Edit()) != length) state.SkipWithError("the text changed");
+    if (GetWindowTextLengthW(host->Edit()) != length) state.SkipWithError("the text changed");
   }
   state.counters["nodes"] = length;
 }
@@ -121,7 +104,7 @@ void BM_LabelEditTyping(benchmark::State& state) {
   double lastPerKeyUs = 0;
   long growthKib = 0;
   for (auto _ : state) {
-    EditHost host(0, nullptr);
+    EditHost host(0, BenchDisplay::Kind::Headless);
     const long before = StatusKib("VmRSS");
     auto lastStart = std::chrono::steady_clock::now();
     for (int i = 0; i < length; ++i) {

@@ -3,58 +3,40 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <memory>
+#include <exception>
 
+#include "bench/BenchDisplay.h"
 #include "bench/ProcessStatus.h"
-#include "bench/XvfbServer.h"
 #include "classlib/controls/Application.h"
 #include "classlib/controls/Form.h"
-#include "platform/Headless.h"
-#include "platform/WinUser.h"
 
 namespace {
 
-void Settle() {
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
-}
-
-// Argument: presenter (0 headless, 1 X11 on a private Xvfb of 1280 x 1024).
+// Argument: presenter (0 headless, 1 X11 on the benchmarks' private Xvfb of 1280 x 1024).
 void BM_HugeWindowMemory(benchmark::State& state) {
-  std::unique_ptr<XvfbServer> server;
-  if (state.range(0) == 1) {
-    try {
-      server = std::make_unique<XvfbServer>();
-    } catch (const std::exception& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
-    setenv("DISPLAY", server->Display().c_str(), 1);
-    platform::SetPresenter(platform::MakeX11Presenter());
-  } else {
-    platform::headless::Use();
+  try {
+    BenchDisplay::Use(state.range(0) == 1 ? BenchDisplay::Kind::X11 : BenchDisplay::Kind::Headless);
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
   }
   long grown = 0, kept = 0;
   for (auto _ : state) {
     TForm* form = Construct<TForm>(Application);
     form->SetBounds(0, 0, 203, 259);
     form->Show();
-    Settle();
+    BenchDisplay::Pump();
     const long before = StatusKib("VmRSS");
     form->SetBounds(0, 0, 16000, 16000);
-    Settle();
+    BenchDisplay::Pump();
     grown = StatusKib("VmRSS") - before;
     form->SetBounds(0, 0, 203, 259);
-    Settle();
+    BenchDisplay::Pump();
     kept = StatusKib("VmRSS") - before;
     FreeAndNil(form);
-    Settle();
+    BenchDisplay::Pump();
   }
-  platform::headless::Use();
+  BenchDisplay::Use(BenchDisplay::Kind::Headless);
   state.counters["nodes"] = static_cast<double>(state.range(0));
   state.counters["grown_kib"] = static_cast<double>(grown);
   state.counters["kept_kib"] = static_cast<double>(kept);
