@@ -14,6 +14,7 @@ enum class TreeShape {
   Wide,     // N / 10 roots of 9 children
   Deep,     // one chain, each node the only child of the one before
 };
+inline constexpr TreeShape kTreeShapes[] = {TreeShape::Blocks, TreeShape::Wide, TreeShape::Deep};
 
 const char* ShapeName(TreeShape Shape);
 

@@ -31,7 +31,7 @@ void NodeMemory(benchmark::State& state, TreeShape shape) {
   state.counters["rss_bytes_per_node"] = static_cast<double>(resident - baseline) * 1024.0 / nodes;
 }
 [[maybe_unused]] const bool kRegistered = [] {
-  for (const TreeShape shape : {TreeShape::Blocks, TreeShape::Wide, TreeShape::Deep})
+  for (const TreeShape shape : kTreeShapes)
     benchmark::RegisterBenchmark((std::string("BM_NodeMemory/") + ShapeName(shape)).c_str(),
                                  [shape](benchmark::State& s) { NodeMemory(s, shape); })
         ->Arg(1'000'000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
@@ -42,7 +42,7 @@ void NodeMemory(benchmark::State& state, TreeShape shape) {
 
 int RunNodeMemoryChild(int Nodes, const std::string& Shape) {
   TreeShape shape = TreeShape::Blocks;
-  for (const TreeShape s : {TreeShape::Blocks, TreeShape::Wide, TreeShape::Deep})
+  for (const TreeShape s : kTreeShapes)
     if (Shape == ShapeName(s)) shape = s;
   BenchTree host(0, shape);
   TsxTreeView* tree = host.Tree();

@@ -210,12 +210,10 @@ void ChangeClass(benchmark::State& state, TreeShape shape) {
   BenchDisplay::Use(Kind::Headless);
 }
 
-constexpr TreeShape kShapes[] = {TreeShape::Blocks, TreeShape::Wide, TreeShape::Deep};
-
 // Registers Name/shape/N for every shape; the sample (N = 21) once, under "blocks".
 void Register(const std::string& Name, const std::function<void(benchmark::State&, TreeShape)>& Run,
               bool ManualTime, benchmark::TimeUnit Unit, bool WithSample = true) {
-  for (const TreeShape shape : kShapes) {
+  for (const TreeShape shape : kTreeShapes) {
     auto* b = benchmark::RegisterBenchmark((Name + "/" + ShapeName(shape)).c_str(),
                                            [Run, shape](benchmark::State& s) { Run(s, shape); });
     if (WithSample && shape == TreeShape::Blocks) b->Arg(BenchTree::kSampleNodes);
