@@ -188,7 +188,7 @@ TTreeNode* TTreeNodes::At(TId Id) const { return Id ? FArena->At(Id) : nullptr; 
 TTreeNode* TTreeNodes::GetFirstNode() const { return At(FFirstRoot); }
 
 TTreeNode* TTreeNodes::LastOf(const TTreeNode* Parent) const {
-  const TTreeNode* first = At(Parent ? Parent->FFirstChild : FFirstRoot);
+  const TTreeNode* first = FirstChildOf(Parent);
   return first ? At(first->FPrev) : nullptr;
 }
 
@@ -220,7 +220,7 @@ TTreeNode* TTreeNodes::AddObject(TTreeNode* Sibling, const String& S, void* Data
 
 TTreeNode* TTreeNodes::AddFirst(TTreeNode* Sibling, const String& S) {
   TTreeNode* parent = Sibling ? Sibling->Parent() : nullptr;
-  return InsertNode(parent, parent ? parent->GetFirstChild() : GetFirstNode(), S, nullptr);
+  return InsertNode(parent, FirstChildOf(parent), S, nullptr);
 }
 
 TTreeNode* TTreeNodes::AddChild(TTreeNode* Parent, const String& S) { return AddChildObject(Parent, S, nullptr); }
@@ -230,7 +230,7 @@ TTreeNode* TTreeNodes::AddChildObject(TTreeNode* Parent, const String& S, void* 
 }
 
 TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* Parent, const String& S) {
-  return InsertNode(Parent, Parent ? Parent->GetFirstChild() : GetFirstNode(), S, nullptr);
+  return InsertNode(Parent, FirstChildOf(Parent), S, nullptr);
 }
 
 TTreeNode* TTreeNodes::Insert(TTreeNode* Sibling, const String& S) {
@@ -336,7 +336,7 @@ TSiblingIndex* TTreeNodes::IndexOf(const TTreeNode* Parent) const {
 void TTreeNodes::Refresh(const TTreeNode* Parent) const {
   if (!(StateOf(Parent) & TTreeNode::kChildrenRenumber)) return;
   std::uint32_t count = 0;
-  for (const TTreeNode* c = At(Parent ? Parent->FFirstChild : FFirstRoot); c; c = At(c->FNext)) c->SetPosition(count++);
+  for (const TTreeNode* c = FirstChildOf(Parent); c; c = At(c->FNext)) c->SetPosition(count++);
   RefreshCounted(Parent, count);
 }
 
@@ -347,7 +347,7 @@ void TTreeNodes::RefreshCounted(const TTreeNode* Parent, std::uint32_t Children)
   if (Children >= kIndexMin || (indexed && Children >= kIndexMin / 2)) {
     auto& index = FIndexes[Parent];
     if (!index) index = std::make_unique<TSiblingIndex>();
-    index->Build(*FArena, At(Parent ? Parent->FFirstChild : FFirstRoot));
+    index->Build(*FArena, FirstChildOf(Parent));
     state |= TTreeNode::kChildrenIndexed;
   } else if (indexed) {
     FIndexes.erase(Parent);
@@ -365,7 +365,7 @@ int TTreeNodes::ChildRows(const TTreeNode* Parent) const {
   Refresh(Parent);
   if (const TSiblingIndex* index = IndexOf(Parent)) return static_cast<int>(index->Total());
   int rows = 0;
-  for (const TTreeNode* c = At(Parent ? Parent->FFirstChild : FFirstRoot); c; c = At(c->FNext)) rows += c->FVisibleRows;
+  for (const TTreeNode* c = FirstChildOf(Parent); c; c = At(c->FNext)) rows += c->FVisibleRows;
   return rows;
 }
 
@@ -374,7 +374,7 @@ int TTreeNodes::RowsBefore(const TTreeNode* Node) const {
   Refresh(parent);
   if (const TSiblingIndex* index = IndexOf(parent)) return index->RowsBefore(*FArena, Node);
   int rows = 0;
-  for (const TTreeNode* c = At(parent ? parent->FFirstChild : FFirstRoot); c && c != Node; c = At(c->FNext))
+  for (const TTreeNode* c = FirstChildOf(parent); c && c != Node; c = At(c->FNext))
     rows += c->FVisibleRows;
   return rows;
 }
@@ -382,7 +382,7 @@ int TTreeNodes::RowsBefore(const TTreeNode* Node) const {
 const TTreeNode* TTreeNodes::ChildAtRow(const TTreeNode* Parent, int& Row) const {
   Refresh(Parent);
   if (const TSiblingIndex* index = IndexOf(Parent)) return index->Find(*FArena, Row);
-  for (const TTreeNode* c = At(Parent ? Parent->FFirstChild : FFirstRoot); c; c = At(c->FNext)) {
+  for (const TTreeNode* c = FirstChildOf(Parent); c; c = At(c->FNext)) {
     if (Row < c->FVisibleRows) return c;
     Row -= c->FVisibleRows;
   }
@@ -647,7 +647,7 @@ void TTreeNodes::ReadData(TStream* Stream) {
 }
 
 HTREEITEM TTreeNodes::GetFirstChild(HTREEITEM parent) const {
-  return ToItem(parent ? ToNode(parent)->GetFirstChild() : GetFirstNode());
+  return ToItem(FirstChildOf(ToNode(parent)));
 }
 
 HTREEITEM TTreeNodes::GetLastChild(HTREEITEM parent) const { return ToItem(LastOf(ToNode(parent))); }

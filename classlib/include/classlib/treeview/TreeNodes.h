@@ -94,9 +94,11 @@ class TTreeNodes : public TPersistent, public ITreeViewModel {
   static TTreeNodes* Registered(std::uint32_t Index);
 
   TTreeNode* At(TId Id) const;
-  // The children's list of Parent (null: the top level): its first child, its state.
+  // The children's list of Parent (null: the top level): its first child's number, its
+  // state, its first and its last child.
   TId& FirstOf(TTreeNode* Parent) { return Parent ? Parent->FFirstChild : FFirstRoot; }
   std::uint32_t& StateOf(const TTreeNode* Parent) const { return Parent ? Parent->FState : FRootState; }
+  TTreeNode* FirstChildOf(const TTreeNode* Parent) const { return At(Parent ? Parent->FFirstChild : FFirstRoot); }
   TTreeNode* LastOf(const TTreeNode* Parent) const;
 
   TTreeNode* InsertNode(TTreeNode* Parent, TTreeNode* Before, const String& S, void* Data);
