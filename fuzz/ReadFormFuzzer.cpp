@@ -6,10 +6,10 @@
 // window behind.  A constructed form is written back; that stream, as the resource,
 // constructs a form that writes back the same.
 
-#include "fuzz/FuzzForm.h"
 #include "fuzz/FuzzSupport.h"
 #include "platform/Headless.h"
 #include "platform/Resources.h"
+#include "tests/classlib/MainFormSurface.h"
 
 namespace hl = platform::headless;
 
@@ -17,11 +17,11 @@ namespace {
 
 // Constructs a form from Resource and writes it back; false when construction fails.
 bool ConstructAndWrite(const std::uint8_t* Resource, std::size_t Size, fuzz::Bytes& Written) {
-  const platform::EmbeddedResource table[1] = {{L"TFUZZFORM", RT_RCDATA, Resource, Size}};
+  const platform::EmbeddedResource table[1] = {{L"TMAINFORMSURFACE", RT_RCDATA, Resource, Size}};
   const platform::ResourceRegistration registration(table, 1);
-  TFuzzForm* form = nullptr;
+  TMainFormSurface* form = nullptr;
   try {
-    form = Construct<TFuzzForm>(nullptr);
+    form = Construct<TMainFormSurface>(nullptr);
   } catch (const Exception& e) {
     fuzz::Refused(e);
     hl::Pump();

@@ -13,6 +13,7 @@
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
 #include "platform/Testing.h"
+#include "tests/classlib/MainFormSurface.h"
 #include "tests/classlib/TestFormResource.h"
 
 namespace hl = platform::headless;
@@ -285,35 +286,7 @@ TEST_F(FormTest, StreamedTabOrdersApplyAmongControlsReadTogether) {
   EXPECT_EQ(TabForm->First->TabOrder(), 2);
 }
 
-}  // namespace
-
-namespace {
-
-// The published surface of the program's main window, in a class of the tests' own.
-class TWrittenForm : public TForm {
-  SX_DECLARE_CLASS(TWrittenForm, TForm)
- public:
-  using TForm::TForm;
-  TPanel* Panel1 = nullptr;
-  TButton* Button1 = nullptr;
-  TTreeView* TreeView1 = nullptr;
-  void FormCreate(TObject*) {}
-  void Button1Click(TObject*) {}
-};
-
-TWrittenForm* WrittenForm = nullptr;
-
-}  // namespace
-
-SX_IMPLEMENT_CLASS(TWrittenForm) {
-  c.Field("Panel1", &TWrittenForm::Panel1);
-  c.Field("Button1", &TWrittenForm::Button1);
-  c.Field("TreeView1", &TWrittenForm::TreeView1);
-  c.Method<&TWrittenForm::FormCreate>("FormCreate");
-  c.Method<&TWrittenForm::Button1Click>("Button1Click");
-}
-
-namespace {
+TMainFormSurface* WrittenForm = nullptr;
 
 String ToText(TMemoryStream& Binary) {
   Binary.SetPosition(0);
@@ -340,20 +313,20 @@ TEST_F(FormTest, AWrittenFormHoldsItsControlsNestedAsTheyAre) {
   std::stringstream source;
   source << file.rdbuf();
   String text = source.str();
-  text.replace(text.find("TForm1"), 6, "TWrittenForm");
+  text.replace(text.find("TForm1"), 6, "TMainFormSurface");
   ASSERT_EQ(Outline(text).size(), 10u);
 
   TMemoryStream first;
   {
-    const TestFormResource resource(L"TWRITTENFORM", text);
-    Application->CreateForm(ClassOf<TWrittenForm>(), WrittenForm);
+    const TestFormResource resource(L"TMAINFORMSURFACE", text);
+    Application->CreateForm(ClassOf<TMainFormSurface>(), WrittenForm);
     ASSERT_NE(WrittenForm, nullptr);
     first.WriteComponent(WrittenForm);
     EXPECT_EQ(Outline(ToText(first)), Outline(text));
     WrittenForm->Free();
   }
-  const TestFormResource again(L"TWRITTENFORM", ToText(first));
-  Application->CreateForm(ClassOf<TWrittenForm>(), WrittenForm);
+  const TestFormResource again(L"TMAINFORMSURFACE", ToText(first));
+  Application->CreateForm(ClassOf<TMainFormSurface>(), WrittenForm);
   ASSERT_NE(WrittenForm, nullptr);
   EXPECT_EQ(WrittenForm->Button1->Parent(), WrittenForm->Panel1);
   TMemoryStream second;

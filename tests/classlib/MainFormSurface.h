@@ -1,14 +1,15 @@
 #pragma once
-// The form class the form-reading fuzz target constructs: the published fields and
-// methods of the program's main form, so its form resource binds as it does there.
+// TMainFormSurface: the published fields and methods of the program's main form in a
+// class of the tests' own, so that the program's form resource binds to it as it does
+// to the form, without the program.
 
 #include "classlib/controls/Button.h"
 #include "classlib/controls/Form.h"
 #include "classlib/controls/Panel.h"
 #include "classlib/treeview/TreeView.h"
 
-class TFuzzForm : public TForm {
-  SX_DECLARE_CLASS(TFuzzForm, TForm)
+class TMainFormSurface : public TForm {
+  SX_DECLARE_CLASS(TMainFormSurface, TForm)
  public:
   TPanel* Panel1 = nullptr;
   TButton* Button1 = nullptr;
