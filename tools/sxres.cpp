@@ -24,13 +24,8 @@ namespace {
 
 constexpr Int64 kMaxInput = Int64{256} << 20;
 
-// A failure with the file it concerns.
-struct TFailure {
-  String File;
-  String Message;
-};
-
-String Shown(const String& Path) { return Path == "-" ? String("<stdin>") : Path; }
+// How messages name a file; "-" is the standard stream Standard.
+String Shown(const String& Path, const char* Standard) { return Path == "-" ? String(Standard) : Path; }
 
 int Usage() {
   std::fputs("usage: sxres text2bin IN OUT | sxres bin2text IN OUT   (\"-\" for stdin/stdout)\n", stderr);
@@ -43,14 +38,11 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-[[noreturn]] void FailWithErrno(const String& File, const char* What) {
-  throw TFailure{File, String(What) + ": " + std::strerror(errno)};
-}
+[[noreturn]] void FailWithErrno(const char* What) { throw EStreamError(String(What) + ": " + std::strerror(errno)); }
 
 void Load(const String& Path, TMemoryStream& Stream) {
-  const String file = Shown(Path);
   std::FILE* f = Path == "-" ? stdin : std::fopen(Path.c_str(), "rb");
-  if (!f) FailWithErrno(file, "cannot open");
+  if (!f) FailWithErrno("cannot open");
   struct Closer {
     std::FILE* F;
     ~Closer() {
@@ -60,17 +52,17 @@ void Load(const String& Path, TMemoryStream& Stream) {
   struct stat info {};
   if (fstat(fileno(f), &info) == 0 && S_ISREG(info.st_mode)) {
     if (info.st_size > kMaxInput)
-      throw TFailure{file, Format("is %d bytes, more than the limit of %d bytes",
-                                  {static_cast<long long>(info.st_size), static_cast<long long>(kMaxInput)})};
+      throw EStreamError(Format("is %d bytes, more than the limit of %d bytes",
+                                {static_cast<long long>(info.st_size), static_cast<long long>(kMaxInput)}));
   }
   char buffer[65536];
   std::size_t n;
   while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
     if (Stream.Size() + static_cast<Int64>(n) > kMaxInput)
-      throw TFailure{file, Format("holds more than the limit of %d bytes", {static_cast<long long>(kMaxInput)})};
+      throw EStreamError(Format("holds more than the limit of %d bytes", {static_cast<long long>(kMaxInput)}));
     Stream.WriteBuffer(buffer, static_cast<Int64>(n));
   }
-  if (std::ferror(f)) FailWithErrno(file, "cannot read");
+  if (std::ferror(f)) FailWithErrno("cannot read");
   Stream.SetPosition(0);
 }
 
@@ -81,7 +73,6 @@ void Save(const String& Path, TMemoryStream& Stream) {
   const auto* data = static_cast<const char*>(static_cast<const TCustomMemoryStream&>(Stream).Memory());
   const auto size = static_cast<std::size_t>(Stream.Size());
   const bool toStdout = Path == "-";
-  const String file = toStdout ? String("<stdout>") : Path;
   struct stat info {};
   const bool regular = !toStdout && (stat(Path.c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode));
   String target = Path;
@@ -89,16 +80,16 @@ void Save(const String& Path, TMemoryStream& Stream) {
   if (regular) {
     target = Path + ".XXXXXX";
     const int fd = mkstemp(target.data());
-    if (fd < 0) FailWithErrno(file, "cannot create");
+    if (fd < 0) FailWithErrno("cannot create");
     f = fdopen(fd, "wb");
     if (!f) {
       close(fd);
       std::remove(target.c_str());
-      FailWithErrno(file, "cannot create");
+      FailWithErrno("cannot create");
     }
   } else if (!toStdout) {
     f = std::fopen(Path.c_str(), "wb");
-    if (!f) FailWithErrno(file, "cannot open");
+    if (!f) FailWithErrno("cannot open");
   }
   const bool written = std::fwrite(data, 1, size, f) == size;
   const int error = errno;
@@ -108,7 +99,7 @@ void Save(const String& Path, TMemoryStream& Stream) {
     const int cause = errno;
     if (regular) std::remove(target.c_str());
     errno = cause;
-    FailWithErrno(file, "cannot write");
+    FailWithErrno("cannot write");
   }
   if (regular) {
     if (info.st_mode) chmod(target.c_str(), info.st_mode & 07777);
@@ -117,7 +108,7 @@ void Save(const String& Path, TMemoryStream& Stream) {
       const int cause = errno;
       std::remove(target.c_str());
       errno = cause;
-      FailWithErrno(file, "cannot write");
+      FailWithErrno("cannot write");
     }
   }
 }
@@ -135,7 +126,8 @@ int main(int argc, char** argv) {
   if (mode != "text2bin" && mode != "bin2text") return Usage();
   const String in = argv[2];
   const String out = argv[3];
-  String current = Shown(in);
+  // The file each failure concerns: the input until it is read and converted, then the output.
+  String current = Shown(in, "<stdin>");
   try {
     TMemoryStream output;
     {
@@ -146,11 +138,8 @@ int main(int argc, char** argv) {
       else
         ObjectBinaryToText(&input, &output);
     }
-    current = out == "-" ? String("<stdout>") : out;
+    current = Shown(out, "<stdout>");
     Save(out, output);
-  } catch (const TFailure& f) {
-    Report(f.File, f.Message);
-    return 1;
   } catch (const Exception& e) {
     Report(current, e.Message());
     return 1;
