@@ -38,7 +38,9 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-[[noreturn]] void FailWithErrno(const char* What) { throw EStreamError(String(What) + ": " + std::strerror(errno)); }
+[[noreturn]] void FailWithErrno(const char* What, int Error = errno) {
+  throw EStreamError(String(What) + ": " + std::strerror(Error));
+}
 
 void Load(const String& Path, TMemoryStream& Stream) {
   std::FILE* f = Path == "-" ? stdin : std::fopen(Path.c_str(), "rb");
@@ -91,25 +93,24 @@ void Save(const String& Path, TMemoryStream& Stream) {
     f = std::fopen(Path.c_str(), "wb");
     if (!f) FailWithErrno("cannot open");
   }
-  const bool written = std::fwrite(data, 1, size, f) == size;
-  const int error = errno;
-  const bool closed = toStdout ? std::fflush(f) == 0 : std::fclose(f) == 0;
-  if (!written || !closed) {
-    if (!written) errno = error;
-    const int cause = errno;
-    if (regular) std::remove(target.c_str());
-    errno = cause;
-    FailWithErrno("cannot write");
+  // The first failure's cause is the one reported.
+  bool failed = std::fwrite(data, 1, size, f) != size;
+  int error = failed ? errno : 0;
+  if (!(toStdout ? std::fflush(f) == 0 : std::fclose(f) == 0) && !failed) {
+    failed = true;
+    error = errno;
   }
-  if (regular) {
+  if (regular && !failed) {
     if (info.st_mode) chmod(target.c_str(), info.st_mode & 07777);
     else chmod(target.c_str(), 0666 & ~CurrentUmask());
     if (std::rename(target.c_str(), Path.c_str()) != 0) {
-      const int cause = errno;
-      std::remove(target.c_str());
-      errno = cause;
-      FailWithErrno("cannot write");
+      failed = true;
+      error = errno;
     }
+  }
+  if (failed) {
+    if (regular) std::remove(target.c_str());
+    FailWithErrno("cannot write", error);
   }
 }
 
