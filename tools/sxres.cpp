@@ -1,6 +1,6 @@
 // sxres: converts component streams between their text form and the binary form.
-//   sxres text2bin IN.txt OUT.bin
-//   sxres bin2text IN.bin OUT.txt
+//   sxres text2bin IN.form OUT.bin
+//   sxres bin2text IN.bin OUT.form
 // "-" stands for standard input or output.  An input larger than 256 MiB is refused
 // before it is read; the conversion then needs some five times the input's size.  Every
 // failure is one line on stderr naming the file, and exit code 1; a failed conversion
