@@ -1,7 +1,5 @@
 #include "component_class/sxReplacement.h"
 
-#include <algorithm>
-
 #include "classlib/controls/WinControl.h"
 
 namespace {
@@ -45,12 +43,12 @@ void AddWritten(TComponent* Component, TComponent* Root, std::vector<TComponent*
 }
 
 std::vector<TControl*> TabOrderOf(const TWinControl* Container) {
-  std::vector<TWinControl*> Windowed;
-  for (int i = 0; i < Container->ControlCount(); ++i)
-    if (auto* Control = dynamic_cast<TWinControl*>(Container->Controls(i))) Windowed.push_back(Control);
-  std::stable_sort(Windowed.begin(), Windowed.end(),
-                   [](const TWinControl* A, const TWinControl* B) { return A->TabOrder() < B->TabOrder(); });
-  return {Windowed.begin(), Windowed.end()};
+  std::vector<TWinControl*> All;
+  Container->GetTabOrderList(All);
+  std::vector<TControl*> List;
+  for (TWinControl* Control : All)
+    if (Control->Parent() == Container) List.push_back(Control);
+  return List;
 }
 
 std::vector<TControl*> StackingOf(TWinControl* Container) {
