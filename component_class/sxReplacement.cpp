@@ -37,6 +37,7 @@ void AddOwned(TComponent* Owner, std::vector<TComponent*>& List) {
   }
 }
 
+// Component and what a stream of Root writes as its children, in stream order.
 void AddWritten(TComponent* Component, TComponent* Root, std::vector<TComponent*>& List) {
   List.push_back(Component);
   Component->GetChildren([&](TComponent* Child) { AddWritten(Child, Root, List); }, Root);
@@ -64,7 +65,9 @@ std::vector<TControl*> StackingOf(TWinControl* Container) {
 
 TsxReplacement::TsxReplacement(TComponent* Instance, const TComponentClass& NewClass) {
   CheckNewClass(Instance, NewClass);
-  AddStreamed(Instance, Instance);
+  std::vector<TComponent*> Written;
+  AddWritten(Instance, Instance, Written);
+  for (TComponent* Component : Written) AddStreamed(Component);
   for (std::size_t k = 1; k < FStreamed.size(); ++k)
     if (!FStreamed[k].Class->CanCreate())
       throw EInvalidOperation("Cannot replace " + LabelOf(Instance) + ": it owns " + LabelOf(FStreamed[k].Old) +
@@ -108,13 +111,12 @@ TsxReplacement::~TsxReplacement() {
   for (TComponent* Component : FHeldApart) Component->Free();
 }
 
-void TsxReplacement::AddStreamed(TComponent* Component, TComponent* Root) {
+void TsxReplacement::AddStreamed(TComponent* Component) {
   if (IsStreamed(Component)) return;
   TStreamed Streamed{Component, Component->ClassType(), Component->Name(), EventsOf(Component), {}};
   for (PPropInfo Event : Streamed.Events) Streamed.Handlers.push_back(GetMethodProp(Component, Event));
   FIndex.emplace(Component, FStreamed.size());
   FStreamed.push_back(std::move(Streamed));
-  Component->GetChildren([this, Root](TComponent* Child) { AddStreamed(Child, Root); }, Root);
 }
 
 TClass TsxReplacement::StreamedClass(const String& ClassName) const {

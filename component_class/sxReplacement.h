@@ -68,7 +68,7 @@ class TsxReplacement {
     TComponent* OldOwner;  // compared only
   };
 
-  void AddStreamed(TComponent* Component, TComponent* Root);
+  void AddStreamed(TComponent* Component);
   bool IsStreamed(const TObject* Object) const { return FIndex.contains(Object); }
   TComponent* NamesakeOf(const TObject* Old) const;
   TControl* Counterpart(TControl* Old) const;
