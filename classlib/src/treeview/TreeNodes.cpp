@@ -334,10 +334,18 @@ TSiblingIndex* TTreeNodes::IndexOf(const TTreeNode* Parent) const {
 }
 
 void TTreeNodes::Refresh(const TTreeNode* Parent) const {
-  if (!(StateOf(Parent) & TTreeNode::kChildrenRenumber)) return;
+  if (StateOf(Parent) & TTreeNode::kChildrenRenumber) Renumber(Parent);
+}
+
+int TTreeNodes::Renumber(const TTreeNode* Parent) const {
   std::uint32_t count = 0;
-  for (const TTreeNode* c = FirstChildOf(Parent); c; c = At(c->FNext)) c->SetPosition(count++);
+  int rows = 0;
+  for (const TTreeNode* c = FirstChildOf(Parent); c; c = At(c->FNext)) {
+    c->SetPosition(count++);
+    rows += c->FVisibleRows;
+  }
   RefreshCounted(Parent, count);
+  return rows;
 }
 
 void TTreeNodes::RefreshCounted(const TTreeNode* Parent, std::uint32_t Children) const {
@@ -423,28 +431,13 @@ void TTreeNodes::Recount(TTreeNode* Root) {
   if (id) id = deepestLast(id);
   while (id) {
     TTreeNode* n = arena.At(id);
-    int rows = 0;
-    std::uint32_t count = 0;
-    for (TId c = n->FFirstChild; c;) {
-      TTreeNode* child = arena.At(c);
-      child->SetPosition(count++);
-      rows += child->FVisibleRows;
-      c = child->FNext;
-    }
+    const int rows = Renumber(n);
     n->FVisibleRows = 1 + (n->Expanded() ? rows : 0);
-    RefreshCounted(n, count);
     if (n == Root) return;
     const TId first = n->FParent ? arena.At(n->FParent)->FFirstChild : FFirstRoot;
     id = id != first ? deepestLast(n->FPrev) : n->FParent;
   }
-  std::uint32_t count = 0;
-  int rows = 0;
-  for (TTreeNode* r = GetFirstNode(); r; r = At(r->FNext)) {
-    r->SetPosition(count++);
-    rows += r->FVisibleRows;
-  }
-  RefreshCounted(nullptr, count);
-  FRootRows = rows;
+  FRootRows = Renumber(nullptr);
 }
 
 void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {

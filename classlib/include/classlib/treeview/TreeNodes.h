@@ -114,8 +114,10 @@ class TTreeNodes : public TPersistent, public ITreeViewModel {
   // Recounts the rows of Root's subtree (every node when null) bottom-up, renumbering the
   // children and rebuilding their indexes on the way.
   void Recount(TTreeNode* Root);
-  // Positions (and the index, for a long list) of Parent's children made current.
+  // Positions (and the index, for a long list) of Parent's children made current, when
+  // they are stale; Renumber makes them so in any case, and returns the children's rows.
   void Refresh(const TTreeNode* Parent) const;
+  int Renumber(const TTreeNode* Parent) const;
   void RefreshCounted(const TTreeNode* Parent, std::uint32_t Children) const;
   TSiblingIndex* IndexOf(const TTreeNode* Parent) const;
   // Rows of Node's earlier siblings; the child of Parent holding Row (made relative).
