@@ -21,6 +21,20 @@ namespace {
 
 constexpr const char* kOutOfMemory = "Out of memory: the last operation was abandoned";
 
+// Called in a handler of a std::exception: gives Use that exception as one of the family,
+// an allocation failure as EOutOfMemory.
+void AsFamilyException(const std::function<void(const Exception&)>& Use) {
+  try {
+    throw;
+  } catch (const Exception& e) {
+    Use(e);
+  } catch (const std::bad_alloc&) {
+    Use(EOutOfMemory(kOutOfMemory));
+  } catch (const std::exception& e) {
+    Use(Exception(e.what()));
+  }
+}
+
 // The application object exists from static initialisation to exit.  Forms still alive
 // at exit are left alone: the window system may be gone by then.
 struct TApplicationInstance {
@@ -53,19 +67,10 @@ void TApplication::CreateFormInstance(TClass InstanceClass, const std::function<
   FAssignCreating = Assign;
   try {
     formClass.Create(this);
-  } catch (const Exception& e) {
+  } catch (const std::exception&) {
     FAssignCreating = nullptr;
     Assign(nullptr);
-    StartupFailed(e.ClassName(), e.Message());
-  } catch (const std::bad_alloc&) {
-    FAssignCreating = nullptr;
-    Assign(nullptr);
-    const EOutOfMemory e(kOutOfMemory);
-    StartupFailed(e.ClassName(), e.Message());
-  } catch (const std::exception& e) {
-    FAssignCreating = nullptr;
-    Assign(nullptr);
-    StartupFailed("Exception", e.what());
+    AsFamilyException([this](const Exception& e) { StartupFailed(e.ClassName(), e.Message()); });
   }
   FAssignCreating = nullptr;
 }
@@ -175,12 +180,8 @@ void TApplication::HandleException(TObject* /*Sender*/) {
   try {
     std::rethrow_exception(current);
   } catch (const EAbort&) {
-  } catch (const Exception& e) {
-    ShowException(e);
-  } catch (const std::bad_alloc&) {
-    ShowException(EOutOfMemory(kOutOfMemory));
-  } catch (const std::exception& e) {
-    ShowException(Exception(e.what()));
+  } catch (const std::exception&) {
+    AsFamilyException([this](const Exception& e) { ShowException(e); });
   } catch (...) {
     ShowException(Exception("Unknown exception"));
   }
