@@ -98,6 +98,77 @@ INSTANTIATE_TEST_SUITE_P(Screens, CenterTest,
                                            CenterCase{"tooSmall", 150, 120, {4, 20, 4, 4}}),
                          [](const ::testing::TestParamInfo<CenterCase>& p) { return std::string(p.param.name); });
 
+// A desktop whose window manager tells its frame only after the window was centred
+// without it (a slow one under load, or one that tells it only when the window maps).
+class LateFrameTest : public FormTest {
+ protected:
+  static constexpr platform::FrameExtents kFrame{1, 20, 1, 5};
+
+  TForm* ShownCentred() {
+    TForm* form = Construct<TForm>(Application);
+    form->SetBounds(421, 219, 10, 10);
+    form->SetClientSize(203, 259);
+    form->SetPosition(poMainFormCenter);
+    form->Show();
+    return form;
+  }
+  static RECT Outer(TForm* form) {
+    RECT r;
+    GetWindowRect(form->Handle(), &r);
+    return r;
+  }
+  static SIZE Client(TForm* form) {
+    RECT r;
+    GetClientRect(form->Handle(), &r);
+    return SIZE{r.right, r.bottom};
+  }
+};
+
+TEST_F(LateFrameTest, TheCentredWindowIsCentredAgainWithTheFrame) {
+  TForm* form = ShownCentred();
+  EXPECT_EQ(Outer(form), (RECT{538, 382, 741, 641}));   // centred on the client size alone
+  hl::TellFrameExtents(form->Handle(), kFrame);
+  const RECT outer = Outer(form);
+  EXPECT_EQ(outer.right - outer.left, 203 + 1 + 1);
+  EXPECT_EQ(outer.bottom - outer.top, 259 + 20 + 5);
+  EXPECT_EQ(outer.left, (1280 - 205) / 2);
+  EXPECT_EQ(outer.top, (1024 - 284) / 2);
+  EXPECT_EQ(form->Left(), outer.left);
+  EXPECT_EQ(form->Top(), outer.top);
+  const SIZE client = Client(form);
+  EXPECT_EQ(client.cx, 203);
+  EXPECT_EQ(client.cy, 259);
+  EXPECT_EQ(form->ClientHeight(), 259);
+}
+
+TEST_F(LateFrameTest, AWindowThePersonResizedStaysWhereItIs) {
+  TForm* form = ShownCentred();
+  hl::ResizeSurface(form->Handle(), 250, 300);
+  const RECT before = Outer(form);
+  hl::TellFrameExtents(form->Handle(), kFrame);
+  const RECT after = Outer(form);
+  // The outer rectangle grows around the client area the person left, no more.
+  EXPECT_EQ(after, (RECT{before.left - 1, before.top - 20, before.right + 1, before.bottom + 5}));
+  EXPECT_EQ(Client(form).cx, 250);
+}
+
+TEST_F(LateFrameTest, AWindowTheProgramMovedStaysWhereItIs) {
+  TForm* form = ShownCentred();
+  form->SetBounds(30, 40, form->Width(), form->Height());
+  hl::TellFrameExtents(form->Handle(), kFrame);
+  EXPECT_EQ(Outer(form), (RECT{29, 20, 29 + 205, 20 + 284}));
+  EXPECT_EQ(Client(form).cx, 203);
+}
+
+TEST_F(LateFrameTest, OnlyTheFirstFrameRecentres) {
+  TForm* form = ShownCentred();
+  hl::TellFrameExtents(form->Handle(), kFrame);
+  form->SetBounds(30, 40, form->Width(), form->Height());
+  hl::TellFrameExtents(form->Handle(), platform::FrameExtents{4, 30, 4, 4});
+  EXPECT_EQ(Outer(form).left, 30 + 1 - 4);
+  EXPECT_EQ(Outer(form).top, 40 + 20 - 30);
+}
+
 TEST_F(FormTest, TooSmallScreenPutsTheWindowAtTheDesktopEdge) {
   hl::Options options;
   options.screenWidth = 100;

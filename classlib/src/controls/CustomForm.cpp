@@ -18,6 +18,7 @@ SX_IMPLEMENT_CLASS(TCustomForm) {
   c.Message<&TCustomForm::WMClose>(WM_CLOSE);
   c.Message<&TCustomForm::WMActivate>(WM_ACTIVATE);
   c.Message<&TCustomForm::WMPaint>(WM_PAINT);
+  c.Message<&TCustomForm::WMWindowPosChanged>(WM_WINDOWPOSCHANGED);
   c.Message<&TCustomForm::CMVisibleChanged>(CM_VISIBLECHANGED);
 }
 
@@ -177,6 +178,11 @@ void TCustomForm::CenterOnFirstShow() {
     case poOwnerFormCenter: break;
     default: return;
   }
+  Center();
+}
+
+void TCustomForm::Center() {
+  FCenteredRect.reset();
   RECT outer;
   if (!GetWindowRect(Handle(), &outer)) return;
   const int width = outer.right - outer.left;
@@ -191,6 +197,22 @@ void TCustomForm::CenterOnFirstShow() {
   x = std::max(x, GetSystemMetrics(SM_XVIRTUALSCREEN));
   y = std::max(y, GetSystemMetrics(SM_YVIRTUALSCREEN));
   SetBounds(x, y, Width(), Height());
+  if (GetWindowRect(Handle(), &outer)) FCenteredRect = outer;
+}
+
+// The window's frame came from the desktop only after the centring (its window manager
+// was slow to tell it): the outer size grew around the same client area, and the form,
+// centred on the smaller size, would sit off centre.  Any other change of place or size
+// is the person's or the program's, and from then on the form stays where it is put.
+void TCustomForm::WMWindowPosChanged(TMessage& Message) {
+  Inherited(Message);
+  if (!FCenteredRect || !HandleAllocated()) return;
+  RECT now;
+  if (!GetWindowRect(Handle(), &now) || now == *FCenteredRect) return;
+  const auto* pos = reinterpret_cast<const WINDOWPOS*>(Message.LParam);
+  const bool frameOnly = pos && (pos->flags & SWP_FRAMECHANGED) && (pos->flags & SWP_NOCLIENTSIZE);
+  FCenteredRect.reset();
+  if (frameOnly) Center();
 }
 
 void TCustomForm::CMVisibleChanged(TMessage& /*Message*/) {

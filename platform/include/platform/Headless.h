@@ -41,6 +41,10 @@ void Type(HWND top, const std::string& utf8);          // a key press per charac
 // As a drag of the frame: a resizable surface stops at its minimum size.
 void ResizeSurface(HWND top, int clientWidth, int clientHeight);
 void RequestClose(HWND top);                           // the desktop's close button
+// As a window manager that tells its frame only once the window exists and shows (a
+// slow one): every surface has this frame from now on (device pixels), and `top` hears
+// of it with its client area where it was.
+void TellFrameExtents(HWND top, const FrameExtents& frame);
 void SetSurfaceFocus(HWND top, bool focused);
 
 // Processes posted messages, due timers and pending paints until nothing is left.

@@ -61,10 +61,14 @@ void InputRouter::OnSurfaceConfigured(HWND top, const RECT& client) {
     WindowManager& wm = Wm();
     Window* w = wm.FindLive(top);
     if (!w || w->IsChild()) return;
+    const FrameExtents before = w->frame;
     w->frame = wm.Display().GetFrameExtents(top);
+    // A frame the desktop tells only now reaches the window as a frame change does, so
+    // that the program can tell it from a move or a drag of the person's.
+    const UINT frameChanged = w->frame != before ? SWP_FRAMECHANGED : 0;
     wm.SetPos(top, nullptr, client.left - w->frame.left, client.top - w->frame.top,
               Width(client) + w->frame.left + w->frame.right, Height(client) + w->frame.top + w->frame.bottom,
-              SWP_NOZORDER | SWP_NOACTIVATE, true);
+              SWP_NOZORDER | SWP_NOACTIVATE | frameChanged, true);
   });
 }
 

@@ -6,6 +6,7 @@
 // moves the focus with Tab / Shift+Tab.
 
 #include <memory>
+#include <optional>
 
 #include "classlib/controls/ControlScrollBar.h"
 #include "classlib/controls/WinControl.h"
@@ -92,11 +93,13 @@ class TCustomForm : public TWinControl {
   void WMClose(TMessage& Message);
   void WMActivate(TMessage& Message);
   void WMPaint(TMessage& Message);
+  void WMWindowPosChanged(TMessage& Message);
   void CMVisibleChanged(TMessage& Message);
 
  private:
   void ApplyClientSize();
   void CenterOnFirstShow();
+  void Center();
 
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
   TPosition FPosition = poDesigned;
@@ -111,6 +114,9 @@ class TCustomForm : public TWinControl {
   TWinControl* FFocusedControl = nullptr;
   bool FActive = false;
   bool FShownBefore = false;
+  // Where the first showing centred the window, until the person or the program moves
+  // or sizes it: a desktop that tells its frame only after that gets it centred again.
+  std::optional<RECT> FCenteredRect;
   int FPendingClientWidth = -1;
   int FPendingClientHeight = -1;
 };

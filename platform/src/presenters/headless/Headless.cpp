@@ -270,6 +270,12 @@ void ResizeSurface(HWND top, int clientWidth, int clientHeight) {
   Settle();
 }
 
+void TellFrameExtents(HWND top, const FrameExtents& frame) {
+  Current().SetFrame(frame);
+  Sink().OnSurfaceConfigured(top, Wm().SurfaceScreenRect(top));
+  Settle();
+}
+
 void RequestClose(HWND top) {
   Current();
   Sink().OnCloseRequest(top);

@@ -50,6 +50,7 @@ class HeadlessPresenter final : public Presenter {
   DWORD Now() override { return clock_; }
 
   void SetClock(DWORD now) { clock_ = now; }
+  void SetFrame(const FrameExtents& frame) { options_.frame = frame; }
   void SetModalHook(std::function<void(HWND)> hook) { hook_ = std::move(hook); }
   bool InModalHook() const { return inHook_; }
   const Surface* Find(HWND top) const;

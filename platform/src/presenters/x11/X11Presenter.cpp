@@ -26,7 +26,13 @@ namespace platform {
 namespace {
 
 constexpr const char* kWmClass = "sxdemo";
-constexpr int kFrameExtentsWaitMs = 100;
+// How long window creation waits for a window manager that promised to tell its frame
+// (_NET_REQUEST_FRAME_EXTENTS in _NET_SUPPORTED).  The wait ends when the answer comes,
+// within milliseconds on an idle desktop; the bound only keeps a window manager that
+// breaks its promise from stalling us.  A slow one may take long: it also maps our
+// window only after it has answered, so waiting costs nothing a person could see, and an
+// answer later still is taken when it comes (OnPropertyNotify).
+constexpr int kFrameExtentsWaitMs = 1000;
 constexpr long kMaxFrameExtent = 4096;
 
 // _MOTIF_WM_HINTS
@@ -179,9 +185,9 @@ X11Presenter::X11Presenter() {
   // Every atom the presenter uses, in one round trip instead of one each.
   static const char* const kAtoms[] = {
       "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW",
-      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTING_WM_CHECK", "_NET_WM_ICON", "_NET_WM_NAME",
-      "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_MODAL", "_NET_WM_USER_TIME", "_NET_WM_WINDOW_TYPE",
-      "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_TOOLTIP"};
+      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK",
+      "_NET_WM_ICON", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_MODAL", "_NET_WM_USER_TIME",
+      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_TOOLTIP"};
   constexpr int kAtomCount = static_cast<int>(sizeof kAtoms / sizeof kAtoms[0]);
   Atom atoms[kAtomCount] = {};
   if (XInternAtoms(display_, const_cast<char**>(kAtoms), kAtomCount, False, atoms))
@@ -437,6 +443,10 @@ FrameExtents X11Presenter::DeviceFrameExtents(HWND top) {
   if (auto now = ReadFrameExtents(s->window)) return *(s->extents = now);
   if (s->extentsRequested) return {};
   s->extentsRequested = true;
+  // One that does not promise an answer is not waited for: it tells the frame when it
+  // frames the window.
+  if (!wmAnswersExtents_) wmAnswersExtents_ = WmSupports("_NET_REQUEST_FRAME_EXTENTS");
+  if (!*wmAnswersExtents_) return {};
 
   XEvent request{};
   request.xclient.type = ClientMessage;
@@ -458,6 +468,24 @@ FrameExtents X11Presenter::DeviceFrameExtents(HWND top) {
   }
   if (auto got = ReadFrameExtents(s->window)) return *(s->extents = got);
   return {};
+}
+
+// Whether the window manager lists the atom in _NET_SUPPORTED.
+bool X11Presenter::WmSupports(const char* name) {
+  const Atom wanted = Intern(name);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool found = false;
+  if (XGetWindowProperty(display_, root_, Intern("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      type == XA_ATOM && format == 32 && data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    found = std::find(atoms, atoms + count, wanted) != atoms + count;
+  }
+  if (data) XFree(data);
+  return found;
 }
 
 // ---- surfaces
@@ -780,7 +808,7 @@ void X11Presenter::Handle(XEvent& event, EventSink& sink) {
     case UnmapNotify: return OnUnmapNotify(*s);
     case DestroyNotify: return OnDestroyNotify(*s, event.xdestroywindow, sink);
     case ConfigureNotify: return OnConfigureNotify(*s, event, sink);
-    case PropertyNotify: return OnPropertyNotify(*s, event.xproperty);
+    case PropertyNotify: return OnPropertyNotify(*s, event.xproperty, sink);
     case ClientMessage: return OnClientMessage(*s, event.xclient, sink);
     case FocusIn:
     case FocusOut: return OnFocusChange(*s, event.xfocus, sink);
@@ -842,12 +870,17 @@ void X11Presenter::OnConfigureNotify(Surface& s, XEvent& event, EventSink& sink)
   }
 }
 
-void X11Presenter::OnPropertyNotify(Surface& s, const XPropertyEvent& e) {
+void X11Presenter::OnPropertyNotify(Surface& s, const XPropertyEvent& e, EventSink& sink) {
   if (e.atom != Intern("_NET_FRAME_EXTENTS")) return;
   const std::optional<FrameExtents> before = s.extents;
   s.extents = ReadFrameExtents(s.window);
+  if (s.extents == before) return;
+  const RECT client = s.reported == RECT{} ? s.info.client : s.reported;
   // The minimum size the window manager keeps to is the client's, so it moves with the frame.
-  if (s.info.resizable && s.extents != before) SetSizeHints(s, s.reported == RECT{} ? s.info.client : s.reported);
+  if (s.info.resizable) SetSizeHints(s, client);
+  // A frame told after creation gave up waiting for it (or a new one): the window's outer
+  // rectangle grows or shrinks around the same client area.
+  sink.OnSurfaceConfigured(s.top, client);
 }
 
 void X11Presenter::OnClientMessage(Surface& s, const XClientMessageEvent& e, EventSink& sink) {

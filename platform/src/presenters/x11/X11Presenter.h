@@ -89,7 +89,7 @@ class X11Presenter final : public Presenter {
   void OnUnmapNotify(Surface& surface);
   void OnDestroyNotify(Surface& surface, const XDestroyWindowEvent& event, EventSink& sink);
   void OnConfigureNotify(Surface& surface, XEvent& event, EventSink& sink);
-  void OnPropertyNotify(Surface& surface, const XPropertyEvent& event);
+  void OnPropertyNotify(Surface& surface, const XPropertyEvent& event, EventSink& sink);
   void OnClientMessage(Surface& surface, const XClientMessageEvent& event, EventSink& sink);
   void OnFocusChange(Surface& surface, const XFocusChangeEvent& event, EventSink& sink);
   void HandleKey(XKeyEvent& event, Surface& surface, EventSink& sink);
@@ -101,6 +101,7 @@ class X11Presenter final : public Presenter {
   void SetSizeHints(Surface& surface, const RECT& client);
   void SetMotifHints(Surface& surface);
   std::optional<FrameExtents> ReadFrameExtents(Window window);
+  bool WmSupports(const char* name);
   FrameExtents DeviceFrameExtents(HWND top);
   RECT DevicePrimaryMonitorRect();
   RECT DeviceVirtualScreenRect();
@@ -127,6 +128,7 @@ class X11Presenter final : public Presenter {
   int randrEvents_ = -1;          // the RandR extension's first event; -1 without it
   std::optional<RECT> monitor_;   // the primary monitor, until the screens change
   std::optional<bool> haveWm_;    // a window manager that names itself was found
+  std::optional<bool> wmAnswersExtents_;   // it lists _NET_REQUEST_FRAME_EXTENTS
   GC gc_ = nullptr;
   int shmCompletion_ = 0;   // event type of MIT-SHM's completion notice
   bool detectableRepeat_ = false;
