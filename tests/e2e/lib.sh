@@ -15,7 +15,8 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-print_suppressions=0}
 e2e_cleanup() {
   local pid
   [[ -n ${APP_PID:-} ]] && kill "$APP_PID" 2>/dev/null || true
-  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # A window manager stopped to play a slow one must go on to hear its end.
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; kill -CONT "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
 }
 trap e2e_cleanup EXIT
@@ -61,12 +62,34 @@ e2e_try_display() {
   openbox --sm-disable >"$WORK/wm.log" 2>&1 &
   WM_PID=$!
   E2E_PIDS+=("$WM_PID")
+  local named=
   for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && { named=1; break; }
     kill -0 "$WM_PID" 2>/dev/null || { E2E_DISPLAY_ERROR="openbox did not start: $(cat "$WORK/wm.log")"; return 1; }
     sleep 0.1
   done
-  E2E_DISPLAY_ERROR="openbox did not take over the display"
+  [[ -n $named ]] || { E2E_DISPLAY_ERROR="openbox did not take over the display"; return 1; }
+  # openbox names itself early in its start-up, and a window that asks to be mapped
+  # before the start-up is over may never show: a probe window must come up framed
+  # before the program may start.  A probe lost that way is followed by another.
+  local probe framed=
+  for _ in $(seq 20); do
+    xev -name sxprobe -geometry 10x10+0+0 >/dev/null 2>&1 &
+    probe=$!
+    for _ in $(seq 10); do
+      kill -0 "$WM_PID" 2>/dev/null || { E2E_DISPLAY_ERROR="openbox ended: $(cat "$WORK/wm.log")"; return 1; }
+      xprop -name sxprobe _NET_FRAME_EXTENTS 2>/dev/null | grep -q "= " && { framed=1; break; }
+      sleep 0.1
+    done
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    for _ in $(seq 50); do
+      [[ -z $(xdotool search --name '^sxprobe$' 2>/dev/null || true) ]] && break
+      sleep 0.1
+    done
+    [[ -n $framed ]] && return 0
+  done
+  E2E_DISPLAY_ERROR="openbox framed no window within 20 s"
   return 1
 }
 
@@ -109,9 +132,51 @@ e2e_wait_exit() {
   fail "program did not end"
 }
 
+# Closes the program with Alt+F4 on window $1 and waits for it to end (at most $2 tenths
+# of a second); sets APP_RC.  While the window has the focus xdotool presses the keys
+# through the server's test extension, but sends the releases to the window, which is
+# gone by then: they fail, and Alt and F4 would stay down on this display, repeat into
+# the next window that takes the focus and close it (and turn clicks into Alt+clicks).
+# So they are released here as the keyboard's own.
+e2e_close_alt_f4() {
+  xdotool key --window "$1" alt+F4 2>/dev/null || true
+  e2e_wait_exit "${2:-50}"
+  xdotool keyup F4 alt 2>/dev/null || true
+}
+
 e2e_geometry() {   # window id -> "X Y W H" (client area, root coordinates)
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
                            /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# Window $1 with the desktop's frame: "X Y W H" of the outer window in root coordinates;
+# fails (returns 1) while the window manager has not framed it.
+e2e_outer_geometry() {
+  local x y w h l r t b extents
+  extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null) || return 1
+  [[ $extents == *=* ]] || return 1
+  IFS=', ' read -r l r t b <<<"${extents#*= }"
+  read -r x y w h < <(e2e_geometry "$1")
+  echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# Waits up to ~10 s until window $1, its frame included, is centred on the 1280x1024
+# screen as a first showing puts it: Left = (1280 - outer width) div 2, Top likewise,
+# each to within $2 pixels (0 when not given).  A slow window manager may tell the frame
+# late, and the window is centred again then.  Sets OUTER to the last "X Y W H" seen.
+e2e_wait_centred() {
+  local slack=${2:-0} seen ox oy ow oh
+  OUTER="(not framed)"
+  for _ in $(seq 100); do
+    if seen=$(e2e_outer_geometry "$1"); then
+      OUTER=$seen
+      read -r ox oy ow oh <<<"$OUTER"
+      local dx=$((ox - (1280 - ow) / 2)) dy=$((oy - (1024 - oh) / 2))
+      ((dx >= -slack && dx <= slack && dy >= -slack && dy <= slack)) && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
 }
 
 e2e_shot() {   # window id, file

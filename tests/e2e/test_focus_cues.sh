@@ -35,8 +35,7 @@ for look in themed classic; do
   e2e_click "$win" 47 15
   e2e_click "$win" 47 15
   wait_dotted pressed-again some
-  xdotool key --window "$win" alt+F4 2>/dev/null || true
-  e2e_wait_exit
+  e2e_close_alt_f4 "$win"
   [[ $APP_RC == 0 ]] || fail "$look: exit code $APP_RC after Alt+F4"
   note "$look: no rectangle after the mouse, one after Tab"
 done

@@ -10,11 +10,12 @@ win=$WIN
 read -r x y w h < <(e2e_geometry "$win")
 note "client area at $x,$y size ${w}x$h"
 [[ $w == 203 && $h == 259 ]] || fail "client area is ${w}x$h, expected 203x259"
-# Centred on the 1280x1024 screen with the frame: the client's centre lies within the
-# frame's few pixels of the screen's centre.
-cx=$((x + w / 2)); cy=$((y + h / 2))
-((cx > 630 && cx < 650)) || fail "not centred horizontally (centre x $cx)"
-((cy > 495 && cy < 530)) || fail "not centred vertically (centre y $cy)"
+# Centred on the 1280x1024 screen with the frame the window manager drew, to the pixel.
+e2e_wait_centred "$win" || fail "not centred with its frame: outer window at $OUTER"
+note "outer window at $OUTER"
+read -r x y w h < <(e2e_geometry "$win")
+read -r _ oy _ oh <<<"$OUTER"
+((oh > h && y > oy)) || fail "no title bar above the client area (outer window at $OUTER)"
 
 shot() { e2e_shot "$win" "$WORK/$1.png"; }
 is_bar() {   # the vertical bar's track at (192, 120) of the client area
@@ -68,8 +69,6 @@ if [[ -n ${SX_SCREENSHOT_DIR:-} ]]; then
   framed "$SX_SCREENSHOT_DIR/scroll-bars-hidden.png"
 fi
 
-# The program is gone before xdotool sends the key releases; that is fine.
-xdotool key --window "$win" alt+F4 2>/dev/null || true
-e2e_wait_exit
+e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
 echo "PASS"

@@ -96,8 +96,7 @@ sleep 0.3
 e2e_shot "$win" "$WORK/press2.png"
 [[ $(bar press2) == "$before" ]] || fail "after the load, a second press of Button1 did not toggle back"
 
-xdotool key --window "$win" alt+F4 2>/dev/null || true
-e2e_wait_exit 100
+e2e_close_alt_f4 "$win" 100
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
 [[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
 echo "PASS"

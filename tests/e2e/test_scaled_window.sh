@@ -39,12 +39,8 @@ framed() {   # file: the window with its frame
   import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$1"
 }
 close_app() {
-  xdotool key --window "$win" alt+F4 2>/dev/null || true
-  e2e_wait_exit
+  e2e_close_alt_f4 "$win"
   [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4 at $DPI dpi"
-  # xdotool gives up on the releases once the window is gone: left down, the keys would
-  # repeat into the next program and close it.
-  xdotool keyup alt F4 2>/dev/null || true
   # The server destroys the window once it has read the end of the connection.
   for _ in $(seq 50); do
     [[ -z $(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null || true) ]] && return 0
@@ -63,12 +59,9 @@ for DPI in 120 144 192; do
   e2e_start_app
   win=$WIN
   expect_size "$(dev 203)" "$(dev 259)"
-  # Centred with its frame: the outer window's centre is the 1280 x 1024 screen's, to the
-  # rounding of a logical pixel.
-  IFS=', ' read -r l r t b < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //')
-  cx2=$((2 * (x - l) + w + l + r)); cy2=$((2 * (y - t) + h + t + b))
-  ((cx2 >= 1280 - 6 && cx2 <= 1280 + 6)) || fail "at $DPI dpi not centred horizontally (outer centre x $((cx2 / 2)))"
-  ((cy2 >= 1024 - 6 && cy2 <= 1024 + 6)) || fail "at $DPI dpi not centred vertically (outer centre y $((cy2 / 2)))"
+  # Centred with its frame, to the rounding of a logical pixel.
+  e2e_wait_centred "$win" 3 || fail "at $DPI dpi not centred with its frame: outer window at $OUTER"
+  read -r x y w h < <(e2e_geometry "$win")
 
   away
   await start is_bar || fail "at $DPI dpi no vertical scroll bar at start"

@@ -52,7 +52,6 @@ done
 xdotool mousemove 5 1000
 expect "pointer out of the window" "$THUMB $THUMB_NORMAL" "$UP $TRACK"
 
-xdotool key --window "$win" alt+F4 2>/dev/null || true
-e2e_wait_exit
+e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
 echo "PASS"

@@ -65,8 +65,7 @@ for look in themed classic; do
     ((${#above[@]} == 0)) || fail "$look, bar of $len: a glyph spills onto the tree's edge"
     note "$look, bar of $len: glyph rows ${rows[*]}"
   done
-  xdotool key --window "$win" alt+F4 2>/dev/null || true
-  e2e_wait_exit
+  e2e_close_alt_f4 "$win"
   [[ $APP_RC == 0 ]] || fail "$look: exit code $APP_RC after Alt+F4"
 done
 echo "PASS"

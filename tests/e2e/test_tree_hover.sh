@@ -67,8 +67,7 @@ for transport in shm socket; do
   for _ in $(seq 50); do [[ $(tip_windows) == 0 ]] && break; sleep 0.1; done
   [[ $(tip_windows) == 0 ]] || fail "$transport: the tip stayed after the pointer left the label"
 
-  xdotool key --window "$win" alt+F4 2>/dev/null || true
-  e2e_wait_exit
+  e2e_close_alt_f4 "$win"
   [[ $APP_RC == 0 ]] || fail "$transport: exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
   [[ ! -s $WORK/app.err ]] || fail "$transport: unexpected output on stderr: $(cat "$WORK/app.err")"
 done

@@ -125,8 +125,7 @@ shot arrow
 d=$(row_diff arrow 0 top2 1)
 [[ $d == 0 ]] || fail "after a click on the down arrow the top row is not the former second row ($d pixels differ)"
 
-xdotool key --window "$win" alt+F4 2>/dev/null || true
-e2e_wait_exit
+e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
 [[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
 echo "PASS"

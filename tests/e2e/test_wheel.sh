@@ -87,7 +87,6 @@ sideways hidden 199 223
 e2e_click "$win" 47 15
 sideways shown 182 206
 
-xdotool key --window "$win" alt+F4 2>/dev/null || true
-e2e_wait_exit
+e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
 echo "PASS"
