@@ -12,12 +12,16 @@ for config in release asan; do
   cmake --build build/$config -j "$jobs"
 done
 # The unit tests of the X11 presenter need a screen of their own; the end-to-end tests
-# start their own Xvfb each.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>build/xvfb-display >/dev/null 2>&1 &
+# start their own Xvfb each.  Without -noreset the server starts over whenever its last
+# client leaves, and a test that connects just then is turned away; with many tests
+# coming and going in parallel, that happens.
+: >build/xvfb-display
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>build/xvfb-display >/dev/null 2>&1 &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
 for _ in $(seq 100); do [[ -s build/xvfb-display ]] && break; sleep 0.1; done
 export DISPLAY=":$(cat build/xvfb-display)"
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 status=0
 passed=0
 failed=0

@@ -45,7 +45,10 @@ e2e_try_display() {
   WM_PID=
   unset DISPLAY
   rm -f "$WORK/display"
-  Xvfb -displayfd 3 -screen 0 1280x1024x"$depth" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  # -noreset: a server that starts over whenever its last client leaves turns away
+  # whoever connects meanwhile, and between the clients of a script (xprop, the probe
+  # below, xdotool, the program) that happens.
+  Xvfb -displayfd 3 -screen 0 1280x1024x"$depth" -nolisten tcp -noreset 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
   XVFB_PID=$!
   E2E_PIDS+=("$XVFB_PID")
   for _ in $(seq 100); do
