@@ -113,6 +113,29 @@ class X11PresenterTest : public ::testing::Test {
   RecordingSink sink_;
 };
 
+// Before a window shows, the desktop may still be carrying out an older request of ours
+// (a slow window manager): where it has the window meanwhile is nobody's move, and the
+// place asked for stands until the window shows, where it really is.
+TEST_F(X11PresenterTest, AHiddenWindowPutElsewhereIsReportedOnlyWhenItShows) {
+  presenter_->ShowSurface(top_, false, false);
+  XWindowAttributes attrs;
+  ASSERT_TRUE(PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.map_state == IsUnmapped; }));
+  sink_.configured.clear();
+  XMoveWindow(observer_, window_, 640, 300);
+  // The close request comes after the move's ConfigureNotify: once it is in, so is that.
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.message_type = XInternAtom(observer_, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(observer_, "WM_DELETE_WINDOW", False));
+  Send(close, NoEventMask);
+  ASSERT_TRUE(PumpUntil([&] { return sink_.closes == 1; }));
+  EXPECT_TRUE(sink_.configured.empty());
+  presenter_->ShowSurface(top_, true, false);
+  ASSERT_TRUE(PumpUntil([&] { return !sink_.configured.empty(); }));
+  EXPECT_EQ(sink_.configured.back(), (RECT{640, 300, 720, 340}));
+}
+
 TEST_F(X11PresenterTest, PresentedFrameReachesTheWindow) {
   // The other tests' windows, in processes of their own, lie at the fixture's place; the
   // window read back lies where none does.

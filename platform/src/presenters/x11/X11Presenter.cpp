@@ -804,7 +804,7 @@ void X11Presenter::Handle(XEvent& event, EventSink& sink) {
   }
   switch (event.type) {
     case Expose: return OnExpose(*s, event.xexpose, sink);
-    case MapNotify: return OnMapNotify(*s);
+    case MapNotify: return OnMapNotify(*s, sink);
     case UnmapNotify: return OnUnmapNotify(*s);
     case DestroyNotify: return OnDestroyNotify(*s, event.xdestroywindow, sink);
     case ConfigureNotify: return OnConfigureNotify(*s, event, sink);
@@ -830,13 +830,15 @@ void X11Presenter::OnExpose(Surface& s, const XExposeEvent& e, EventSink& sink) 
   sink.OnExpose(s.top, scale_.ToLogicalCovering(RECT{e.x, e.y, e.x + e.width, e.y + e.height}));
 }
 
-void X11Presenter::OnMapNotify(Surface& s) {
+void X11Presenter::OnMapNotify(Surface& s, EventSink& sink) {
   s.mapped = true;
   if (s.focusWanted) {
     s.focusWanted = false;
     XSetInputFocus(display_, s.window, RevertToParent, CurrentTime);
   }
   if (!s.pixels.empty() || s.shm) PutPixels(s, 0, 0, s.frameWidth, s.frameHeight);
+  ReportPlace(s, s.configuredWidth > 0 ? s.configuredWidth : s.width,
+              s.configuredHeight > 0 ? s.configuredHeight : s.height, sink);
 }
 
 void X11Presenter::OnUnmapNotify(Surface& s) { s.mapped = false; }
@@ -856,13 +858,25 @@ void X11Presenter::OnDestroyNotify(Surface& s, const XDestroyWindowEvent& e, Eve
 void X11Presenter::OnConfigureNotify(Surface& s, XEvent& event, EventSink& sink) {
   while (XCheckTypedWindowEvent(display_, s.window, ConfigureNotify, &event)) {
   }
+  s.configuredWidth = event.xconfigure.width;
+  s.configuredHeight = event.xconfigure.height;
+  // Before it shows, the window is where the desktop got to in carrying out what we
+  // asked, which may lag behind our last request (a slow window manager), and nobody
+  // can have moved it yet: the place we asked for stands until MapNotify reports where
+  // the window came up.
+  if (!s.mapped) return;
+  ReportPlace(s, event.xconfigure.width, event.xconfigure.height, sink);
+}
+
+// The window's place on the screen now, told to the window manager if it changed.
+void X11Presenter::ReportPlace(Surface& s, int width, int height, EventSink& sink) {
   int x = 0, y = 0;
   Window child = 0;
   XTranslateCoordinates(display_, s.window, root_, 0, 0, &x, &y, &child);
-  const RECT device{x, y, x + event.xconfigure.width, y + event.xconfigure.height};
+  const RECT device{x, y, x + width, y + height};
   const POINT origin = scale_.ToLogical(POINT{x, y});
-  const RECT client{origin.x, origin.y, origin.x + scale_.ToLogicalCovering(event.xconfigure.width),
-                    origin.y + scale_.ToLogicalCovering(event.xconfigure.height)};
+  const RECT client{origin.x, origin.y, origin.x + scale_.ToLogicalCovering(width),
+                    origin.y + scale_.ToLogicalCovering(height)};
   Place(s, origin, device);
   if (!(client == s.reported)) {
     s.reported = client;

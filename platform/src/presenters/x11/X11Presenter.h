@@ -70,6 +70,8 @@ class X11Presenter final : public Presenter {
     int frameWidth = 0;
     int frameHeight = 0;
     bool mapped = false;
+    int configuredWidth = 0;             // device size of the last ConfigureNotify
+    int configuredHeight = 0;
     bool focusWanted = false;            // asked for before the window was mapped
     RECT reported{};                     // last client rect given to OnSurfaceConfigured
     RECT device{};                       // the client area on the screen, device pixels
@@ -85,10 +87,11 @@ class X11Presenter final : public Presenter {
   Surface* SurfaceUnderPointer() const;
   void Handle(XEvent& event, EventSink& sink);
   void OnExpose(Surface& surface, const XExposeEvent& event, EventSink& sink);
-  void OnMapNotify(Surface& surface);
+  void OnMapNotify(Surface& surface, EventSink& sink);
   void OnUnmapNotify(Surface& surface);
   void OnDestroyNotify(Surface& surface, const XDestroyWindowEvent& event, EventSink& sink);
   void OnConfigureNotify(Surface& surface, XEvent& event, EventSink& sink);
+  void ReportPlace(Surface& surface, int width, int height, EventSink& sink);
   void OnPropertyNotify(Surface& surface, const XPropertyEvent& event, EventSink& sink);
   void OnClientMessage(Surface& surface, const XClientMessageEvent& event, EventSink& sink);
   void OnFocusChange(Surface& surface, const XFocusChangeEvent& event, EventSink& sink);
