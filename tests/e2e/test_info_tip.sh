@@ -53,8 +53,7 @@ stays() {
 }
 hover() { xdotool mousemove --window "$win" "$2" "$(row_y "$1")"; }
 
-# Each look on a display of its own: a second program on a display where the first ran
-# now and then misses xdotool's Alt+F4.
+# Each look on a display of its own, as fresh as the first.
 for look in themed classic; do
   note "look: $look"
   if [[ $look == classic ]]; then export SX_THEME=classic; else unset SX_THEME; fi
@@ -102,8 +101,7 @@ for look in themed classic; do
   stays unmapped 10 || fail "$look: the tip came back with the pointer still on the item"
 
   kill "$xev_pid" 2>/dev/null || true
-  xdotool key --window "$win" alt+F4 2>/dev/null || true
-  e2e_wait_exit
+  e2e_close_alt_f4 "$win"
   [[ $APP_RC == 0 ]] || fail "$look: exit code $APP_RC: $(cat "$WORK/app.err")"
   [[ ! -s $WORK/app.err ]] || fail "$look: unexpected output on stderr: $(cat "$WORK/app.err")"
   e2e_stop_display

@@ -78,8 +78,7 @@ done
 sel=$(convert "$WORK/after.png" -crop 60x$ROWH+20+$ROW0 -fill black +opaque '#CCE8FF' -format '%[fx:int(mean*w*h)]' info:)
 ((sel < 60 * ROWH - 100)) || fail "Home did not select 00001: the keyboard does not reach the tree"
 
-xdotool key --window "$win" alt+F4 2>/dev/null || true
-e2e_wait_exit
+e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
 [[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
 echo "PASS"

@@ -72,8 +72,7 @@ shot expanded
 [[ $(e2e_ink_box "$WORK/expanded.png" "$HBAR_TRACK") != "0 0 0 0" ]] || case_fail "expanding 00003 again brought no thumb back"
 
 ((failed == 0)) || exit 1
-xdotool key --window "$win" alt+F4 2>/dev/null || true
-e2e_wait_exit
+e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
 [[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
 echo "PASS"
