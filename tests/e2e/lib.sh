@@ -12,11 +12,23 @@ APP_PID=
 # suppressed is not, so it stays off stderr, which the scripts check.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-print_suppressions=0}
 
+# Sends signal $2 (TERM) to process $1 only while that is still a child of this script.
+# A process that ended leaves its number free, and with pid_max at 32768 and parallel
+# tests starting processes by the thousand, another test's process soon has it: the
+# exit's second ending of an Xvfb or openbox stopped or killed earlier (e2e_stop_display,
+# a failed display attempt, test_x_server_dies) would end that process instead.
+e2e_signal() {
+  local pid=${1:-} ppid
+  [[ -n $pid ]] || return 0
+  ppid=$(ps -o ppid= -p "$pid" 2>/dev/null) || return 0
+  ((ppid == $$)) && kill -"${2:-TERM}" "$pid" 2>/dev/null || true
+}
+
 e2e_cleanup() {
   local pid
-  [[ -n ${APP_PID:-} ]] && kill "$APP_PID" 2>/dev/null || true
+  e2e_signal "${APP_PID:-}"
   # A window manager stopped to play a slow one must go on to hear its end.
-  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; kill -CONT "$pid" 2>/dev/null || true; done
+  for pid in "${E2E_PIDS[@]}"; do e2e_signal "$pid"; e2e_signal "$pid" CONT; done
   wait 2>/dev/null || true
 }
 trap e2e_cleanup EXIT
@@ -33,8 +45,8 @@ e2e_start_display() {
   for attempt in 1 2 3; do
     e2e_try_display "$wm" "$depth" && return 0
     note "display attempt $attempt: $E2E_DISPLAY_ERROR"
-    [[ -n ${WM_PID:-} ]] && kill "$WM_PID" 2>/dev/null || true
-    kill "$XVFB_PID" 2>/dev/null || true
+    e2e_signal "${WM_PID:-}"
+    e2e_signal "$XVFB_PID"
     wait "$XVFB_PID" 2>/dev/null || true
   done
   fail "$E2E_DISPLAY_ERROR"
@@ -100,7 +112,7 @@ e2e_try_display() {
 e2e_stop_display() {
   local pid
   for pid in ${APP_PID:-} ${WM_PID:-} ${XVFB_PID:-}; do
-    kill "$pid" 2>/dev/null || true
+    e2e_signal "$pid"
     wait "$pid" 2>/dev/null || true
   done
   APP_PID= WM_PID= XVFB_PID=
