@@ -67,8 +67,20 @@ std::string StripPrefixes(std::string_view in, std::vector<int>* mnemonics) {
   return out;
 }
 
+// What DrawTextW's `format` asks of a layout `width` pixels wide (-1: no width).
+LayoutSettings SettingsFor(UINT format, int width) {
+  LayoutSettings settings;
+  settings.singleParagraph = (format & DT_SINGLELINE) != 0;
+  settings.width = width >= 0 ? width : -1;
+  settings.ellipsize = (format & DT_END_ELLIPSIS) && width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE;
+  settings.alignment = (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
+                       : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
+                                             : PANGO_ALIGN_LEFT;
+  return settings;
+}
+
 void LayOut(PangoLayout* layout, const Font& font, const PangoFontDescription* description, std::string_view text,
-            UINT format, int pangoWidth, const std::vector<int>& mnemonicBytes) {
+            const LayoutSettings& settings, const std::vector<int>& mnemonicBytes) {
   PangoAttrList* attrs = nullptr;
   if (font.Underline() || font.StrikeOut() || !mnemonicBytes.empty()) {
     attrs = pango_attr_list_new();
@@ -85,14 +97,7 @@ void LayOut(PangoLayout* layout, const Font& font, const PangoFontDescription* d
   pango_layout_set_attributes(layout, attrs);
   if (attrs) pango_attr_list_unref(attrs);
   pango_layout_set_font_description(layout, description);
-  pango_layout_set_single_paragraph_mode(layout, (format & DT_SINGLELINE) != 0);
-  pango_layout_set_width(layout, pangoWidth);
-  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_ellipsize(layout, (format & DT_END_ELLIPSIS) && pangoWidth >= 0 ? PANGO_ELLIPSIZE_END
-                                                                                   : PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_alignment(layout, (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
-                                     : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
-                                                           : PANGO_ALIGN_LEFT);
+  settings.ApplyTo(layout);
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   FontCache::Instance().NoteLaidOut(text.size());
 }
@@ -577,19 +582,13 @@ void DeviceContext::DrawIcon(int x, int y, cairo_surface_t* icon, int width, int
 void DeviceContext::PrepareLayout(std::string_view text, UINT format, int width,
                                   const std::vector<int>& mnemonicBytes) {
   const Font& font = *state_->font;
+  const LayoutSettings settings = SettingsFor(format, width);
   if (!font.Underline() && !font.StrikeOut() && mnemonicBytes.empty()) {
-    LayoutSettings settings;
-    settings.singleParagraph = (format & DT_SINGLELINE) != 0;
-    settings.width = width >= 0 ? width : -1;
-    settings.ellipsize = (format & DT_END_ELLIPSIS) && width >= 0 ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE;
-    settings.alignment = (format & DT_CENTER)  ? PANGO_ALIGN_CENTER
-                         : (format & DT_RIGHT) ? PANGO_ALIGN_RIGHT
-                                               : PANGO_ALIGN_LEFT;
     laidOut_ = FontCache::Instance().Layouts().Get(font, text, settings);
     return;
   }
   laidOut_ = FontCache::Instance().Layout();
-  LayOut(laidOut_, font, font.Description(), text, format, width >= 0 ? width * PANGO_SCALE : -1, mnemonicBytes);
+  LayOut(laidOut_, font, font.Description(), text, settings, mnemonicBytes);
 }
 
 void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view text, UINT format, int width,
@@ -618,8 +617,7 @@ void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view te
   if (pango_layout_is_ellipsized(logical)) {
     // What the ellipsis leaves out depends on the widths; let the device's decide.
     const int left = scale_.ToDevice(s.x);
-    LayOut(device, font, description, text, format, (scale_.ToDevice(s.x + width) - left) * PANGO_SCALE,
-           mnemonicBytes);
+    LayOut(device, font, description, text, SettingsFor(format, scale_.ToDevice(s.x + width) - left), mnemonicBytes);
     cairo_move_to(cr_, left,
                   scale_.ToDevice(s.y + font.Metrics().tmAscent) - PANGO_PIXELS(pango_layout_get_baseline(device)));
     pango_cairo_show_layout(cr_, device);
@@ -635,7 +633,7 @@ void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view te
       marks.clear();
       for (int byte : mnemonicBytes)
         if (byte >= line->start_index && byte < line->start_index + line->length) marks.push_back(byte - line->start_index);
-      LayOut(device, font, description, slice, DT_SINGLELINE, -1, marks);
+      LayOut(device, font, description, slice, SettingsFor(DT_SINGLELINE, -1), marks);
       PangoRectangle want, have;
       pango_layout_iter_get_line_extents(it, nullptr, &want);
       pango_layout_get_extents(device, nullptr, &have);

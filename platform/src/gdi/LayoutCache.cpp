@@ -27,14 +27,12 @@ LayoutCache::~LayoutCache() {
   for (Entry& e : entries_) g_object_unref(e.layout);
 }
 
-void LayoutCache::Configure(PangoLayout* layout, const Font& font, const LayoutSettings& s) {
-  pango_layout_set_attributes(layout, nullptr);
-  pango_layout_set_font_description(layout, font.Description());
-  pango_layout_set_single_paragraph_mode(layout, s.singleParagraph);
-  pango_layout_set_width(layout, s.width >= 0 ? s.width * PANGO_SCALE : -1);
+void LayoutSettings::ApplyTo(PangoLayout* layout) const {
+  pango_layout_set_single_paragraph_mode(layout, singleParagraph);
+  pango_layout_set_width(layout, width >= 0 ? width * PANGO_SCALE : -1);
   pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  pango_layout_set_ellipsize(layout, s.ellipsize);
-  pango_layout_set_alignment(layout, s.alignment);
+  pango_layout_set_ellipsize(layout, ellipsize);
+  pango_layout_set_alignment(layout, alignment);
 }
 
 PangoLayout* LayoutCache::Get(const Font& font, std::string_view text, const LayoutSettings& settings) {
@@ -50,7 +48,8 @@ PangoLayout* LayoutCache::Get(const Font& font, std::string_view text, const Lay
     entries_.pop_back();
   }
   PangoLayout* layout = pango_layout_new(context_);
-  Configure(layout, font, settings);
+  pango_layout_set_font_description(layout, font.Description());
+  settings.ApplyTo(layout);
   pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   entries_.push_front(Entry{std::move(key), layout});
   byKey_.emplace(entries_.front().key, entries_.begin());

@@ -21,6 +21,9 @@ struct LayoutSettings {
   int width = -1;                 // pixels; -1 for no limit
   PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
   PangoAlignment alignment = PANGO_ALIGN_LEFT;
+
+  // Gives `layout` these settings; within a width it wraps at words, else characters.
+  void ApplyTo(PangoLayout* layout) const;
 };
 
 class LayoutCache {
@@ -42,7 +45,6 @@ class LayoutCache {
     std::string key;
     PangoLayout* layout;
   };
-  static void Configure(PangoLayout* layout, const Font& font, const LayoutSettings& settings);
 
   PangoContext* context_;
   std::size_t capacity_;
