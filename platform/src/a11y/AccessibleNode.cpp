@@ -2,8 +2,6 @@
 
 #include <glib-object.h>
 
-#include "platform/TextConv.h"
-#include "platform/WinUser.h"
 #include "a11y/AtkBinding.h"
 #include "base/RectMath.h"
 
@@ -66,15 +64,6 @@ void AccessibleNode::Detach() {
   DetachAtkObject(object);
   atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
   g_object_unref(object);
-}
-
-std::string Utf8(const std::wstring& text) { return WideToUtf8(text); }
-
-std::string WindowTextUtf8(HWND hwnd) {
-  const int length = GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), length + 1)));
-  return WideToUtf8(text);
 }
 
 }  // namespace platform::a11y

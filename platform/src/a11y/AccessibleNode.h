@@ -111,8 +111,4 @@ class AccessibleNode {
   bool announcedOnce_ = false;
 };
 
-// UTF-8 of a wide string, and the text of a window.
-std::string Utf8(const std::wstring& text);
-std::string WindowTextUtf8(HWND hwnd);
-
 }  // namespace platform::a11y

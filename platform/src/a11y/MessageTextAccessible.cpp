@@ -1,5 +1,6 @@
 #include "a11y/MessageTextAccessible.h"
 
+#include "platform/TextConv.h"
 #include "platform/WinUser.h"
 #include "controls/MessageBox.h"
 
@@ -11,7 +12,7 @@ std::string MessageTextAccessible::Name() const {
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
   const auto copied = SendMessageW(hwnd_, MessageBox::kGetMessageText, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
-  return Utf8(text);
+  return WideToUtf8(text);
 }
 
 StateBits MessageTextAccessible::States() {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/TextConv.h"
 #include "platform/WinUser.h"
 #include "a11y/AccessibilityBridge.h"
 #include "a11y/AtkBinding.h"
@@ -58,7 +59,7 @@ std::string TreeItemAccessible::Name() const {
   item.cchTextMax = kLabelChars;
   if (!SendMessageW(Tree(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return {};
   text.resize(text.find(L'\0'));
-  return Utf8(text);
+  return WideToUtf8(text);
 }
 
 AccessibleNode* TreeItemAccessible::Parent() { return &tree_; }

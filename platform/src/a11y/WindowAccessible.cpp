@@ -10,6 +10,7 @@
 #include "a11y/ApplicationAccessible.h"
 #include "a11y/MessageTextAccessible.h"
 #include "a11y/ScrollBarAccessible.h"
+#include "controls/ControlWindow.h"
 #include "controls/MessageBox.h"
 
 namespace platform::a11y {
@@ -82,7 +83,7 @@ AtkRole WindowAccessible::Role() const {
 
 std::string WindowAccessible::Name() const {
   if (kind_ == Kind::Edit || kind_ == Kind::Tree || kind_ == Kind::Panel) return {};
-  return WindowTextUtf8(hwnd_);
+  return WideToUtf8(WindowText(hwnd_));
 }
 
 AccessibleNode* WindowAccessible::Parent() {
@@ -192,7 +193,7 @@ bool WindowAccessible::DoAction(int index) {
 }
 
 std::string WindowAccessible::Text() {
-  return kind_ == Kind::Edit ? WindowTextUtf8(hwnd_) : std::string();
+  return kind_ == Kind::Edit ? WideToUtf8(WindowText(hwnd_)) : std::string();
 }
 
 int WindowAccessible::CaretOffset() {
