@@ -7,8 +7,8 @@
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
 #include "a11y/AccessibilityBridge.h"
-#include "a11y/AtkBinding.h"
 #include "a11y/TreeItemAccessible.h"
+#include "base/RectMath.h"
 
 namespace platform::a11y {
 
@@ -19,10 +19,6 @@ constexpr int kMaxRowSignals = 64;
 
 HTREEITEM Next(HWND tree, WPARAM which, HTREEITEM item) {
   return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
-}
-
-int RowOf(HWND tree, HTREEITEM item) {
-  return static_cast<int>(SendMessageW(tree, TVM_GETITEMROW, 0, reinterpret_cast<LPARAM>(item)));
 }
 
 bool Expanded(HWND tree, HTREEITEM item) {
@@ -51,8 +47,18 @@ int TreeAccessible::Rows() const { return static_cast<int>(SendMessageW(hwnd_, T
 
 HTREEITEM TreeAccessible::Caret() const { return Next(hwnd_, TVGN_CARET, nullptr); }
 
+HTREEITEM TreeAccessible::ParentOf(HTREEITEM item) const { return Next(hwnd_, TVGN_PARENT, item); }
+
+int TreeAccessible::RowOf(HTREEITEM item) const {
+  return static_cast<int>(SendMessageW(hwnd_, TVM_GETITEMROW, 0, reinterpret_cast<LPARAM>(item)));
+}
+
+HTREEITEM TreeAccessible::ItemAtRow(int row) const {
+  return reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETROWITEM, static_cast<WPARAM>(row), 0));
+}
+
 bool TreeAccessible::IsAncestor(HTREEITEM ancestor, HTREEITEM item) const {
-  for (HTREEITEM p = Next(hwnd_, TVGN_PARENT, item); p; p = Next(hwnd_, TVGN_PARENT, p))
+  for (HTREEITEM p = ParentOf(item); p; p = ParentOf(p))
     if (p == ancestor) return true;
   return false;
 }
@@ -87,29 +93,29 @@ void TreeAccessible::Pending(int row) {
 }
 
 void TreeAccessible::ItemDeleting(HTREEITEM item) {
-  Pending(RowOf(hwnd_, item));
+  Pending(RowOf(item));
   for (auto it = items_.begin(); it != items_.end();) {
     if (it->first != item && !IsAncestor(item, it->first)) {
       ++it;
       continue;
     }
-    if (it->second->HasAtk() && RowOf(hwnd_, it->first) >= 0)
+    if (it->second->HasAtk() && RowOf(it->first) >= 0)
       pendingRemoved_.push_back(static_cast<AtkObject*>(g_object_ref(it->second->Atk())));
     it = items_.erase(it);
   }
 }
 
-void TreeAccessible::ItemInserted(HTREEITEM item) { Pending(RowOf(hwnd_, item)); }
+void TreeAccessible::ItemInserted(HTREEITEM item) { Pending(RowOf(item)); }
 
 void TreeAccessible::ItemExpandedChanged(HTREEITEM item) {
-  const int row = RowOf(hwnd_, item);
+  const int row = RowOf(item);
   Pending(row < 0 ? -1 : row + 1);
   if (Expanded(hwnd_, item)) return;
   // What collapsed out of sight: the cached items that were shown below it.
   for (const auto& [handle, node] : items_) {
     if (!node->HasAtk() || !IsAncestor(item, handle)) continue;
     bool wasShown = true;
-    for (HTREEITEM p = Next(hwnd_, TVGN_PARENT, handle); p && p != item; p = Next(hwnd_, TVGN_PARENT, p))
+    for (HTREEITEM p = ParentOf(handle); p && p != item; p = ParentOf(p))
       wasShown = wasShown && Expanded(hwnd_, p);
     if (wasShown) pendingRemoved_.push_back(static_cast<AtkObject*>(g_object_ref(node->Atk())));
   }
@@ -145,8 +151,7 @@ void TreeAccessible::ReconcileRows() {
           beyond = true;
           break;
         }
-        const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETROWITEM, static_cast<WPARAM>(at + i), 0));
-        TreeItemAccessible* node = ItemFor(item);
+        TreeItemAccessible* node = ItemFor(ItemAtRow(at + i));
         if (node) g_signal_emit_by_name(self, "children-changed::add", at + i, node->Atk());
       }
     }
@@ -177,8 +182,7 @@ int TreeAccessible::ChildCount() { return (detached_ ? 0 : Rows()) + static_cast
 AccessibleNode* TreeAccessible::ChildAt(int index) {
   const int rows = detached_ ? 0 : Rows();
   if (index < 0) return nullptr;
-  if (index < rows)
-    return ItemFor(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETROWITEM, static_cast<WPARAM>(index), 0)));
+  if (index < rows) return ItemFor(ItemAtRow(index));
   const auto others = WindowChildren();
   const auto i = static_cast<std::size_t>(index - rows);
   return i < others.size() ? others[i] : nullptr;
@@ -187,7 +191,7 @@ AccessibleNode* TreeAccessible::ChildAt(int index) {
 AccessibleNode* TreeAccessible::ChildAtPoint(POINT screen) {
   for (AccessibleNode* other : WindowChildren()) {
     const std::optional<RECT> r = other->ScreenExtents();
-    if (r && screen.x >= r->left && screen.x < r->right && screen.y >= r->top && screen.y < r->bottom) return other;
+    if (r && Contains(*r, screen)) return other;
   }
   TVHITTESTINFO hit;
   hit.pt = screen;
@@ -198,7 +202,7 @@ AccessibleNode* TreeAccessible::ChildAtPoint(POINT screen) {
 
 int TreeAccessible::SelectionCount() {
   const HTREEITEM caret = Caret();
-  return caret && RowOf(hwnd_, caret) >= 0 ? 1 : 0;
+  return caret && RowOf(caret) >= 0 ? 1 : 0;
 }
 
 AccessibleNode* TreeAccessible::SelectedChild(int index) {
@@ -207,22 +211,13 @@ AccessibleNode* TreeAccessible::SelectedChild(int index) {
 
 bool TreeAccessible::IsChildSelected(int index) {
   const HTREEITEM caret = Caret();
-  return caret && index >= 0 && RowOf(hwnd_, caret) == index;
+  return caret && index >= 0 && RowOf(caret) == index;
 }
 
 bool TreeAccessible::SelectChild(int index) {
   if (index < 0 || index >= Rows()) return false;
-  TreeItemAccessible* item = ItemFor(reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETROWITEM, static_cast<WPARAM>(index), 0)));
-  if (!item) return false;
-  AtkObject* object = static_cast<AtkObject*>(g_object_ref(item->Atk()));
-  bridge_.Defer([object] {
-    if (auto* node = dynamic_cast<TreeItemAccessible*>(NodeOf(object))) {
-      if (auto* tree = dynamic_cast<TreeAccessible*>(node->Parent()))
-        SendMessageW(tree->Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node->Item()));
-    }
-    g_object_unref(object);
-  });
-  return true;
+  TreeItemAccessible* item = ItemFor(ItemAtRow(index));
+  return item && item->Select();
 }
 
 }  // namespace platform::a11y

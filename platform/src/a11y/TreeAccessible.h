@@ -42,6 +42,9 @@ class TreeAccessible final : public WindowAccessible {
 
   int Rows() const;
   HTREEITEM Caret() const;
+  HTREEITEM ParentOf(HTREEITEM item) const;
+  int RowOf(HTREEITEM item) const;   // -1 when an ancestor is collapsed
+  HTREEITEM ItemAtRow(int row) const;
   bool IsAncestor(HTREEITEM ancestor, HTREEITEM item) const;
 
   // A tree of more rows than this manages its descendants: assistive technology asks for

@@ -18,10 +18,6 @@ namespace {
 
 constexpr int kLabelChars = 4096;
 
-HTREEITEM Next(HWND tree, WPARAM which, HTREEITEM item) {
-  return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
-}
-
 // Runs `work` on the item later, if its object still speaks for a live item then.
 template <class Work>
 void DeferOnItem(AccessibilityBridge& bridge, AtkObject* object, Work work) {
@@ -46,7 +42,7 @@ TVITEMW TreeItemAccessible::Get(UINT mask) const {
 
 int TreeItemAccessible::Level() const {
   int level = 1;
-  for (HTREEITEM p = Next(Tree(), TVGN_PARENT, item_); p; p = Next(Tree(), TVGN_PARENT, p)) ++level;
+  for (HTREEITEM p = tree_.ParentOf(item_); p; p = tree_.ParentOf(p)) ++level;
   return level;
 }
 
@@ -64,9 +60,7 @@ std::string TreeItemAccessible::Name() const {
 
 AccessibleNode* TreeItemAccessible::Parent() { return &tree_; }
 
-int TreeItemAccessible::IndexInParent() {
-  return static_cast<int>(SendMessageW(Tree(), TVM_GETITEMROW, 0, reinterpret_cast<LPARAM>(item_)));
-}
+int TreeItemAccessible::IndexInParent() { return tree_.RowOf(item_); }
 
 StateBits TreeItemAccessible::States() {
   const TVITEMW item = Get(TVIF_STATE | TVIF_CHILDREN);
@@ -100,7 +94,7 @@ std::vector<std::pair<std::string, std::string>> TreeItemAccessible::Attributes(
 }
 
 void TreeItemAccessible::AddRelations(AtkRelationSet* set) {
-  const HTREEITEM parent = Next(Tree(), TVGN_PARENT, item_);
+  const HTREEITEM parent = tree_.ParentOf(item_);
   if (!parent) return;
   AtkObject* target = tree_.ItemFor(parent)->Atk();
   atk_relation_set_add_relation_by_type(set, ATK_RELATION_NODE_CHILD_OF, target);
@@ -115,6 +109,13 @@ std::optional<RECT> TreeItemAccessible::ScreenExtents() {
   POINT origin{0, 0};
   ClientToScreen(Tree(), &origin);
   return Offset(r, origin.x, origin.y);
+}
+
+bool TreeItemAccessible::Select() {
+  DeferOnItem(tree_.Bridge(), Atk(), [](TreeItemAccessible& item) {
+    SendMessageW(item.Tree(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item.Item()));
+  });
+  return true;
 }
 
 bool TreeItemAccessible::GrabFocus() {

@@ -17,6 +17,8 @@ class TreeItemAccessible final : public AccessibleNode {
 
   HTREEITEM Item() const { return item_; }
   int Level() const;
+  // Makes the item the tree's selection, from the message loop once it is idle.
+  bool Select();
 
   unsigned Interfaces() const override { return kComponent | kAction; }
   AtkRole Role() const override { return ATK_ROLE_TREE_ITEM; }
