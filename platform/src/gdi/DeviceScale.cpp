@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <string_view>
 
 namespace platform {
 
@@ -35,6 +36,13 @@ std::optional<double> PositiveNumber(std::string_view text) {
   return value;
 }
 
+// The factor an Xft.dpi value stands for (96 = 1).
+std::optional<double> FactorFromDpi(std::string_view text) {
+  const std::optional<double> dpi = PositiveNumber(text);
+  if (!dpi) return std::nullopt;
+  return *dpi / kBaseDpi;
+}
+
 int ClampToInt(double v) {
   if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
   if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
@@ -44,8 +52,6 @@ int ClampToInt(double v) {
 }  // namespace
 
 DeviceScale::DeviceScale(double factor) : factor_(std::isfinite(factor) ? std::clamp(factor, kMin, kMax) : 1.0) {}
-
-int DeviceScale::LineWidth() const { return std::max(1, static_cast<int>(std::lround(factor_))); }
 
 int DeviceScale::ToDevice(int logical) const {
   if (IsIdentity()) return logical;
@@ -98,18 +104,10 @@ FrameExtents DeviceScale::ToLogicalNearest(const FrameExtents& e) const {
   return {nearest(e.left), nearest(e.top), nearest(e.right), nearest(e.bottom)};
 }
 
-std::optional<double> DeviceScale::ParseFactor(std::string_view text) { return PositiveNumber(text); }
-
-std::optional<double> DeviceScale::FactorFromDpi(std::string_view text) {
-  const std::optional<double> dpi = PositiveNumber(text);
-  if (!dpi) return std::nullopt;
-  return *dpi / kBaseDpi;
-}
-
 DeviceScale DeviceScale::FromDesktop(const char* setting, const std::optional<std::string>& xftDpi,
                                      std::string* warning) {
   if (setting && *setting) {
-    if (const std::optional<double> factor = ParseFactor(setting)) {
+    if (const std::optional<double> factor = PositiveNumber(setting)) {
       const DeviceScale scale(*factor);
       if (scale.Factor() != *factor && warning)
         *warning = "SX_SCALE=" + std::string(setting) + " is outside 1 to 4; using " +

@@ -10,7 +10,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "platform/Presenter.h"
 #include "platform/WinTypes.h"
@@ -28,8 +27,6 @@ class DeviceScale {
 
   double Factor() const { return factor_; }
   bool IsIdentity() const { return factor_ == 1.0; }
-  // Device pixels a 1-pixel line covers at a whole factor: round(factor).
-  int LineWidth() const;
 
   int ToDevice(int logical) const;
   // The device edge nearest a logical position between pixels (a text baseline).
@@ -51,11 +48,6 @@ class DeviceScale {
   RECT ToLogicalCovering(const RECT& device) const;
   // Sizes the desktop gives in device pixels, to the nearest logical pixel.
   FrameExtents ToLogicalNearest(const FrameExtents& device) const;
-
-  // "2", "1.5", "1.25": a plain decimal factor.  Nullopt when it is not one.
-  static std::optional<double> ParseFactor(std::string_view text);
-  // The factor an Xft.dpi value stands for (96 = 1).  Nullopt when it is not a number.
-  static std::optional<double> FactorFromDpi(std::string_view text);
 
   // The desktop's scale as read at start-up: `setting` (SX_SCALE) when it is given and
   // readable, else the Xft.dpi resource `xftDpi`, else 1.  `warning` receives a line for a
