@@ -66,15 +66,11 @@ LRESULT CalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   }
   if (c.right < c.left) c.right = c.left;
   if (c.bottom < c.top) c.bottom = c.top;
-  const bool barsChanged = w->nc.vscroll != nc.vscroll || w->nc.hscroll != nc.hscroll;
   const NonClientLayout old = w->nc;
   w->nc = nc;
   *r = c;
-  if (barsChanged) {
-    WindowManager& wm = Wm();
-    if (old.vscroll != nc.vscroll) wm.NotifyEvent(nc.vscroll ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_VSCROLL);
-    if (old.hscroll != nc.hscroll) wm.NotifyEvent(nc.hscroll ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_HSCROLL);
-  }
+  if (old.vscroll != nc.vscroll) Wm().NotifyEvent(nc.vscroll ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_VSCROLL);
+  if (old.hscroll != nc.hscroll) Wm().NotifyEvent(nc.hscroll ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_HSCROLL);
   return 0;
 }
 
