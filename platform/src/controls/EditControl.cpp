@@ -6,6 +6,7 @@
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
+#include "base/TextBuffer.h"
 #include "gdi/DeviceContext.h"
 #include "gdi/FontCache.h"
 #include "controls/SystemClasses.h"
@@ -127,12 +128,7 @@ LRESULT EditControl::OnSetText(LPARAM lParam) {
 }
 
 LRESULT EditControl::OnGetText(WPARAM wParam, LPARAM lParam) {
-  auto* buffer = reinterpret_cast<LPWSTR>(lParam);
-  if (!buffer || wParam == 0) return 0;
-  const std::size_t count = std::min<std::size_t>(text_.size(), wParam - 1);
-  std::copy_n(text_.data(), count, buffer);
-  buffer[count] = L'\0';
-  return static_cast<LRESULT>(count);
+  return static_cast<LRESULT>(CopyToBuffer(text_, reinterpret_cast<LPWSTR>(lParam), wParam));
 }
 
 LRESULT EditControl::OnGetSel(WPARAM wParam, LPARAM lParam) {

@@ -10,6 +10,7 @@
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
+#include "base/TextBuffer.h"
 #include "gdi/DeviceContext.h"
 #include "wm/Modal.h"
 #include "controls/SystemClasses.h"
@@ -123,11 +124,7 @@ LRESULT MessageBox::OnClose() {
 LRESULT MessageBox::OnGetMessageText(WPARAM wParam, LPARAM lParam) {
   auto* buffer = reinterpret_cast<LPWSTR>(lParam);
   if (!buffer) return static_cast<LRESULT>(text_.size());
-  if (wParam == 0) return 0;
-  const std::size_t count = std::min<std::size_t>(text_.size(), wParam - 1);
-  std::copy_n(text_.data(), count, buffer);
-  buffer[count] = L'\0';
-  return static_cast<LRESULT>(count);
+  return static_cast<LRESULT>(CopyToBuffer(text_, buffer, wParam));
 }
 
 void MessageBox::FocusButton() {

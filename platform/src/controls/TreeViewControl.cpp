@@ -12,6 +12,7 @@
 #include "controls/ControlWindow.h"
 #include "gdi/DeviceContext.h"
 #include "base/RectMath.h"
+#include "base/TextBuffer.h"
 #include "controls/SystemClasses.h"
 #include "gdi/Theme.h"
 #include "controls/TreeViewPainter.h"
@@ -636,10 +637,7 @@ BOOL TreeViewControl::GetItem(TVITEMW* out) {
   HTREEITEM item = out->hItem;
   if (out->mask & TVIF_TEXT) {
     if (!out->pszText || out->cchTextMax <= 0) return FALSE;
-    const std::wstring text = Utf8ToWide(model_->GetText(item));
-    const std::size_t count = std::min<std::size_t>(text.size(), static_cast<std::size_t>(out->cchTextMax - 1));
-    std::copy_n(text.data(), count, out->pszText);
-    out->pszText[count] = L'\0';
+    CopyToBuffer(Utf8ToWide(model_->GetText(item)), out->pszText, static_cast<std::size_t>(out->cchTextMax));
   }
   if (out->mask & TVIF_STATE) {
     out->state = (item == selected_ ? TVIS_SELECTED : 0u) | (model_->IsExpanded(item) ? TVIS_EXPANDED : 0u);
@@ -1006,7 +1004,7 @@ void TreeViewControl::ShowTip() {
   std::wstring text = Utf8ToWide(row->text);
   if (Style() & TVS_INFOTIP) {
     std::vector<wchar_t> buffer(kInfoTipChars, L'\0');
-    text.copy(buffer.data(), std::min(text.size(), buffer.size() - 1));
+    CopyToBuffer(text, buffer.data(), buffer.size());
     NMTVGETINFOTIPW tip;
     tip.pszText = buffer.data();
     tip.cchTextMax = kInfoTipChars;

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "gdi/IconPixels.h"
 #include "wm/NonClient.h"
 #include "base/RectMath.h"
+#include "base/TextBuffer.h"
 #include "wm/WindowManager.h"
 
 namespace {
@@ -69,11 +69,7 @@ LRESULT OnSetText(HWND hwnd, LPARAM lParam) {
 LRESULT OnGetText(const Window& w, WPARAM size, LPARAM buffer) {
   if (!buffer || size == 0) return 0;
   const std::wstring text = platform::Utf8ToWide(w.text);
-  const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
-  auto* out = reinterpret_cast<wchar_t*>(buffer);
-  std::copy_n(text.data(), n, out);
-  out[n] = L'\0';
-  return static_cast<LRESULT>(n);
+  return static_cast<LRESULT>(platform::CopyToBuffer(text, reinterpret_cast<wchar_t*>(buffer), size));
 }
 
 LRESULT OnGetTextLength(const Window& w) { return static_cast<LRESULT>(platform::Utf8ToWide(w.text).size()); }

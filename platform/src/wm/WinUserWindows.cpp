@@ -8,6 +8,7 @@
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
 #include "base/RectMath.h"
+#include "base/TextBuffer.h"
 #include "wm/WindowManager.h"
 
 using platform::Window;
@@ -49,22 +50,15 @@ BOOL GetClassInfoW(HINSTANCE, LPCWSTR className, WNDCLASSW* wc) {
 
 int GetClassNameW(HWND hwnd, LPWSTR buffer, int maxCount) {
   Window* w = Wm().Find(hwnd);
-  if (!w || !buffer || maxCount <= 0) return 0;
-  const std::wstring& name = w->windowClass->name;
-  const auto n = std::min<std::size_t>(name.size(), static_cast<std::size_t>(maxCount - 1));
-  std::copy_n(name.data(), n, buffer);
-  buffer[n] = L'\0';
-  return static_cast<int>(n);
+  if (!w || maxCount <= 0) return 0;
+  return static_cast<int>(platform::CopyToBuffer(w->windowClass->name, buffer, static_cast<std::size_t>(maxCount)));
 }
 
 UINT RealGetWindowClassW(HWND hwnd, LPWSTR buffer, UINT maxCount) {
   Window* w = Wm().Find(hwnd);
-  if (!w || !buffer || maxCount == 0) return 0;
+  if (!w) return 0;
   const std::wstring& name = (w->realClass ? w->realClass : w->windowClass)->name;
-  const auto n = std::min<std::size_t>(name.size(), maxCount - 1);
-  std::copy_n(name.data(), n, buffer);
-  buffer[n] = L'\0';
-  return static_cast<UINT>(n);
+  return static_cast<UINT>(platform::CopyToBuffer(name, buffer, maxCount));
 }
 
 HINSTANCE GetModuleHandleW(LPCWSTR) { return kInstance; }
