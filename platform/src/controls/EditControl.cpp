@@ -323,7 +323,7 @@ bool EditControl::ReplaceSelection(std::wstring_view text) {
   next.replace(from, to - from, text);
   if (!AutoScroll()) {
     RECT area = TextArea();
-    if (!next.empty() && Measurer()->MeasureUtf8(WideToUtf8(next)).cx > area.right - area.left) {
+    if (!next.empty() && FontCache::Instance().MeasureLine(*TextFont(), WideToUtf8(next)).cx > area.right - area.left) {
       MessageBeep(0);
       return false;
     }
@@ -374,17 +374,14 @@ std::size_t EditControl::WordRight(std::size_t pos) const {
   return pos;
 }
 
-std::unique_ptr<DeviceContext> EditControl::Measurer() const {
-  auto dc = DeviceContext::Measuring();
-  dc->Select(ControlFont(font_));
-  return dc;
+std::shared_ptr<const Font> EditControl::TextFont() const {
+  std::shared_ptr<const Font> font = FontCache::Instance().Find(ControlFont(font_));
+  return font ? font : FontCache::Instance().StockGuiFont();
 }
 
 const TextRuns& EditControl::Runs() {
   if (!runsValid_) {
-    std::shared_ptr<const Font> font = FontCache::Instance().Find(ControlFont(font_));
-    if (!font) font = FontCache::Instance().StockGuiFont();
-    runs_.Assign(std::move(font), text_);
+    runs_.Assign(TextFont(), text_);
     runsValid_ = true;
   }
   return runs_;

@@ -13,7 +13,7 @@
 
 namespace platform {
 
-class DeviceContext;
+class Font;
 
 class EditControl : public ControlWindow {
  public:
@@ -55,7 +55,8 @@ class EditControl : public ControlWindow {
   std::size_t WordLeft(std::size_t pos) const;
   std::size_t WordRight(std::size_t pos) const;
 
-  std::unique_ptr<DeviceContext> Measurer() const;
+  // The font the text is measured in: the one WM_SETFONT gave while it lives, else the GUI font.
+  std::shared_ptr<const Font> TextFont() const;
   // The text as measured in the control's font; measured again only where it changes.
   const TextRuns& Runs();
   void Changed(std::size_t from, std::size_t removed, std::size_t inserted);
