@@ -4,6 +4,7 @@
 #include "gdi/DeviceContext.h"
 #include "gdi/Font.h"
 #include "gdi/FontCache.h"
+#include "gdi/LayoutCache.h"
 #include "platform/TextConv.h"
 
 #include <pango/pango.h>
@@ -35,9 +36,7 @@ TextRuns::Run TextRuns::Measure(std::wstring_view piece) const {
   fonts.NoteLaidOut(utf8.size());
   pango_layout_set_attributes(layout, nullptr);
   pango_layout_set_font_description(layout, font_->Description());
-  pango_layout_set_width(layout, -1);
-  pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_NONE);
-  pango_layout_set_single_paragraph_mode(layout, TRUE);
+  LayoutSettings().ApplyTo(layout);
   pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.size()));
   PangoRectangle logical;
   pango_layout_get_extents(layout, nullptr, &logical);
