@@ -18,7 +18,6 @@ using PangoLayout = struct _PangoLayout;
 
 namespace platform {
 
-
 class DeviceContext {
  public:
   // Draws on `surface` (a top-level window's back buffer).  `origin` is where the

@@ -1,9 +1,7 @@
 #include "wm/InputRouter.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"

@@ -14,7 +14,6 @@ namespace {
 constexpr int kArrowSize = 17;
 constexpr int kMinThumb = 8;
 
-
 enum class Direction { Up, Down, Left, Right };
 
 void FillBox(DeviceContext& dc, int left, int top, int right, int bottom, COLORREF color) {
