@@ -4,6 +4,7 @@
 #include "classlib/controls/Button.h"
 #include "classlib/controls/Form.h"
 #include "classlib/controls/Panel.h"
+#include "classlib/classes/MemoryStream.h"
 #include "classlib/rtl/TypInfo.h"
 #include "platform/CommCtrl.h"
 #include "platform/Headless.h"
@@ -162,6 +163,81 @@ TEST_F(ControlsTest, FontChangeReachesTheWindow) {
   LOGFONTW lf;
   ASSERT_NE(GetObjectW(font, sizeof lf, &lf), 0);
   EXPECT_EQ(lf.lfHeight, -17);
+}
+
+// What a window is told by WM_SETFONT, in order.
+struct FontLog {
+  static std::vector<LOGFONTW>& Sent() {
+    static std::vector<LOGFONTW> sent;
+    return sent;
+  }
+  static WNDPROC& Next() {
+    static WNDPROC next = nullptr;
+    return next;
+  }
+  static LRESULT Proc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_SETFONT) {
+      LOGFONTW lf{};
+      GetObjectW(reinterpret_cast<HGDIOBJ>(wParam), sizeof lf, &lf);
+      Sent().push_back(lf);
+    }
+    return CallWindowProcW(Next(), h, msg, wParam, lParam);
+  }
+  static void Watch(HWND h) {
+    Sent().clear();
+    Next() = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(h, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+  }
+};
+
+LOGFONTW WindowFont(HWND h) {
+  LOGFONTW lf{};
+  GetObjectW(reinterpret_cast<HGDIOBJ>(SendMessageW(h, WM_GETFONT, 0, 0)), sizeof lf, &lf);
+  return lf;
+}
+
+// The stream sets the font's height, name and style one by one; the window is handed
+// the finished font once, not each step on the way.
+TEST_F(ControlsTest, AFontReadFromAStreamReachesTheWindowOnceFinished) {
+  TButton* source = Add<TButton>(form, alNone, 10);
+  source->Font()->SetHeight(-20);
+  source->Font()->SetName("Arial");
+  source->Font()->SetStyle({fsBold});
+  TMemoryStream stream;
+  stream.WriteComponent(source);
+  source->Free();
+
+  TButton* target = Add<TButton>(form, alNone, 10);
+  const HWND h = target->Handle();
+  FontLog::Watch(h);
+  stream.SetPosition(0);
+  stream.ReadComponent(target);
+  ASSERT_EQ(FontLog::Sent().size(), 1u);
+  EXPECT_EQ(FontLog::Sent()[0].lfHeight, -20);
+  EXPECT_EQ(std::wstring(FontLog::Sent()[0].lfFaceName), L"Arial");
+  EXPECT_GE(FontLog::Sent()[0].lfWeight, FW_BOLD);
+  EXPECT_EQ(WindowFont(h).lfHeight, -20);
+
+  // Once read, a change reaches the window at once again.
+  target->Font()->SetHeight(-9);
+  EXPECT_EQ(FontLog::Sent().size(), 2u);
+  EXPECT_EQ(WindowFont(h).lfHeight, -9);
+}
+
+// A reading that breaks off never gets to Loaded; the window still shows what was read.
+TEST_F(ControlsTest, AFontReadBeforeTheStreamBreaksOffReachesTheWindow) {
+  TButton* source = Add<TButton>(form, alNone, 10);
+  source->Font()->SetHeight(-20);
+  TMemoryStream stream;
+  stream.WriteComponent(source);
+  source->Free();
+  stream.SetSize(stream.Size() - 2);   // the end of the property list is cut off
+
+  TButton* target = Add<TButton>(form, alNone, 10);
+  const HWND h = target->Handle();
+  stream.SetPosition(0);
+  EXPECT_ANY_THROW(stream.ReadComponent(target));
+  EXPECT_EQ(target->Font()->Height(), -20);
+  EXPECT_EQ(WindowFont(h).lfHeight, -20);
 }
 
 TEST_F(ControlsTest, ColoursAreSystemColourReferencesAndNamedInTheFormText) {

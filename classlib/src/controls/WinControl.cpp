@@ -143,6 +143,7 @@ void TWinControl::CreateWnd() {
   }
   CreateWindowHandle(params);
   if (!FHandle) throw EOutOfResources("Error creating window of " + (Name().empty() ? ClassName() : Name()));
+  FFontPending = false;
   SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), FALSE);
 }
 
@@ -636,9 +637,26 @@ void TWinControl::AlignControls(TControl* /*AControl*/, RECT& Rect) {
 }
 
 void TWinControl::Loaded() {
+  ApplyPendingFont();
   FixupTabList();
   inherited::Loaded();
   Realign();
+}
+
+// A reading that fails never reaches Loaded: the window takes the font read so far.
+void TWinControl::ReadState(TReader* Reader) {
+  try {
+    inherited::ReadState(Reader);
+  } catch (...) {
+    ApplyPendingFont();
+    throw;
+  }
+}
+
+void TWinControl::ApplyPendingFont() {
+  if (!FFontPending) return;
+  FFontPending = false;
+  if (FHandle) SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
 }
 
 // ---- appearance -----------------------------------------------------------------------------
@@ -664,8 +682,13 @@ void TWinControl::WMEraseBkgnd(TMessage& Message) {
   Inherited(Message);
 }
 
+// ReadState sets a font one property at a time: its height, then its name, and so on.
+// Each step handed to the window would have the window system resolve a font that is
+// never drawn with (a face looked up, measured and hinted), so while the control is
+// being read the window gets only the finished font, at Loaded.
 void TWinControl::CMFontChanged(TMessage& /*Message*/) {
-  if (FHandle) SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
+  if (FHandle && ComponentState().Contains(csLoading)) FFontPending = true;
+  else if (FHandle) SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(Font()->Handle()), TRUE);
   Invalidate();
   NotifyChildren(CM_PARENTFONTCHANGED);
 }

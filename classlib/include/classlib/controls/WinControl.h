@@ -145,6 +145,7 @@ class TWinControl : public TControl {
   virtual void DoEnter();
   virtual void DoExit();
   void Loaded() override;
+  void ReadState(TReader* Reader) override;
   // Paints the client background with Color; used by the library's own classes.
   void PaintBackground(HDC DC);
 
@@ -173,6 +174,8 @@ class TWinControl : public TControl {
   void AttachWindow(HWND hwnd);
   void DetachWindow();
   void NotifyChildren(UINT Msg);
+  // Hands the window the control's font, if a change of it is still waiting.
+  void ApplyPendingFont();
   bool TabKeyHandled(WORD Key);
   // Tab and the arrow keys are the keyboard in use: the window's focus cues show from then on.
   void UpdateUIState(WORD Key);
@@ -186,4 +189,5 @@ class TWinControl : public TControl {
   bool FTabStop = false;
   int FAlignLevel = 0;
   bool FAligning = false;
+  bool FFontPending = false;   // changed while being read; the window still has the old one
 };
