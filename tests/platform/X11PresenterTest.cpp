@@ -174,6 +174,35 @@ TEST_F(X11PresenterTest, PresentedFrameReachesTheWindowWithoutSharedMemory) {
   XDestroyImage(image);
 }
 
+// The old title properties, for desktops that read only those: a Latin-1 title as a
+// STRING in ISO 8859-1, any other as compound text.
+TEST_F(X11PresenterTest, LegacyTitlePropertiesCarryTheTitle) {
+  const auto read = [&](const char* property, Atom& type) {
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string value;
+    XSync(observer_, False);
+    if (XGetWindowProperty(observer_, window_, XInternAtom(observer_, property, False), 0, 64, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success && data)
+      value.assign(reinterpret_cast<char*>(data), count);
+    if (data) XFree(data);
+    return value;
+  };
+  Atom type = 0;
+  PumpUntil([&] { return !read("WM_NAME", type).empty(); });
+  EXPECT_EQ(read("WM_NAME", type), "Pr\xe9senter test");
+  EXPECT_EQ(type, XA_STRING);
+  EXPECT_EQ(read("WM_ICON_NAME", type), "Pr\xe9senter test");
+  EXPECT_EQ(type, XA_STRING);
+
+  presenter_->SetTitle(top_, "\xce\xa9 \xc3\xa9");   // Greek capital omega, e acute
+  PumpUntil([&] { return read("WM_NAME", type) != "Pr\xe9senter test"; });
+  EXPECT_EQ(type, XInternAtom(observer_, "COMPOUND_TEXT", False));
+  read("WM_ICON_NAME", type);
+  EXPECT_EQ(type, XInternAtom(observer_, "COMPOUND_TEXT", False));
+}
+
 TEST_F(X11PresenterTest, WindowCarriesTitleClassAndMotifHints) {
   Atom type;
   int format;

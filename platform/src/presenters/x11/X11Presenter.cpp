@@ -18,6 +18,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <string_view>
 
 #include "base/ProgramName.h"
 
@@ -131,6 +132,29 @@ std::optional<std::string> XftDpi(Display* display) {
     dpi = std::string(value.addr, strnlen(value.addr, value.size));
   XrmDestroyDatabase(database);
   return dpi;
+}
+
+// `utf8` in ISO 8859-1, or nothing when it holds a character beyond U+00FF (or is no
+// valid UTF-8).  Xlib's standard text style makes a STRING of exactly these titles.
+std::optional<std::string> Latin1(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    unsigned code = 0;
+    if (c < 0x80) {
+      code = c;
+      ++i;
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+      code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3Fu);
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(code));
+  }
+  return out;
 }
 
 struct PropertyWait {
@@ -619,6 +643,18 @@ void X11Presenter::SetTitle(HWND top, const std::string& title) {
   s->info.title = title;
   XChangeProperty(display_, s->window, Intern("_NET_WM_NAME"), Intern("UTF8_STRING"), 8, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+  // A Latin-1 title goes as the STRING Xlib would make of it; asking Xlib would first
+  // load its locale tables, a good part of a millisecond at start.
+  if (const std::optional<std::string> latin1 = Latin1(title)) {
+    XTextProperty text{};
+    text.value = reinterpret_cast<unsigned char*>(const_cast<char*>(latin1->data()));
+    text.encoding = XA_STRING;
+    text.format = 8;
+    text.nitems = latin1->size();
+    XSetWMName(display_, s->window, &text);
+    XSetWMIconName(display_, s->window, &text);
+    return;
+  }
   XTextProperty text{};
   char* list[] = {const_cast<char*>(title.c_str())};
   if (Xutf8TextListToTextProperty(display_, list, 1, XStdICCTextStyle, &text) >= Success) {
