@@ -19,9 +19,20 @@ registered() {   # is an application of this name on the accessibility bus?
 sys.exit(0 if any(a is not None and a.name == sys.argv[1] for a in pyatspi.Registry.getDesktop(0)) else 1)' "$1"
 }
 
-note "accessibility off: the program starts without the bridge"
+loaded() { grep -qE "$1" "/proc/$APP_PID/maps"; }
+
+note "no session bus: the program loads neither the bridge nor ATK"
+bus=$DBUS_SESSION_BUS_ADDRESS runtime=${XDG_RUNTIME_DIR:-}
+unset DBUS_SESSION_BUS_ADDRESS; export XDG_RUNTIME_DIR=$WORK/no-runtime
+e2e_start_app
+loaded 'libsx_a11y|libatk-1' && fail "loaded without a bus: $(grep -oE '[^/]*(libsx_a11y|libatk-1)[^ ]*' "/proc/$APP_PID/maps" | sort -u)"
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true; APP_PID=
+export DBUS_SESSION_BUS_ADDRESS=$bus XDG_RUNTIME_DIR=$runtime
+
+note "accessibility off: the program starts without joining the accessibility bus"
 a11y_status false
 e2e_start_app
+loaded libsx_a11y || fail "the bridge was not loaded to ask the session bus"
 registered sxdemo && fail "the program joined the accessibility bus while accessibility was off"
 
 note "accessibility switched on while the program runs"

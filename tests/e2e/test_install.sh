@@ -8,6 +8,9 @@ cmake --install "$build" --prefix "$prefix" >"$WORK/install.log" 2>&1 || fail "c
 
 [[ -x $prefix/bin/sxdemo ]] || fail "bin/sxdemo missing or not executable"
 cmp -s "$prefix/bin/sxdemo" "$SXDEMO" || fail "bin/sxdemo is not the built program"
+# The accessibility bridge, where the installed program looks for it beside its own folder.
+[[ $(od -An -c -N4 "$prefix/lib/sx/libsx_a11y.so" 2>/dev/null | tr -d ' ') == 177ELF ]] ||
+  fail "lib/sx/libsx_a11y.so missing or not a shared object"
 entry=$prefix/share/applications/sxdemo.desktop
 [[ -f $entry ]] || fail "share/applications/sxdemo.desktop missing"
 [[ $(head -1 "$entry") == "[Desktop Entry]" ]] || fail "sxdemo.desktop does not begin with [Desktop Entry]"

@@ -4,8 +4,6 @@
 #include <glib-object.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
@@ -51,16 +49,13 @@ AccessibilityBridge& AccessibilityBridge::Instance() {
 AccessibilityBridge::AccessibilityBridge() = default;
 AccessibilityBridge::~AccessibilityBridge() = default;
 
-void AccessibilityBridge::StartIfWanted() {
+void AccessibilityBridge::Start(bool forced) {
   AccessibilityBridge& bridge = Instance();
-  const char* setting = std::getenv("SX_ACCESSIBILITY");
-  if (setting && std::strcmp(setting, "0") == 0) return;
-  if (setting && std::strcmp(setting, "1") == 0) {
+  if (forced) {
     bridge.Activate(true);
     return;
   }
   bridge.watch_ = StatusWatch::Start([&bridge] { bridge.Defer([&bridge] { bridge.Activate(true); }); });
-  if (!bridge.watch_) return;
   bridge.waits_ = std::make_unique<GlibWaits>();
   Wm().SetAccessibility(&bridge);
 }
@@ -329,3 +324,8 @@ void AccessibilityBridge::Activation(HWND active) {
 }
 
 }  // namespace platform::a11y
+
+// The module's entry, looked up by name by the loader (BridgeLoader.cpp).
+extern "C" __attribute__((visibility("default"))) void sx_a11y_start(bool forced) {
+  platform::a11y::AccessibilityBridge::Start(forced);
+}

@@ -28,10 +28,10 @@ class AccessibilityBridge final : public AccessibilityHooks {
  public:
   static AccessibilityBridge& Instance();
 
-  // At the program's start on a desktop: SX_ACCESSIBILITY=1 activates at once, =0 never;
+  // At the program's start on a desktop (BridgeLoader.h): `forced` activates at once;
   // otherwise the session bus is asked, without waiting, and activation follows when it
   // (now or later) says accessibility is enabled.
-  static void StartIfWanted();
+  static void Start(bool forced);
   // Builds the accessible objects and hooks into the window manager; `serveBus` also
   // starts the AT-SPI bridge on the accessibility bus.
   void Activate(bool serveBus);

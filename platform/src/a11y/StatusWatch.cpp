@@ -1,10 +1,5 @@
 #include "a11y/StatusWatch.h"
 
-#include <sys/stat.h>
-
-#include <cstdlib>
-#include <string>
-
 namespace platform::a11y {
 
 namespace {
@@ -13,21 +8,9 @@ constexpr const char* kBusName = "org.a11y.Bus";
 constexpr const char* kBusPath = "/org/a11y/bus";
 constexpr const char* kStatus = "org.a11y.Status";
 
-// GIO would start a session bus of its own (X11 autolaunch) where none runs; asking is
-// worth nothing there, so only a bus that exists is asked.
-bool SessionBusExists() {
-  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return true;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (!runtime || !*runtime) return false;
-  struct stat st {};
-  return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
-}
-
 }  // namespace
 
 std::unique_ptr<StatusWatch> StatusWatch::Start(std::function<void()> enabled) {
-  if (!SessionBusExists()) return nullptr;
   std::unique_ptr<StatusWatch> watch(new StatusWatch(std::move(enabled)));
   g_bus_get(G_BUS_TYPE_SESSION, watch->cancellable_, &StatusWatch::OnConnected, watch.get());
   return watch;

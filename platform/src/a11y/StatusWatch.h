@@ -1,8 +1,8 @@
 #pragma once
 // Whether the desktop wants assistive technology served: the session bus's
 // org.a11y.Status IsEnabled or ScreenReaderEnabled, asked without waiting and watched
-// for later changes (a screen reader started after the program).  Asks nothing, and
-// starts no bus, when the session has none.
+// for later changes (a screen reader started after the program).  Started only where the
+// session has a bus (BridgeLoader.cpp), so that none is started for it.
 
 #include <gio/gio.h>
 
@@ -13,8 +13,8 @@ namespace platform::a11y {
 
 class StatusWatch {
  public:
-  // Null when there is no session bus to ask.  `enabled` runs once, from the GLib main
-  // context, when either setting is or becomes true.
+  // `enabled` runs once, from the GLib main context, when either setting is or becomes
+  // true.
   static std::unique_ptr<StatusWatch> Start(std::function<void()> enabled);
   ~StatusWatch();
   StatusWatch(const StatusWatch&) = delete;

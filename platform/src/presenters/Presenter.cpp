@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "a11y/AccessibilityBridge.h"
+#include "a11y/BridgeLoader.h"
 #include "base/ProgramName.h"
 #include "gdi/FontCache.h"
 
@@ -34,7 +34,7 @@ Presenter& CurrentPresenter() {
       std::exit(1);
     }
     // A program on a desktop: assistive technology there may want it.
-    a11y::AccessibilityBridge::StartIfWanted();
+    a11y::StartBridgeIfWanted();
   }
   return *presenter;
 }

@@ -1,0 +1,68 @@
+#include "a11y/BridgeLoader.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "base/ProgramName.h"
+
+// Defined by the bridge (AccessibilityBridge.cpp); resolved here only where the bridge
+// is linked into the program.
+extern "C" void sx_a11y_start(bool forced) __attribute__((weak));
+
+namespace platform::a11y {
+
+namespace {
+
+// Asking is worth nothing without a session bus, and GIO would start one of its own
+// (X11 autolaunch) where none runs.
+bool SessionBusExists() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (!runtime || !*runtime) return false;
+  struct stat st {};
+  return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// Where an installed program finds the module (relative to its own folder), and where
+// the build left it, for the programs that run from the build tree.
+std::filesystem::path ModulePath() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    const std::filesystem::path installed = self.parent_path() / SX_A11Y_MODULE_RELATIVE / SX_A11Y_MODULE_NAME;
+    if (std::filesystem::exists(installed, error)) return installed;
+  }
+  return SX_A11Y_MODULE_BUILT;
+}
+
+using StartFn = void (*)(bool);
+
+StartFn LoadModule() {
+  const std::string path = ModulePath().string();
+  void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  auto start = module ? reinterpret_cast<StartFn>(dlsym(module, "sx_a11y_start")) : nullptr;
+  if (!start)
+    std::fprintf(stderr, "%s: assistive technology cannot be served: %s\n", ProgramName().c_str(), dlerror());
+  return start;   // the module stays for the rest of the process
+}
+
+}  // namespace
+
+void StartBridgeIfWanted() {
+  const char* setting = std::getenv("SX_ACCESSIBILITY");
+  if (setting && std::strcmp(setting, "0") == 0) return;
+  const bool forced = setting && std::strcmp(setting, "1") == 0;
+  if (!forced && !SessionBusExists()) return;
+  StartFn start = sx_a11y_start ? &sx_a11y_start : LoadModule();
+  if (start) start(forced);
+}
+
+}  // namespace platform::a11y

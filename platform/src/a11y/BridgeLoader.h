@@ -1,0 +1,14 @@
+#pragma once
+// The part of the accessibility layer that every program carries.  The bridge itself,
+// with ATK, is a module loaded only where assistive technology may be wanted: linked in,
+// the two cost a program about a tenth of its start-up.
+
+namespace platform::a11y {
+
+// At the program's start on a desktop.  SX_ACCESSIBILITY=0 never loads the bridge;
+// =1 loads and activates it at once; otherwise it is loaded only where the session has
+// a bus to ask whether accessibility is enabled.  A bridge linked into the program
+// (the tests) is used as it is.
+void StartBridgeIfWanted();
+
+}  // namespace platform::a11y
