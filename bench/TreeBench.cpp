@@ -4,6 +4,7 @@
 // of each step are kept out of the measured time.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 #include <cstring>
@@ -50,13 +51,18 @@ class CpuMeter {
 int Nodes(const benchmark::State& State) { return static_cast<int>(State.range(0)); }
 
 // Fills the caches with other data, so that a step on a small tree starts as cold as one
-// on a large tree does: a person's program has done other work in between.
+// on a large tree does: a person's program has done other work in between.  It also
+// gives the memory the last step freed back to the system: a step on a large tree gets
+// its memory fresh from the system (too large for the allocator to keep), and so does a
+// person's program, which builds its tree once; a small one would otherwise reuse the
+// last step's pages and look faster per node than it is.
 void EvictCaches() {
   static std::vector<unsigned char> other(64u << 20);
   static unsigned char round = 0;
   ++round;
   for (std::size_t i = 0; i < other.size(); i += 64) other[i] = round;
   benchmark::DoNotOptimize(other.data());
+  malloc_trim(0);
 }
 
 void FillAndFullExpand(benchmark::State& state, TreeShape shape) {

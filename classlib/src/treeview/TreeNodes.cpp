@@ -661,12 +661,16 @@ int TTreeNodes::GetVisibleRowCount(HTREEITEM item) const {
 
 int TTreeNodes::GetVisibleRow(HTREEITEM item) const {
   const TTreeNode* node = ToNode(item);
-  if (!node || !node->IsVisible()) return -1;
+  if (!node) return -1;
+  // One walk up for both questions: a collapsed ancestor hides the node, and each level
+  // adds the rows before it among its siblings and its parent's own row.
   int row = 0;
   for (const TTreeNode* n = node; n;) {
     row += RowsBefore(n);
     n = n->Parent();
-    if (n) ++row;
+    if (!n) break;
+    if (!n->Expanded()) return -1;
+    ++row;
   }
   return row;
 }
