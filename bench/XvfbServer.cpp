@@ -22,7 +22,9 @@ bool Exists(const std::string& Path) {
 }
 
 pid_t Spawn(const std::string& Display) {
-  std::vector<std::string> args = {"Xvfb", Display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
+  // -noreset: a server that starts over whenever its last client leaves turns away whoever
+  // connects meanwhile, and every start-up run is the last client to leave.
+  std::vector<std::string> args = {"Xvfb", Display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
