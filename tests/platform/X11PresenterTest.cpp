@@ -94,6 +94,16 @@ class X11PresenterTest : public ::testing::Test {
     XFlush(observer_);
   }
 
+  // The window manager's close button: WM_DELETE_WINDOW.
+  void SendCloseRequest() {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.message_type = XInternAtom(observer_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = static_cast<long>(XInternAtom(observer_, "WM_DELETE_WINDOW", False));
+    Send(close, NoEventMask);
+  }
+
   void SendKey(KeySym sym, unsigned state, bool press = true) {
     XEvent e{};
     e.xkey.type = press ? KeyPress : KeyRelease;
@@ -123,12 +133,7 @@ TEST_F(X11PresenterTest, AHiddenWindowPutElsewhereIsReportedOnlyWhenItShows) {
   sink_.configured.clear();
   XMoveWindow(observer_, window_, 640, 300);
   // The close request comes after the move's ConfigureNotify: once it is in, so is that.
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.message_type = XInternAtom(observer_, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(observer_, "WM_DELETE_WINDOW", False));
-  Send(close, NoEventMask);
+  SendCloseRequest();
   ASSERT_TRUE(PumpUntil([&] { return sink_.closes == 1; }));
   EXPECT_TRUE(sink_.configured.empty());
   presenter_->ShowSurface(top_, true, false);
@@ -305,12 +310,7 @@ TEST_F(X11PresenterTest, WheelButtonsAndCloseRequest) {
   EXPECT_EQ(sink_.mice[1].x, 12);
   EXPECT_EQ(sink_.mice[1].y, 7);
 
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.message_type = XInternAtom(observer_, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(observer_, "WM_DELETE_WINDOW", False));
-  Send(close, NoEventMask);
+  SendCloseRequest();
   EXPECT_TRUE(PumpUntil([&] { return sink_.closes == 1; }));
 }
 
