@@ -209,4 +209,46 @@ TEST_F(TreeViewLookTest, LabelsCutByTheRightEdgeAreClipped) {
   EXPECT_NE(host_.Pixel(client.right + 1, y), kBlack) << "nothing drawn past the client area";
 }
 
+// The rows below the top one take their ancestors' lines from the row above them; the top
+// row works them out from the tree.  Each item, drawn once below the top and once as the
+// top row, must look the same: after a child, a sibling, and a climb of one and of two
+// levels, under ancestors with and without later siblings.
+TEST(TreeViewRowsTest, ARowDrawsTheSameLinesAsTopRowAndBelowIt) {
+  TestTreeModel model;
+  const HTREEITEM a = model.Add(nullptr, "A");
+  const HTREEITEM a1 = model.Add(a, "A1");
+  const HTREEITEM a11 = model.Add(a1, "A11");
+  model.Add(a11, "A111");
+  model.Add(a, "A2");
+  const HTREEITEM b = model.Add(nullptr, "B");
+  model.Add(b, "B1");
+  for (const char* root : {"C", "D", "E", "F"}) model.Add(nullptr, root);
+  TreeHost host(200, 80);
+  host.Attach(&model);
+  const int h = host.ItemHeight();
+  RECT client;
+  GetClientRect(host.tree, &client);
+  ASSERT_EQ(client.bottom / h, 3) << "three full rows, so that rows 2 to 8 can each be the top one (h " << h << ", client " << client.bottom << ")";
+
+  const auto band = [&](int screenRow) {
+    std::vector<COLORREF> pixels;
+    for (int y = screenRow * h; y < (screenRow + 1) * h; ++y)
+      for (int x = 0; x < client.right; ++x) pixels.push_back(host.Pixel(x, y));
+    return pixels;
+  };
+  const auto scrollTo = [&](int row) {
+    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(host.tree, TVM_GETROWITEM, static_cast<WPARAM>(row), 0));
+    SendMessageW(host.tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(item));
+    platform::headless::Pump();
+    ASSERT_EQ(host.FirstVisible(), item);
+  };
+  for (int row = 2; row <= 8; ++row) {
+    SCOPED_TRACE(row);
+    scrollTo(row - 2);
+    const std::vector<COLORREF> below = band(2);   // two rows down: the dots keep their phase
+    scrollTo(row);
+    EXPECT_EQ(band(0), below);
+  }
+}
+
 }  // namespace

@@ -190,7 +190,7 @@ void TreeLayout::Rebuild() {
   rows_.reserve(static_cast<size_t>(count));
   HTREEITEM item = topItem_;
   for (int i = 0; i < count && item; ++i) {
-    rows_.push_back(MakeRow(item, topRow_ + i));
+    rows_.push_back(i == 0 ? MakeRow(item, topRow_) : MakeRowAfter(rows_.back(), item, topRow_ + i));
     const TreeRow& row = rows_.back();
     extents_.Note(row.item, Level(row) * indent_ + row.textWidth + 2 * kLabelPadding);
     item = NextVisible(item);
@@ -215,11 +215,40 @@ TreeRow TreeLayout::MakeRow(HTREEITEM item, int index) const {
   row.item = item;
   row.index = index;
   if (!model_ || !item) return row;
-  HTREEITEM parent = model_->GetParent(item);
-  for (HTREEITEM p = parent; p; p = model_->GetParent(p)) {
+  for (HTREEITEM p = model_->GetParent(item); p; p = model_->GetParent(p)) {
     row.ancestorLines.push_back(model_->GetNextSibling(p) != nullptr);
   }
   std::reverse(row.ancestorLines.begin(), row.ancestorLines.end());
+  FinishRow(row);
+  return row;
+}
+
+// The row shown below `previous`: its ancestors are a prefix of the previous row's (plus
+// the previous item itself when it is the parent), so the walk up is as long as the levels
+// the two rows differ by, not the depth of the tree.
+TreeRow TreeLayout::MakeRowAfter(const TreeRow& previous, HTREEITEM item, int index) const {
+  const HTREEITEM parent = model_->GetParent(item);
+  TreeRow row;
+  row.item = item;
+  row.index = index;
+  row.ancestorLines = previous.ancestorLines;
+  if (parent == previous.item) {
+    row.ancestorLines.push_back(previous.hasNext);
+  } else {
+    std::size_t depth = row.ancestorLines.size();
+    for (HTREEITEM p = model_->GetParent(previous.item); p != parent; p = model_->GetParent(p)) {
+      if (!p || depth == 0) return MakeRow(item, index);   // not the row below after all
+      --depth;
+    }
+    row.ancestorLines.resize(depth);
+  }
+  FinishRow(row);
+  return row;
+}
+
+void TreeLayout::FinishRow(TreeRow& row) const {
+  const HTREEITEM item = row.item;
+  const HTREEITEM parent = row.ancestorLines.empty() ? nullptr : model_->GetParent(item);
   row.depth = static_cast<int>(row.ancestorLines.size());
   row.hasChildren = model_->GetFirstChild(item) != nullptr;
   row.expanded = row.hasChildren && model_->IsExpanded(item);
@@ -227,7 +256,6 @@ TreeRow TreeLayout::MakeRow(HTREEITEM item, int index) const {
   row.hasPrevious = parent != nullptr || model_->GetPrevSibling(item) != nullptr;
   row.text = std::string(model_->GetText(item));
   row.textWidth = measure_ ? measure_(row.text) : 0;
-  return row;
 }
 
 RECT TreeLayout::LabelRect(const TreeRow& row) const {

@@ -107,6 +107,8 @@ class TreeLayout {
   TreeHit HitTest(POINT point, bool hasButtons);
 
  private:
+  TreeRow MakeRowAfter(const TreeRow& previous, HTREEITEM item, int index) const;
+  void FinishRow(TreeRow& row) const;
   void Clamp();
   void Rebuild();
 

@@ -466,21 +466,26 @@ bool TreeViewControl::Select(HTREEITEM item, UINT action, bool notify) {
 
 bool TreeViewControl::EnsureVisible(HTREEITEM item, bool notify) {
   if (!model_ || !item) return false;
-  std::vector<HTREEITEM> ancestors;
-  for (HTREEITEM p = model_->GetParent(item); p; p = model_->GetParent(p)) ancestors.push_back(p);
-  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
-    if (!model_->IsExpanded(*it)) {
-      if (notify) {
-        Expand(*it, TVE_EXPAND, true);
-        if (!Alive()) return false;
-      } else {
-        model_->SetExpanded(*it, true);
-        layout_.Invalidate();
+  // A row means every ancestor is expanded already: the usual case (a key press, a click)
+  // costs one walk up, not a list of the ancestors and a second walk.
+  int row = layout_.RowOf(item);
+  if (row < 0) {
+    std::vector<HTREEITEM> ancestors;
+    for (HTREEITEM p = model_->GetParent(item); p; p = model_->GetParent(p)) ancestors.push_back(p);
+    for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it) {
+      if (!model_->IsExpanded(*it)) {
+        if (notify) {
+          Expand(*it, TVE_EXPAND, true);
+          if (!Alive()) return false;
+        } else {
+          model_->SetExpanded(*it, true);
+          layout_.Invalidate();
+        }
       }
     }
+    row = layout_.RowOf(item);
+    if (row < 0) return false;
   }
-  const int row = layout_.RowOf(item);
-  if (row < 0) return false;
   const bool changed = layout_.Dirty();
   layout_.Update();
   const int top = layout_.TopRow();
@@ -672,7 +677,8 @@ LRESULT TreeViewControl::OnKeyDown(WPARAM wParam) {
   layout_.Update();
   HTREEITEM sel = selected_;
   HTREEITEM target = nullptr;
-  const int selRow = sel ? layout_.RowOf(sel) : -1;
+  // Only paging asks where the selection is: a walk up the tree, which Up and Down skip.
+  const auto selRow = [&] { return sel ? layout_.RowOf(sel) : -1; };
   const int page = layout_.FullRows();
   switch (vk) {
     case VK_UP:
@@ -689,13 +695,15 @@ LRESULT TreeViewControl::OnKeyDown(WPARAM wParam) {
       break;
     case VK_PRIOR: {
       int row = layout_.TopRow();
-      if (selRow >= 0 && selRow <= row) row = selRow - (page - 1);
+      const int at = selRow();
+      if (at >= 0 && at <= row) row = at - (page - 1);
       target = layout_.ItemAt(std::max(0, row));
       break;
     }
     case VK_NEXT: {
       int row = layout_.TopRow() + page - 1;
-      if (selRow >= row) row = selRow + page - 1;
+      const int at = selRow();
+      if (at >= row) row = at + page - 1;
       target = layout_.ItemAt(std::clamp(row, 0, std::max(0, layout_.TotalRows() - 1)));
       break;
     }
