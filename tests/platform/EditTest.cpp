@@ -276,6 +276,59 @@ TEST_F(EditTest, AKeystrokeInALongTextLaysOutOnlyWhatItChanges) {
   EXPECT_TRUE(InkIn(0, ClientWidth())) << "the start of the text is drawn";
 }
 
+// Text changed in place (only the runs it touches measured again) draws and hit-tests as
+// the same text measured anew: typing and deleting at the start, the middle and the end.
+TEST_F(EditTest, ALongTextChangedInPlacesDrawsAndHitsAsTheSameTextSetAnew) {
+  std::string text;
+  while (text.size() < 3000) text += "label words ";
+  SetText(text);
+  platform::headless::Pump();
+  const auto key = [&](UINT vk, int times = 1) {
+    for (int i = 0; i < times; ++i) SendMessageW(edit, WM_KEYDOWN, vk, 0);
+  };
+  key(VK_HOME);
+  key(VK_RIGHT, 5);
+  platform::headless::Type(host, "xyz");
+  key(VK_DELETE, 40);
+  key(VK_RIGHT, 1500);
+  platform::headless::Type(host, "middle ");
+  key(VK_BACK, 70);
+  key(VK_END);
+  platform::headless::Type(host, " the end");
+  key(VK_LEFT, 300);
+  key(VK_BACK, 2);
+  platform::headless::Pump();
+
+  struct Look {
+    std::vector<COLORREF> pixels;
+    std::pair<DWORD, DWORD> clicked;
+  };
+  const auto look = [&] {
+    Look seen;
+    for (const int back : {300, 1400}) {   // two places in view, each with the caret shown
+      key(VK_END);
+      key(VK_LEFT, back);
+      platform::headless::Pump();
+      RECT r;
+      GetClientRect(edit, &r);
+      for (int y = 0; y < r.bottom; ++y)
+        for (int x = 0; x < r.right; ++x) {
+          const POINT p = At(x, y);
+          seen.pixels.push_back(PixelColor(host, p.x, p.y));
+        }
+    }
+    Click(47);
+    seen.clicked = Selection();
+    return seen;
+  };
+  const Look changed = look();
+  SetText(Text());
+  platform::headless::Pump();
+  const Look fresh = look();
+  EXPECT_EQ(changed.clicked, fresh.clicked);
+  EXPECT_TRUE(changed.pixels == fresh.pixels) << "the changed text draws otherwise than the same text set anew";
+}
+
 TEST_F(EditTest, Utf8RoundTrip) {
   const std::string text = "Grüße 漢字";
   SetText(text);

@@ -77,21 +77,27 @@ void TextRuns::Assign(std::shared_ptr<const Font> font, std::wstring_view text) 
   runs_.clear();
   length_ = text.size();
   Split(text, runs_);
+  Reindex(0);
+}
+
+void TextRuns::Reindex(std::size_t first) {
+  starts_.resize(runs_.size() + 1);
+  lefts_.resize(runs_.size() + 1);
+  for (std::size_t r = first; r < runs_.size(); ++r) {
+    starts_[r + 1] = starts_[r] + runs_[r].length;
+    lefts_[r + 1] = lefts_[r] + runs_[r].width;
+  }
 }
 
 void TextRuns::Update(std::wstring_view text, std::size_t from, std::size_t removed, std::size_t inserted) {
   if (!font_) return;
   // The runs that held the replaced code points, and the one before (whose end may now
   // be a better place to break), are measured again from the new text.
-  std::size_t first = 0;
-  std::size_t firstStart = 0;
-  std::size_t start = 0;
-  for (; first < runs_.size() && start + runs_[first].length < from; ++first) start += runs_[first].length;
-  if (first > 0) {
-    --first;
-    start -= runs_[first].length;
-  }
-  firstStart = start;
+  // The first run that ends at or after `from`.
+  std::size_t first =
+      static_cast<std::size_t>(std::lower_bound(starts_.begin() + 1, starts_.end(), from) - (starts_.begin() + 1));
+  if (first > 0) --first;
+  const std::size_t firstStart = first < runs_.size() ? starts_[first] : starts_.back();
   std::size_t last = first;
   std::size_t end = firstStart;
   while (last < runs_.size() && (end < from + removed || last == first)) end += runs_[last++].length;
@@ -102,18 +108,15 @@ void TextRuns::Update(std::wstring_view text, std::size_t from, std::size_t remo
   runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(first), std::make_move_iterator(fresh.begin()),
                std::make_move_iterator(fresh.end()));
   length_ = text.size();
+  Reindex(first);
 }
 
 std::size_t TextRuns::RunAt(std::size_t index, std::size_t* start, std::int64_t* x) const {
-  std::size_t s = 0;
-  std::int64_t px = 0;
-  std::size_t r = 0;
-  for (; r < runs_.size() && s + runs_[r].length <= index; ++r) {
-    s += runs_[r].length;
-    px += runs_[r].width;
-  }
-  *start = s;
-  *x = px;
+  // The first run that ends after `index`; past the end, the run count and the totals.
+  const std::size_t r =
+      static_cast<std::size_t>(std::upper_bound(starts_.begin() + 1, starts_.end(), index) - (starts_.begin() + 1));
+  *start = starts_[r];
+  *x = lefts_[r];
   return r;
 }
 
@@ -128,14 +131,12 @@ int TextRuns::X(std::size_t index) const {
 std::size_t TextRuns::Nearest(int x) const {
   if (x <= 0 || runs_.empty()) return 0;
   const std::int64_t target = static_cast<std::int64_t>(x) * PANGO_SCALE;
-  std::size_t start = 0;
-  std::int64_t left = 0;
-  std::size_t r = 0;
-  for (; r < runs_.size() && left + runs_[r].width <= target; ++r) {
-    start += runs_[r].length;
-    left += runs_[r].width;
-  }
+  // The first run that ends past `target`.
+  const std::size_t r =
+      static_cast<std::size_t>(std::upper_bound(lefts_.begin() + 1, lefts_.end(), target) - (lefts_.begin() + 1));
   if (r >= runs_.size()) return length_;
+  const std::size_t start = starts_[r];
+  const std::int64_t left = lefts_[r];
   const Run& run = runs_[r];
   const auto it = std::upper_bound(run.stops.begin(), run.stops.end(), static_cast<int>(target - left));
   const std::size_t after = static_cast<std::size_t>(it - run.stops.begin());   // first stop past x
@@ -147,16 +148,16 @@ std::size_t TextRuns::Nearest(int x) const {
 }
 
 void TextRuns::Draw(DeviceContext& dc, int x, int y, int left, int right, std::wstring_view text) const {
-  std::size_t start = 0;
-  std::int64_t runX = 0;
-  for (const Run& run : runs_) {
-    const int from = Pixels(runX);
-    const int to = Pixels(runX + run.width);
+  // From the first run that reaches `left`.
+  std::size_t r = static_cast<std::size_t>(
+      std::partition_point(lefts_.begin() + 1, lefts_.end(), [left](std::int64_t end) { return Pixels(end) < left; }) -
+      (lefts_.begin() + 1));
+  for (; r < runs_.size(); ++r) {
+    const int from = Pixels(lefts_[r]);
     if (from >= right) break;
-    if (to >= left && start + run.length <= text.size())
-      dc.TextOutUtf8(x + from, y, WideToUtf8(text.substr(start, run.length)));
-    start += run.length;
-    runX += run.width;
+    const Run& run = runs_[r];
+    if (starts_[r] + run.length <= text.size())
+      dc.TextOutUtf8(x + from, y, WideToUtf8(text.substr(starts_[r], run.length)));
   }
 }
 

@@ -44,9 +44,15 @@ class TextRuns {
   std::size_t RunAt(std::size_t index, std::size_t* start, std::int64_t* x) const;
   void Split(std::wstring_view text, std::vector<Run>& out) const;
   Run Measure(std::wstring_view piece) const;
+  // Where each run from `first` on begins, after the runs changed from there.
+  void Reindex(std::size_t first);
 
   std::shared_ptr<const Font> font_;
   std::vector<Run> runs_;
+  // Where run r begins, in code points and in pango units, with the totals at the end:
+  // a look-up is a binary search, not a walk over the runs before it.
+  std::vector<std::size_t> starts_{0};
+  std::vector<std::int64_t> lefts_{0};
   std::size_t length_ = 0;
 };
 
