@@ -215,11 +215,12 @@ TreeRow TreeLayout::MakeRow(HTREEITEM item, int index) const {
   row.item = item;
   row.index = index;
   if (!model_ || !item) return row;
-  for (HTREEITEM p = model_->GetParent(item); p; p = model_->GetParent(p)) {
+  const HTREEITEM parent = model_->GetParent(item);
+  for (HTREEITEM p = parent; p; p = model_->GetParent(p)) {
     row.ancestorLines.push_back(model_->GetNextSibling(p) != nullptr);
   }
   std::reverse(row.ancestorLines.begin(), row.ancestorLines.end());
-  FinishRow(row);
+  FinishRow(row, parent);
   return row;
 }
 
@@ -242,13 +243,12 @@ TreeRow TreeLayout::MakeRowAfter(const TreeRow& previous, HTREEITEM item, int in
     }
     row.ancestorLines.resize(depth);
   }
-  FinishRow(row);
+  FinishRow(row, parent);
   return row;
 }
 
-void TreeLayout::FinishRow(TreeRow& row) const {
+void TreeLayout::FinishRow(TreeRow& row, HTREEITEM parent) const {
   const HTREEITEM item = row.item;
-  const HTREEITEM parent = row.ancestorLines.empty() ? nullptr : model_->GetParent(item);
   row.depth = static_cast<int>(row.ancestorLines.size());
   row.hasChildren = model_->GetFirstChild(item) != nullptr;
   row.expanded = row.hasChildren && model_->IsExpanded(item);

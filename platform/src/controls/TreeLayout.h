@@ -108,7 +108,8 @@ class TreeLayout {
 
  private:
   TreeRow MakeRowAfter(const TreeRow& previous, HTREEITEM item, int index) const;
-  void FinishRow(TreeRow& row) const;
+  // The row's own fields, once its ancestors' lines are set.
+  void FinishRow(TreeRow& row, HTREEITEM parent) const;
   void Clamp();
   void Rebuild();
 

@@ -2,13 +2,14 @@
 
 int ITreeViewModel::GetVisibleRow(HTREEITEM item) const {
   if (!item) return -1;
-  for (HTREEITEM p = GetParent(item); p; p = GetParent(p))
-    if (!IsExpanded(p)) return -1;
+  // One walk up: a collapsed ancestor hides the item; each level adds the rows before it.
   int row = 0;
   for (HTREEITEM it = item; it;) {
     for (HTREEITEM s = GetPrevSibling(it); s; s = GetPrevSibling(s)) row += GetVisibleRowCount(s);
     it = GetParent(it);
-    if (it) ++row;
+    if (!it) break;
+    if (!IsExpanded(it)) return -1;
+    ++row;
   }
   return row;
 }
