@@ -251,4 +251,65 @@ TEST(TreeViewRowsTest, ARowDrawsTheSameLinesAsTopRowAndBelowIt) {
   }
 }
 
+// A scroll of a few rows builds the new top row from the rows it had (or upwards from the
+// old top row) instead of from the root.  Every scroll must draw what a view set to the
+// same first row from scratch draws: by a line and a page, down and up, over climbs and
+// descents of several levels and past a collapsed item.
+TEST(TreeViewRowsTest, AScrollDrawsWhatTheSameViewSetAfreshDraws) {
+  TestTreeModel model;
+  const HTREEITEM a = model.Add(nullptr, "A");
+  const HTREEITEM a1 = model.Add(a, "A1");
+  const HTREEITEM a11 = model.Add(a1, "A11");
+  const HTREEITEM a111 = model.Add(a11, "A111");
+  model.Add(a111, "A1111");
+  model.Add(a1, "A12");
+  model.Add(a, "A2");
+  const HTREEITEM b = model.Add(nullptr, "B", false);
+  model.Add(b, "B1");
+  const HTREEITEM c = model.Add(nullptr, "C");
+  const HTREEITEM c1 = model.Add(c, "C1");
+  const HTREEITEM c11 = model.Add(c1, "C11");
+  model.Add(c11, "C111");
+  model.Add(c11, "C112");
+  for (const char* root : {"D", "E", "F"}) model.Add(nullptr, root);
+  TreeHost host(200, 80);
+  host.Attach(&model);
+  RECT client;
+  GetClientRect(host.tree, &client);
+  const int rows = static_cast<int>(SendMessageW(host.tree, TVM_GETROWCOUNT, 0, 0));
+  ASSERT_EQ(rows, 16);
+
+  const auto picture = [&] {
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < client.bottom; ++y)
+      for (int x = 0; x < client.right; ++x) pixels.push_back(host.Pixel(x, y));
+    return pixels;
+  };
+  const auto itemAt = [&](int row) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(host.tree, TVM_GETROWITEM, static_cast<WPARAM>(row), 0));
+  };
+  const auto setTop = [&](HTREEITEM item) {
+    SendMessageW(host.tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(item));
+    platform::headless::Pump();
+  };
+  const struct {
+    const char* what;
+    WPARAM code;
+  } steps[] = {{"line down", SB_LINEDOWN}, {"line up", SB_LINEUP}, {"page down", SB_PAGEDOWN}, {"page up", SB_PAGEUP}};
+  for (const auto& step : steps) {
+    for (int start = 0; start < rows; ++start) {
+      SCOPED_TRACE(std::string(step.what) + " from row " + std::to_string(start));
+      setTop(itemAt(start));
+      SendMessageW(host.tree, WM_VSCROLL, step.code, 0);
+      platform::headless::Pump();
+      const HTREEITEM top = host.FirstVisible();
+      const std::vector<COLORREF> scrolled = picture();
+      setTop(itemAt(0));
+      setTop(top);
+      ASSERT_EQ(host.FirstVisible(), top);
+      EXPECT_EQ(picture(), scrolled);
+    }
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/CommCtrl.h"
 
@@ -116,23 +117,57 @@ void TreeLayout::ScrollToRow(int row) {
   const int delta = row - topRow_;
   const int nearby = static_cast<int>(rows_.size()) + 1;
   HTREEITEM item = topItem_;
+  std::optional<TreeRow> top;
   if (item && std::abs(delta) <= nearby) {
-    for (int i = 0; i < delta && item; ++i) item = NextVisible(item);
-    for (int i = 0; i > delta && item; --i) item = PrevVisible(item);
+    // A scroll of a few rows: the new top row is one of those shown or is built upwards
+    // from the old one, rather than from the tree's root.
+    if (delta > 0 && static_cast<std::size_t>(delta) < rows_.size()) {
+      top = rows_[static_cast<std::size_t>(delta)];
+      item = top->item;
+    } else {
+      for (int i = 0; i < delta && item; ++i) item = NextVisible(item);
+      // Upwards only the ancestors' lines are carried along; the row itself is finished
+      // once, for the item it ends on.
+      bool known = delta < 0 && !rows_.empty();
+      std::vector<bool> lines = known ? rows_.front().ancestorLines : std::vector<bool>();
+      for (int i = 0; i > delta && item; --i) {
+        HTREEITEM above = PrevVisible(item);
+        known = known && above && LinesAbove(lines, item, above);
+        item = above;
+      }
+      if (known && item) {
+        top.emplace();
+        top->item = item;
+        top->index = row;
+        top->ancestorLines = std::move(lines);
+        FinishRow(*top, model_->GetParent(item));
+      }
+    }
   } else {
     item = ItemAt(row);
   }
   topRow_ = row;
   topItem_ = item;
-  Invalidate();
+  if (top && (top->item != item || top->index != row)) top.reset();
+  InvalidateKeepingTop(std::move(top));
 }
 
-void TreeLayout::SetTopItem(HTREEITEM item) {
-  if (!IsVisible(item)) return;
+bool TreeLayout::SetTopItem(HTREEITEM item) {
   Update();
+  // The row answers whether every ancestor is expanded too.
+  const int row = RowOf(item);
+  if (row < 0) return false;
   topItem_ = item;
-  Invalidate();
+  topRow_ = row;
+  InvalidateKeepingTop();
   Update();
+  return true;
+}
+
+void TreeLayout::InvalidateKeepingTop(std::optional<TreeRow> top) {
+  Invalidate();
+  topKnown_ = true;
+  topSeed_ = std::move(top);
 }
 
 void TreeLayout::Forget(HTREEITEM item) {
@@ -167,12 +202,14 @@ void TreeLayout::Update() {
   if (!dirty_) return;
   dirty_ = false;
   rows_.clear();
+  std::optional<TreeRow> seed = std::exchange(topSeed_, std::nullopt);
   if (!model_) {
     topRow_ = 0;
     topItem_ = nullptr;
+    topKnown_ = false;
     return;
   }
-  if (topItem_) {
+  if (topItem_ && !std::exchange(topKnown_, false)) {
     HTREEITEM shown = topItem_;
     for (HTREEITEM p = model_->GetParent(topItem_); p; p = model_->GetParent(p)) {
       if (!model_->IsExpanded(p)) shown = p;
@@ -181,16 +218,18 @@ void TreeLayout::Update() {
     topRow_ = RowOf(shown);
   }
   Clamp();
-  Rebuild();
+  if (seed && (seed->item != topItem_ || seed->index != topRow_)) seed.reset();
+  Rebuild(std::move(seed));
   hscroll_ = std::clamp(hscroll_, 0, MaxHScroll());
 }
 
-void TreeLayout::Rebuild() {
+void TreeLayout::Rebuild(std::optional<TreeRow> top) {
   const int count = (clientHeight_ + itemHeight_ - 1) / itemHeight_;
   rows_.reserve(static_cast<size_t>(count));
   HTREEITEM item = topItem_;
   for (int i = 0; i < count && item; ++i) {
-    rows_.push_back(i == 0 ? MakeRow(item, topRow_) : MakeRowAfter(rows_.back(), item, topRow_ + i));
+    if (i == 0) rows_.push_back(top ? std::move(*top) : MakeRow(item, topRow_));
+    else rows_.push_back(MakeRowAfter(rows_.back(), item, topRow_ + i));
     const TreeRow& row = rows_.back();
     extents_.Note(row.item, Level(row) * indent_ + row.textWidth + 2 * kLabelPadding);
     item = NextVisible(item);
@@ -245,6 +284,24 @@ TreeRow TreeLayout::MakeRowAfter(const TreeRow& previous, HTREEITEM item, int in
   }
   FinishRow(row, parent);
   return row;
+}
+
+bool TreeLayout::LinesAbove(std::vector<bool>& lines, HTREEITEM below, HTREEITEM item) const {
+  const HTREEITEM belowParent = model_->GetParent(below);
+  if (item == belowParent) {
+    if (lines.empty()) return false;
+    lines.pop_back();
+    return true;
+  }
+  // The last row shown inside the previous sibling's subtree: its ancestors are the row
+  // below's, then that sibling and its descendants down to the item's parent.
+  std::vector<bool> deeper;
+  for (HTREEITEM p = model_->GetParent(item); p != belowParent; p = model_->GetParent(p)) {
+    if (!p) return false;   // not the row above after all
+    deeper.push_back(model_->GetNextSibling(p) != nullptr);
+  }
+  lines.insert(lines.end(), deeper.rbegin(), deeper.rend());
+  return true;
 }
 
 void TreeLayout::FinishRow(TreeRow& row, HTREEITEM parent) const {

@@ -4,6 +4,7 @@
 // the siblings along one path from the root, however many items the model holds.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,7 +71,8 @@ class TreeLayout {
   int FullRowsExact() const;           // the same, 0 when not even one fits
   int MaxTopRow() const;
   void ScrollToRow(int row);
-  void SetTopItem(HTREEITEM item);
+  // False, changing nothing, when an ancestor of the item is collapsed.
+  bool SetTopItem(HTREEITEM item);
   // The item and its subtree are about to leave the model.
   void Forget(HTREEITEM item);
   // The item collapsed: its descendants no longer count for the horizontal range.
@@ -86,7 +88,12 @@ class TreeLayout {
   int MaxHScroll() const;
   void ResetWidest() { extents_.Clear(); dirty_ = true; }
 
-  void Invalidate() { dirty_ = true; rows_.clear(); }
+  void Invalidate() {
+    dirty_ = true;
+    topKnown_ = false;
+    topSeed_.reset();
+    rows_.clear();
+  }
   bool Dirty() const { return dirty_; }
   // Recomputes the top item and the rows on screen if anything changed.
   void Update();
@@ -108,10 +115,17 @@ class TreeLayout {
 
  private:
   TreeRow MakeRowAfter(const TreeRow& previous, HTREEITEM item, int index) const;
+  // Turns `lines`, the ancestors' lines of `below`, into those of `item`, the row shown
+  // above it: the walk up is as long as the levels the two rows differ by.  False when
+  // `item` is not the row above after all.
+  bool LinesAbove(std::vector<bool>& lines, HTREEITEM below, HTREEITEM item) const;
+  // Marks the rows dirty with the top row and item still right: a scroll, not a change
+  // of the model.  `top`, when given, is the new top row, already worked out.
+  void InvalidateKeepingTop(std::optional<TreeRow> top = std::nullopt);
   // The row's own fields, once its ancestors' lines are set.
   void FinishRow(TreeRow& row, HTREEITEM parent) const;
   void Clamp();
-  void Rebuild();
+  void Rebuild(std::optional<TreeRow> top);
 
   const ITreeViewModel* model_ = nullptr;
   Measure measure_;
@@ -125,6 +139,10 @@ class TreeLayout {
   int hscroll_ = 0;
   TreeExtents extents_;
   bool dirty_ = true;
+  // Set by a scroll: the next Update need not work the top row out from the top item
+  // (a walk up from it to the root), and may start from topSeed_.
+  bool topKnown_ = false;
+  std::optional<TreeRow> topSeed_;
   std::vector<TreeRow> rows_;
 };
 

@@ -239,10 +239,8 @@ LRESULT TreeViewControl::OnSelectItem(WPARAM wParam, LPARAM lParam) {
   const WPARAM which = wParam & ~TVSI_NOTIFY_NONE;
   if (which == TVGN_CARET) return Select(ToItem(lParam), TVC_UNKNOWN, notify) ? TRUE : FALSE;
   if (which == TVGN_FIRSTVISIBLE) {
-    HTREEITEM item = ToItem(lParam);
-    if (!layout_.IsVisible(item)) return FALSE;
+    if (!layout_.SetTopItem(ToItem(lParam))) return FALSE;
     HideTip();
-    layout_.SetTopItem(item);
     Refresh();
     return TRUE;
   }
@@ -466,9 +464,11 @@ bool TreeViewControl::Select(HTREEITEM item, UINT action, bool notify) {
 
 bool TreeViewControl::EnsureVisible(HTREEITEM item, bool notify) {
   if (!model_ || !item) return false;
-  // A row means every ancestor is expanded already: the usual case (a key press, a click)
-  // costs one walk up, not a list of the ancestors and a second walk.
-  int row = layout_.RowOf(item);
+  // An item on screen has its row at hand: a key press or a click that stays in view walks
+  // nothing.  Otherwise a row means every ancestor is expanded already, which costs one
+  // walk up, not a list of the ancestors and a second walk.
+  const TreeRow* shown = layout_.Dirty() ? nullptr : layout_.RowOnScreen(item);
+  int row = shown ? shown->index : layout_.RowOf(item);
   if (row < 0) {
     std::vector<HTREEITEM> ancestors;
     for (HTREEITEM p = model_->GetParent(item); p; p = model_->GetParent(p)) ancestors.push_back(p);
