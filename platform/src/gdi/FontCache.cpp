@@ -106,6 +106,7 @@ FontCache::~FontCache() {
   stockGui_.reset();
   byRequest_.clear();
   measured_.clear();
+  metrics_.clear();
   measuredBytes_ = 0;
   layouts_.reset();
   if (layout_) g_object_unref(layout_);
@@ -173,6 +174,18 @@ TEXTMETRICW FontCache::MeasureMetrics(const PangoFontDescription* description) {
   return tm;
 }
 
+TEXTMETRICW FontCache::Metrics(const PangoFontDescription* description) {
+  // Fonts differ by family, size, weight and style, so a program uses a handful; the bound
+  // only keeps one that makes a font for every size it can think of from growing forever.
+  constexpr std::size_t kMaxMetrics = 256;
+  char* text = pango_font_description_to_string(description);
+  std::string key(text);
+  g_free(text);
+  if (auto it = metrics_.find(key); it != metrics_.end()) return it->second;
+  if (metrics_.size() >= kMaxMetrics) metrics_.clear();
+  return metrics_.emplace(std::move(key), MeasureMetrics(description)).first->second;
+}
+
 std::shared_ptr<Font> FontCache::Build(const LOGFONTW& logFont) {
   if (!fontsChecked_) {
     fontsChecked_ = true;
@@ -192,16 +205,16 @@ std::shared_ptr<Font> FontCache::Build(const LOGFONTW& logFont) {
     // A cell height: find the largest character height whose ascent + descent fits it.
     const int cell = static_cast<int>(height);
     pango_font_description_set_absolute_size(d, static_cast<double>(cell) * PANGO_SCALE);
-    const LONG full = std::max<LONG>(1, MeasureMetrics(d).tmHeight);
+    const LONG full = std::max<LONG>(1, Metrics(d).tmHeight);
     em = std::max(1, static_cast<int>(std::lround(static_cast<double>(cell) * cell / full)) + 1);
     for (; em > 1; --em) {
       pango_font_description_set_absolute_size(d, static_cast<double>(em) * PANGO_SCALE);
-      if (MeasureMetrics(d).tmHeight <= cell) break;
+      if (Metrics(d).tmHeight <= cell) break;
     }
   }
   em = std::clamp(em, 1, kMaxCharHeight);
   pango_font_description_set_absolute_size(d, static_cast<double>(em) * PANGO_SCALE);
-  const TEXTMETRICW metrics = MeasureMetrics(d);
+  const TEXTMETRICW metrics = Metrics(d);
   auto font = std::make_shared<Font>(logFont, d, metrics, nextId_++);
   alive_[font.get()] = font;
   return font;

@@ -66,6 +66,10 @@ class FontCache {
  private:
   std::shared_ptr<Font> Build(const LOGFONTW& logFont);
   TEXTMETRICW MeasureMetrics(const PangoFontDescription* description);
+  // MeasureMetrics once per description: measuring asks pango for the whole fallback
+  // list of the font, and a program makes the same font again and again (a control
+  // re-created, a font released and asked for anew, the stock font beside its twin).
+  TEXTMETRICW Metrics(const PangoFontDescription* description);
   bool FaceInstalled(const std::string& family);
   // Pango's fontconfig configuration (the first font made checks that it lists some).
   FcConfig* Config();
@@ -81,6 +85,7 @@ class FontCache {
   std::unordered_map<const void*, std::weak_ptr<Font>> alive_;     // every font object
   std::unordered_map<std::string, std::string> faces_;
   std::unordered_map<std::string, SIZE> measured_;
+  std::unordered_map<std::string, TEXTMETRICW> metrics_;   // by pango's description string
   std::size_t measuredBytes_ = 0;
   std::uint64_t laidOut_ = 0;
   std::shared_ptr<Font> stockGui_;
