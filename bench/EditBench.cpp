@@ -11,6 +11,7 @@
 
 #include "bench/BenchDisplay.h"
 #include "bench/ProcessStatus.h"
+#include "bench/TargetReporter.h"
 #include "classlib/controls/Application.h"
 #include "classlib/controls/Form.h"
 #include "classlib/treeview/TreeView.h"
@@ -93,9 +94,10 @@ void BM_LabelEditKeystroke(benchmark::State& state) {
   }
   state.counters["nodes"] = length;
 }
-BENCHMARK(BM_LabelEditKeystroke)
-    ->Args({100, 0})->Args({20'000, 0})->Args({100, 1})->Args({20'000, 1})
-    ->Unit(benchmark::kMicrosecond);
+[[maybe_unused]] auto* const kKeystroke = TargetReporter::WithFastest(
+    benchmark::RegisterBenchmark("BM_LabelEditKeystroke", BM_LabelEditKeystroke)
+        ->Args({100, 0})->Args({20'000, 0})->Args({100, 1})->Args({20'000, 1})
+        ->Unit(benchmark::kMicrosecond));
 
 // Types N characters into an empty label edit, one keystroke and paint at a time: the
 // time of the last thousand keystrokes, and how much the resident size grew.

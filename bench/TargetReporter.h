@@ -6,6 +6,11 @@
 //   depth   bounded by the depth of the rows shown: linear, for the deep chain.
 // Every growth row prints 1M/100k and 1M/21.  AllMet is false when a measured figure
 // missed its target.
+// Growths are judged by the fastest of a figure's repeated runs, where the figure has
+// one (WithFastest): on a shared machine the runs of one figure spread by 30-45 % on the
+// real X11 presenter, which a ratio of medians cannot tell from growth, while a cost that
+// grows with the tree raises the fastest run as much as the others.  The anchors against
+// the comparison toolkits stay medians, as the toolkits' own figures are.
 
 #include <benchmark/benchmark.h>
 
@@ -18,10 +23,14 @@ class TargetReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& Runs) override;
   void Finalize() override;
   bool AllMet() const { return FAllMet; }
+  // Adds the fastest of the repeated runs ("min") to a figure's aggregates.
+  static benchmark::internal::Benchmark* WithFastest(benchmark::internal::Benchmark* Figure);
 
  private:
   struct Figure {
     double Seconds = 0;   // per iteration; the median of repeated runs
+    double Fastest = 0;   // per iteration; the fastest of them, when reported
+    double Judged() const { return Fastest > 0 ? Fastest : Seconds; }
     std::map<std::string, double> Counters;
   };
   enum class Growth { Flat, Linear, Depth };

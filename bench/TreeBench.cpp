@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchTree.h"
+#include "bench/TargetReporter.h"
 #include "classlib/controls/Application.h"
 #include "component_class/sxChgCompo.h"
 #include "platform/CommCtrl.h"
@@ -223,7 +224,7 @@ void Register(const std::string& Name, const std::function<void(benchmark::State
     auto* b = benchmark::RegisterBenchmark((Name + "/" + ShapeName(shape)).c_str(),
                                            [Run, shape](benchmark::State& s) { Run(s, shape); });
     if (WithSample && shape == TreeShape::Blocks) b->Arg(BenchTree::kSampleNodes);
-    b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(Unit);
+    TargetReporter::WithFastest(b->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(Unit));
     if (ManualTime) b->UseManualTime();
   }
 }

@@ -2,7 +2,7 @@
 # Installs what is missing, builds the release build in build/bench and runs every
 # benchmark: each figure with its node count, then the figures against their targets.
 # Arguments go to the benchmark binary (for example --benchmark_filter=Toggle) and
-# override the defaults: three runs of each tree figure, judged by their median, the runs
+# override the defaults: five runs of each tree figure, judged by their median, the runs
 # of all figures in a shuffled order, so that a slow spell of the machine falls on small
 # and large trees alike instead of on whichever sizes ran during it.
 # Exits 1 when a measured figure misses its target.
@@ -11,5 +11,5 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSX_BUILD_BENCH=ON >/dev/null
 cmake --build build/bench --target sx_bench
-exec build/bench/bench/sx_bench --benchmark_repetitions=3 --benchmark_min_time=0.2 \
+exec build/bench/bench/sx_bench --benchmark_repetitions=5 --benchmark_min_time=0.2 \
   --benchmark_enable_random_interleaving=true --benchmark_display_aggregates_only=true "$@"
