@@ -150,12 +150,12 @@ void TargetReporter::Finalize() {
   std::printf("                                  N=21      N=100k       N=1M   1M/100k   1M/21   target\n");
   Growths("toggle", "BM_HideScrollBarsToggle", G::Flat, G::Flat, G::Flat);
   Growths("toggle (X11)", "BM_X11HideScrollBarsToggle", G::Flat, G::Flat, G::Flat);
-  Growths("paint, scrolled to middle", "BM_PaintScrolledToMiddle", G::Flat, G::Flat, G::Depth);
-  Growths("key Up/Down at the end", "BM_KeyUpDown", G::Flat, G::Flat, G::Depth);
-  Growths("key (X11)", "BM_X11KeyUpDown", G::Flat, G::Flat, G::Depth);
+  Growths("paint, scrolled to middle", "BM_PaintScrolledToMiddle", G::Flat, G::Flat, G::Flat);
+  Growths("key Up/Down at the end", "BM_KeyUpDown", G::Flat, G::Flat, G::Flat);
+  Growths("key (X11)", "BM_X11KeyUpDown", G::Flat, G::Flat, G::Flat);
   Growths("scroll to anywhere", "BM_ScrollToAnywhere", G::Flat, G::Flat, G::Depth);
-  Growths("hover", "BM_Hover", G::Flat, G::Flat, G::Depth);
-  Growths("hover (X11)", "BM_X11Hover", G::Flat, G::Flat, G::Depth);
+  Growths("hover", "BM_Hover", G::Flat, G::Flat, G::Flat);
+  Growths("hover (X11)", "BM_X11Hover", G::Flat, G::Flat, G::Flat);
   Growths("fill + FullExpand", "BM_FillAndFullExpand", G::Linear, G::Linear, G::Linear);
   Growths("ChangeComponentClass", "BM_ChangeComponentClass", G::Linear, G::Linear, G::Linear);
 

@@ -3,7 +3,7 @@
 // its target, and the figures set against the comparison toolkits' (anchors):
 //   flat    the time at 1M within 1.5x of the time at 21 (per shape);
 //   linear  the time at 1M within 12x of the time at 100k;
-//   depth   bounded by the depth of the rows shown: linear, for the deep chain.
+//   depth   linear in the depth of the row scrolled to (scroll to anywhere, deep chain).
 // Every growth row prints 1M/100k and 1M/21.  AllMet is false when a measured figure
 // missed its target.
 // Growths are judged by the fastest of a figure's repeated runs, where the figure has
