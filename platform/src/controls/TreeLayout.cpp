@@ -148,7 +148,6 @@ void TreeLayout::ScrollToRow(int row) {
   }
   topRow_ = row;
   topItem_ = item;
-  if (top && (top->item != item || top->index != row)) top.reset();
   InvalidateKeepingTop(std::move(top));
 }
 
