@@ -10,9 +10,9 @@
 #include "tree_view/sxTreeView.h"
 
 enum class TreeShape {
-  Blocks,   // N / 1000 roots of 999 children
-  Wide,     // N / 10 roots of 9 children
-  Deep,     // one chain, each node the only child of the one before
+  Blocks,  // N / 1000 roots of 999 children
+  Wide,    // N / 10 roots of 9 children
+  Deep,    // one chain, each node the only child of the one before
 };
 inline constexpr TreeShape kTreeShapes[] = {TreeShape::Blocks, TreeShape::Wide, TreeShape::Deep};
 
@@ -25,8 +25,7 @@ class BenchTree {
   static constexpr int kHeight = 227;
 
   // Installs a fresh presenter of the given kind and desktop scale and shows the form.
-  BenchTree(int Nodes, TreeShape Shape, BenchDisplay::Kind Display = BenchDisplay::Kind::Headless,
-            double Scale = 1.0);
+  BenchTree(int Nodes, TreeShape Shape, BenchDisplay::Kind Display = BenchDisplay::Kind::Headless, double Scale = 1.0);
   explicit BenchTree(int Nodes) : BenchTree(Nodes, TreeShape::Blocks) {}
   ~BenchTree();
   BenchTree(const BenchTree&) = delete;

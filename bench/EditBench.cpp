@@ -94,10 +94,13 @@ void BM_LabelEditKeystroke(benchmark::State& state) {
   }
   state.counters["nodes"] = length;
 }
-[[maybe_unused]] auto* const kKeystroke = TargetReporter::WithFastest(
-    benchmark::RegisterBenchmark("BM_LabelEditKeystroke", BM_LabelEditKeystroke)
-        ->Args({100, 0})->Args({20'000, 0})->Args({100, 1})->Args({20'000, 1})
-        ->Unit(benchmark::kMicrosecond));
+[[maybe_unused]] auto* const kKeystroke =
+    TargetReporter::WithFastest(benchmark::RegisterBenchmark("BM_LabelEditKeystroke", BM_LabelEditKeystroke)
+                                    ->Args({100, 0})
+                                    ->Args({20'000, 0})
+                                    ->Args({100, 1})
+                                    ->Args({20'000, 1})
+                                    ->Unit(benchmark::kMicrosecond));
 
 // Types N characters into an empty label edit, one keystroke and paint at a time: the
 // time of the last thousand keystrokes, and how much the resident size grew.

@@ -34,7 +34,10 @@ void NodeMemory(benchmark::State& state, TreeShape shape) {
   for (const TreeShape shape : kTreeShapes)
     benchmark::RegisterBenchmark((std::string("BM_NodeMemory/") + ShapeName(shape)).c_str(),
                                  [shape](benchmark::State& s) { NodeMemory(s, shape); })
-        ->Arg(1'000'000)->Iterations(1)->Repetitions(1)->Unit(benchmark::kMillisecond);
+        ->Arg(1'000'000)
+        ->Iterations(1)
+        ->Repetitions(1)
+        ->Unit(benchmark::kMillisecond);
   return true;
 }();
 
@@ -47,7 +50,7 @@ int RunNodeMemoryChild(int Nodes, const std::string& Shape) {
   BenchTree host(0, shape);
   TsxTreeView* tree = host.Tree();
   const long baseline = StatusKib("VmRSS");
-  { std::ofstream("/proc/self/clear_refs") << "5"; }   // peak := current
+  { std::ofstream("/proc/self/clear_refs") << "5"; }  // peak := current
   tree->Items()->BeginUpdate();
   BenchTree::AddNodes(tree, Nodes, shape);
   tree->FullExpand();

@@ -63,11 +63,19 @@ void StartUpToFirstFrame(benchmark::State& state, const char* scale) {
   state.counters["peak_rss_kib"] = maxRssKib;
 }
 void BM_StartUpToFirstFrame(benchmark::State& state) { StartUpToFirstFrame(state, "1"); }
-BENCHMARK(BM_StartUpToFirstFrame)->Arg(kSampleNodes)->Iterations(20)->Repetitions(1)->UseManualTime()
+BENCHMARK(BM_StartUpToFirstFrame)
+    ->Arg(kSampleNodes)
+    ->Iterations(20)
+    ->Repetitions(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_StartUpToFirstFrameAt2x(benchmark::State& state) { StartUpToFirstFrame(state, "2"); }
-BENCHMARK(BM_StartUpToFirstFrameAt2x)->Arg(kSampleNodes)->Iterations(20)->Repetitions(1)->UseManualTime()
+BENCHMARK(BM_StartUpToFirstFrameAt2x)
+    ->Arg(kSampleNodes)
+    ->Iterations(20)
+    ->Repetitions(1)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // CPU ticks (utime + stime) the idle program uses in 2 s, 3 s after its start.
@@ -77,7 +85,8 @@ void BM_IdleCpuTicks(benchmark::State& state) {
   if (!server) return;
   long ticks = 0;
   for (auto _ : state) {
-    ChildProcess demo({SX_DEMO_PATH}, {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", ""}, {"SX_SCALE", "1"}});
+    ChildProcess demo({SX_DEMO_PATH},
+                      {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", ""}, {"SX_SCALE", "1"}});
     std::this_thread::sleep_for(3s);
     const long before = demo.CpuTicks();
     std::this_thread::sleep_for(2s);

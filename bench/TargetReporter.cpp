@@ -18,9 +18,8 @@ const char* const kShapes[] = {"blocks", "wide", "deep"};
 }  // namespace
 
 benchmark::internal::Benchmark* TargetReporter::WithFastest(benchmark::internal::Benchmark* Figure) {
-  return Figure->ComputeStatistics("min", [](const std::vector<double>& v) {
-    return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end());
-  });
+  return Figure->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::min_element(v.begin(), v.end()); });
 }
 
 void TargetReporter::ReportRuns(const std::vector<Run>& Runs) {
@@ -48,14 +47,12 @@ const TargetReporter::Figure* TargetReporter::Find(const std::string& Key) const
   return it == FFigures.end() ? nullptr : &it->second;
 }
 
-const TargetReporter::Figure* TargetReporter::Find(const std::string& Name, const std::string& Shape,
-                                                   int Nodes) const {
+const TargetReporter::Figure* TargetReporter::Find(const std::string& Name, const std::string& Shape, int Nodes) const {
   if (const Figure* f = Find(Name + "/" + Shape + "/" + std::to_string(Nodes))) return f;
   return Nodes == 21 ? Find(Name + "/blocks/21") : nullptr;
 }
 
-void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const std::string& Shape,
-                               Growth Target) {
+void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const std::string& Shape, Growth Target) {
   const Figure* sample = Find(Name, Shape, 21);
   const Figure* small = Find(Name, Shape, 100'000);
   const Figure* large = Find(Name, Shape, 1'000'000);
@@ -69,9 +66,21 @@ void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const
   double limit = 0, got = 0;
   const char* what = "";
   switch (Target) {
-    case Growth::Flat: limit = 1.5; got = overall; what = "1M/21"; break;
-    case Growth::Linear: limit = 12; got = perTenfold; what = "1M/100k"; break;
-    case Growth::Depth: limit = 12; got = perTenfold; what = "1M/100k"; break;
+    case Growth::Flat:
+      limit = 1.5;
+      got = overall;
+      what = "1M/21";
+      break;
+    case Growth::Linear:
+      limit = 12;
+      got = perTenfold;
+      what = "1M/100k";
+      break;
+    case Growth::Depth:
+      limit = 12;
+      got = perTenfold;
+      what = "1M/100k";
+      break;
   }
   const bool measured = got >= 0;
   const bool met = measured && got <= limit;
@@ -84,9 +93,11 @@ void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const
     return std::string(t);
   };
   std::snprintf(growths, sizeof growths, "%7s %8s", times(perTenfold).c_str(), times(overall).c_str());
-  std::printf("  %-24s %-6s %10s %10s %10s  %s   %s at most %4.1fx%s  %s\n", Label, Shape.c_str(),
-              show(sample).c_str(), show(small).c_str(), show(large).c_str(), growths, what, limit,
-              Target == Growth::Depth ? " (depth)" : "", !measured ? "not measured" : met ? "met" : "MISSED");
+  std::printf("  %-24s %-6s %10s %10s %10s  %s   %s at most %4.1fx%s  %s\n", Label, Shape.c_str(), show(sample).c_str(),
+              show(small).c_str(), show(large).c_str(), growths, what, limit, Target == Growth::Depth ? " (depth)" : "",
+              !measured ? "not measured"
+              : met     ? "met"
+                        : "MISSED");
 }
 
 void TargetReporter::Growths(const char* Label, const std::string& Name, Growth Blocks, Growth Wide, Growth Deep) {
@@ -163,14 +174,14 @@ void TargetReporter::Finalize() {
   // GTK 3 for the same window: measured with a separate program where marked "measured",
   // otherwise worked out from the ratios of the side-by-side comparison to this program's
   // own figures before these changes.
-  constexpr double kQtToggleSeconds = 2.55e-3;     // measured: both bars toggled, median
-  constexpr double kQtHoverCpuUs = 496;             // measured: CPU per pointer move
-  constexpr double kQtKeySeconds = 563e-6;          // held Up at 100k: ours 647 us was 1.15x
-  constexpr double kQtScrollSeconds = 0.6e-3;       // scroll to the middle of 1M: 0.6-1.1 ms
-  constexpr double kQtFillExpandSeconds = 6.76;     // 1M: fill 140 ms (ours 0.33x) + expand 6.62 s (0.03x)
-  constexpr double kQtStartMs = 94;                 // measured: exec to first frame, mean wall
-  constexpr double kQtStartCpuMs = 53;              // measured: the same, CPU
-  constexpr double kQtStartRssKib = 29084;          // measured: peak resident size
+  constexpr double kQtToggleSeconds = 2.55e-3;   // measured: both bars toggled, median
+  constexpr double kQtHoverCpuUs = 496;          // measured: CPU per pointer move
+  constexpr double kQtKeySeconds = 563e-6;       // held Up at 100k: ours 647 us was 1.15x
+  constexpr double kQtScrollSeconds = 0.6e-3;    // scroll to the middle of 1M: 0.6-1.1 ms
+  constexpr double kQtFillExpandSeconds = 6.76;  // 1M: fill 140 ms (ours 0.33x) + expand 6.62 s (0.03x)
+  constexpr double kQtStartMs = 94;              // measured: exec to first frame, mean wall
+  constexpr double kQtStartCpuMs = 53;           // measured: the same, CPU
+  constexpr double kQtStartRssKib = 29084;       // measured: peak resident size
   std::printf("\nAgainst the comparison toolkits (Qt 5, the better of the two where both were compared)\n");
   Anchor("toggle (X11), N=21, at most 0.5x", "BM_X11HideScrollBarsToggle/blocks/21", "", 1e3,
          0.5 * kQtToggleSeconds * 1e3, "ms", "(Qt 2.55 ms)");
@@ -185,8 +196,7 @@ void TargetReporter::Finalize() {
     for (const int n : {21, 10'000, 100'000, 1'000'000}) {
       const std::string at = std::string(shape) + "/" + std::to_string(n);
       if (n == 21 && std::string(shape) != "blocks") continue;
-      Anchor(("key (X11), " + at).c_str(), "BM_X11KeyUpDown/" + at, "", 1e6, kQtKeySeconds * 1e6, "us",
-             "(Qt 563 us)");
+      Anchor(("key (X11), " + at).c_str(), "BM_X11KeyUpDown/" + at, "", 1e6, kQtKeySeconds * 1e6, "us", "(Qt 563 us)");
     }
   for (const char* shape : {"blocks", "wide"})
     Anchor((std::string("scroll to anywhere, ") + shape + "/1M").c_str(),
@@ -198,8 +208,8 @@ void TargetReporter::Finalize() {
          "(Qt 94 ms)");
   Anchor("start-up CPU, median, 0.6x", "BM_StartUpToFirstFrame/21", "median_cpu_ms", 1, 0.6 * kQtStartCpuMs, "ms",
          "(Qt 53 ms)");
-  Anchor("program peak RSS at start, 0.6x", "BM_StartUpToFirstFrame/21", "peak_rss_kib", 1, 0.6 * kQtStartRssKib,
-         "KiB", "(Qt 29084 KiB)");
+  Anchor("program peak RSS at start, 0.6x", "BM_StartUpToFirstFrame/21", "peak_rss_kib", 1, 0.6 * kQtStartRssKib, "KiB",
+         "(Qt 29084 KiB)");
   for (const char* shape : kShapes) {
     const std::string key = std::string("BM_NodeMemory/") + shape + "/1000000";
     Anchor((std::string("peak memory per node, ") + shape).c_str(), key, "peak_bytes_per_node", 1, 64, "B",

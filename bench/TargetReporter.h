@@ -28,8 +28,8 @@ class TargetReporter : public benchmark::ConsoleReporter {
 
  private:
   struct Figure {
-    double Seconds = 0;   // per iteration; the median of repeated runs
-    double Fastest = 0;   // per iteration; the fastest of them, when reported
+    double Seconds = 0;  // per iteration; the median of repeated runs
+    double Fastest = 0;  // per iteration; the fastest of them, when reported
     double Judged() const { return Fastest > 0 ? Fastest : Seconds; }
     std::map<std::string, double> Counters;
   };
@@ -50,6 +50,6 @@ class TargetReporter : public benchmark::ConsoleReporter {
   // A figure of the sample at desktop scale 1 beside the same at scale 2.
   void Scaled(const char* Label, const std::string& AtOne, const std::string& AtTwo);
 
-  std::map<std::string, Figure> FFigures;   // "BM_Name/shape/N"
+  std::map<std::string, Figure> FFigures;  // "BM_Name/shape/N"
   bool FAllMet = true;
 };

@@ -218,8 +218,8 @@ void ChangeClass(benchmark::State& state, TreeShape shape) {
 }
 
 // Registers Name/shape/N for every shape; the sample (N = 21) once, under "blocks".
-void Register(const std::string& Name, const std::function<void(benchmark::State&, TreeShape)>& Run,
-              bool ManualTime, benchmark::TimeUnit Unit, bool WithSample = true) {
+void Register(const std::string& Name, const std::function<void(benchmark::State&, TreeShape)>& Run, bool ManualTime,
+              benchmark::TimeUnit Unit, bool WithSample = true) {
   for (const TreeShape shape : kTreeShapes) {
     auto* b = benchmark::RegisterBenchmark((Name + "/" + ShapeName(shape)).c_str(),
                                            [Run, shape](benchmark::State& s) { Run(s, shape); });
@@ -243,10 +243,11 @@ void Register(const std::string& Name, const std::function<void(benchmark::State
            benchmark::kMicrosecond);
   // The sample's toggle on a desktop of scale 2: four times the pixels, text laid out for them.
   for (const Kind display : {Kind::Headless, Kind::X11})
-    benchmark::RegisterBenchmark(display == Kind::X11 ? "BM_X11HideScrollBarsToggleAt2x/blocks"
-                                                      : "BM_HideScrollBarsToggleAt2x/blocks",
-                                 [display](benchmark::State& s) { HideScrollBarsToggle(s, TreeShape::Blocks, display, 2.0); })
-        ->Arg(BenchTree::kSampleNodes)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(
+        display == Kind::X11 ? "BM_X11HideScrollBarsToggleAt2x/blocks" : "BM_HideScrollBarsToggleAt2x/blocks",
+        [display](benchmark::State& s) { HideScrollBarsToggle(s, TreeShape::Blocks, display, 2.0); })
+        ->Arg(BenchTree::kSampleNodes)
+        ->Unit(benchmark::kMicrosecond);
   Register("BM_X11KeyUpDown", std::bind(KeyUpDown, _1, _2, Kind::X11), false, benchmark::kMicrosecond);
   Register("BM_X11Hover", std::bind(Hover, _1, _2, Kind::X11), false, benchmark::kMicrosecond);
   return true;

@@ -17,7 +17,7 @@ extern char** environ;
 namespace {
 
 bool Exists(const std::string& Path) {
-  struct stat st{};
+  struct stat st {};
   return stat(Path.c_str(), &st) == 0;
 }
 
@@ -49,7 +49,7 @@ XvfbServer::XvfbServer() {
     if (pid < 0) throw std::runtime_error("cannot start Xvfb: is the xvfb package installed?");
     bool exited = false;
     for (int tries = 0; tries < 100 && !exited; ++tries) {
-      exited = waitpid(pid, nullptr, WNOHANG) == pid;   // lost the race for this number
+      exited = waitpid(pid, nullptr, WNOHANG) == pid;  // lost the race for this number
       if (!exited && Exists("/tmp/.X11-unix/X" + n)) {
         std::this_thread::sleep_for(100ms);
         FPid = pid;

@@ -33,7 +33,8 @@ TComponent* ChangeComponentClass(TComponent* Instance, const TComponentClass& Ne
     // The stream names the classes of the components it carries; those need no
     // registration, whatever the new instance's fields are.
     TReader Reader(&Stream);
-    Reader.SetFindComponentClass([&Replacement](const String& ClassName) { return Replacement.StreamedClass(ClassName); });
+    Reader.SetFindComponentClass(
+        [&Replacement](const String& ClassName) { return Replacement.StreamedClass(ClassName); });
     Reader.ReadRootComponent(New);
   }
   Replacement.Restore(New);

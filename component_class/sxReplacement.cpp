@@ -5,13 +5,15 @@
 namespace {
 
 String LabelOf(const TComponent* Component) {
-  return Component->Name().empty() ? "a " + Component->ClassName() : Component->Name() + " (" + Component->ClassName() + ")";
+  return Component->Name().empty() ? "a " + Component->ClassName()
+                                   : Component->Name() + " (" + Component->ClassName() + ")";
 }
 
 // The new instance takes the old one's place, its handlers and its name in the owner's
 // field: a class that could not is refused.
 void CheckNewClass(TComponent* Instance, const TComponentClass& NewClass) {
-  if (!NewClass) throw EInvalidOperation("ChangeComponentClass: no class given to replace " + LabelOf(Instance) + " by");
+  if (!NewClass)
+    throw EInvalidOperation("ChangeComponentClass: no class given to replace " + LabelOf(Instance) + " by");
   if (!NewClass->InheritsFrom(Instance->ClassType()))
     throw EInvalidCast("Cannot replace " + LabelOf(Instance) + " by a " + NewClass->ClassName() +
                        ": the new class must be " + Instance->ClassName() + " or a descendant of it");
@@ -95,7 +97,8 @@ TsxReplacement::TsxReplacement(TComponent* Instance, const TComponentClass& NewC
   TComponent* Top = Instance->Owner() ? Instance->Owner() : Instance;
   std::vector<TComponent*> Holders{Top};
   AddOwned(Top, Holders);
-  for (const TContainer& Container : FContainers) Holders.insert(Holders.end(), Container.Kept.begin(), Container.Kept.end());
+  for (const TContainer& Container : FContainers)
+    Holders.insert(Holders.end(), Container.Kept.begin(), Container.Kept.end());
   std::unordered_set<const TComponent*> Seen;
   for (TComponent* Holder : Holders) {
     if (IsStreamed(Holder) || !Seen.insert(Holder).second) continue;

@@ -52,7 +52,7 @@ class TsxReplacement {
     TComponent* New = nullptr;
   };
   struct TContainer {
-    std::size_t Streamed;  // the container's place in FStreamed
+    std::size_t Streamed;             // the container's place in FStreamed
     std::vector<TControl*> Controls;  // every child control, in control order
     std::vector<TControl*> TabOrder;  // the windowed ones, in tab order
     std::vector<TControl*> Stacking;  // those with windows, topmost first
@@ -81,6 +81,6 @@ class TsxReplacement {
   std::vector<TContainer> FContainers;  // only those with children the stream does not carry
   std::vector<TBinding> FBindings;
   std::vector<THeld> FHeld;
-  std::vector<TComponent*> FHeldApart;  // taken out of their owners, not yet placed
+  std::vector<TComponent*> FHeldApart;            // taken out of their owners, not yet placed
   std::unordered_set<const TComponent*> FBefore;  // what New owned before the stream was read
 };

@@ -55,18 +55,12 @@ class TCanonicalStream {
       case vaInt8:
       case vaInt16:
       case vaInt32:
-      case vaInt64:
-        W.WriteInteger(R.ReadInteger());
-        return;
-      case vaString:
-        W.WriteString(R.ReadString());
-        return;
+      case vaInt64: W.WriteInteger(R.ReadInteger()); return;
+      case vaString: W.WriteString(R.ReadString()); return;
       case vaIdent:
       case vaFalse:
       case vaTrue:
-      case vaNil:
-        W.WriteIdent(R.ReadIdent());
-        return;
+      case vaNil: W.WriteIdent(R.ReadIdent()); return;
       case vaSet:
         R.ReadValue();
         W.WriteValue(vaSet);
@@ -83,8 +77,7 @@ class TCanonicalStream {
         W.WriteBinary(data.data(), data.size());
         return;
       }
-      case vaNull:
-        R.Error("Value expected, found the end of a list");
+      case vaNull: R.Error("Value expected, found the end of a list");
     }
   }
 };

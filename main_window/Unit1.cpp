@@ -41,7 +41,8 @@ void TForm1::FormCreate(TObject* /*Sender*/) {
 void TForm1::Button1Click(TObject* /*Sender*/) {
   // FormCreate may have failed before it made the tree view; the press then says so.
   if (!sxTreeView1)
-    throw EInvalidOperation("Cannot hide or show the tree view's scroll bars: the tree view was not created, "
-                            "as the window's set-up failed");
+    throw EInvalidOperation(
+        "Cannot hide or show the tree view's scroll bars: the tree view was not created, "
+        "as the window's set-up failed");
   sxTreeView1->SetHideScrollBars(!sxTreeView1->HideScrollBars());
 }

@@ -134,10 +134,8 @@ int main(int argc, char** argv) {
     {
       TMemoryStream input;
       Load(in, input);
-      if (mode == "text2bin")
-        ObjectTextToBinary(&input, &output);
-      else
-        ObjectBinaryToText(&input, &output);
+      if (mode == "text2bin") ObjectTextToBinary(&input, &output);
+      else ObjectBinaryToText(&input, &output);
     }
     current = Shown(out, "<stdout>");
     Save(out, output);

@@ -68,9 +68,8 @@ INSTANTIATE_TEST_SUITE_P(Messages, BoxTextTest,
                          ::testing::Values(BoxTextCase{"abc", "abc."}, BoxTextCase{"abc.", "abc."},
                                            BoxTextCase{"abc!", "abc!"}, BoxTextCase{"x-", "x-"},
                                            BoxTextCase{"a b", "a b."}, BoxTextCase{"", ""},
-                                           BoxTextCase{"ends in space ", "ends in space "},
-                                           BoxTextCase{"n/", "n/."}, BoxTextCase{"100%", "100%"},
-                                           BoxTextCase{"caf\xc3\xa9", "caf\xc3\xa9."}));
+                                           BoxTextCase{"ends in space ", "ends in space "}, BoxTextCase{"n/", "n/."},
+                                           BoxTextCase{"100%", "100%"}, BoxTextCase{"caf\xc3\xa9", "caf\xc3\xa9."}));
 
 TEST_F(ApplicationTest, TitleComesFromTheTestProgramsName) {
   EXPECT_EQ(Application->Title(), TApplication::TitleFromFileName(TApplication::ExeName()));
@@ -92,9 +91,7 @@ TEST_F(ApplicationTest, EscapedExceptionIsShownInAStopBoxWithTheTitle) {
   EXPECT_EQ(box.type, MB_OK | MB_ICONSTOP);
 }
 
-TEST_F(ApplicationTest, AbortIsDroppedSilently) {
-  EXPECT_EQ(BoxFor(EAbort()), L"(none)");
-}
+TEST_F(ApplicationTest, AbortIsDroppedSilently) { EXPECT_EQ(BoxFor(EAbort()), L"(none)"); }
 
 TEST_F(ApplicationTest, ExceptionsFromOutsideTheFamilyAreShownToo) {
   EXPECT_EQ(BoxFor(std::runtime_error("disk full")), L"disk full.");
@@ -128,7 +125,7 @@ TEST_F(ApplicationTest, AllocationFailureAnywhereInTheLoopIsReportedAndTheLoopGo
   const platform::testing::MessageBoxInfo box = platform::testing::LastMessageBox();
   EXPECT_EQ(box.text, L"Out of memory: the last operation was abandoned.");
   EXPECT_TRUE(box.stopIcon);
-  EXPECT_EQ(Application->ComponentCount(), 0);   // Run carried on to its normal end
+  EXPECT_EQ(Application->ComponentCount(), 0);  // Run carried on to its normal end
   DestroyWindow(plain);
 }
 
@@ -174,7 +171,7 @@ TEST_F(ApplicationTest, RunShowsTheMainFormAndDestroysTheFormsAtTheEnd) {
   } watch;
   watch.form = form;
   form->OnDestroy = MakeEvent<&Watch::Destroyed>(&watch);
-  Application->Run();   // headless: the loop ends once nothing is left to do
+  Application->Run();  // headless: the loop ends once nothing is left to do
   EXPECT_TRUE(watch.visibleWhenDestroyed);
   EXPECT_EQ(Application->ComponentCount(), 0);
   EXPECT_EQ(Application->MainForm(), nullptr);
@@ -199,9 +196,7 @@ using ApplicationDeathTest = ApplicationTest;
 
 TEST_F(ApplicationDeathTest, MissingFormResourceEndsTheProgramWithExitCode1) {
   TMissingForm* form = nullptr;
-  EXPECT_EXIT(
-      Application->CreateForm(ClassOf<TMissingForm>(), form),
-      ::testing::ExitedWithCode(1), "");
+  EXPECT_EXIT(Application->CreateForm(ClassOf<TMissingForm>(), form), ::testing::ExitedWithCode(1), "");
 }
 
 TEST_F(ApplicationDeathTest, ErrorBoxNamesTheExceptionAndTheModule) {

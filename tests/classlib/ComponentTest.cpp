@@ -98,9 +98,8 @@ struct NameCase {
 };
 
 TEST_F(ComponentTest, NameValidation) {
-  const NameCase cases[] = {{"", true},       {"Button1", true}, {"_x9", true},  {"A", true},
-                            {"1abc", false},  {"a b", false},    {"a-b", false}, {"x.y", false},
-                            {"\xc3\xa4", false}, {" a", false}};
+  const NameCase cases[] = {{"", true},     {"Button1", true}, {"_x9", true},  {"A", true},         {"1abc", false},
+                            {"a b", false}, {"a-b", false},    {"x.y", false}, {"\xc3\xa4", false}, {" a", false}};
   for (const NameCase& c : cases) {
     auto* w = new TCoreWidget(Form);
     if (c.Valid) {
@@ -129,11 +128,9 @@ struct DuplicateCase {
 TEST_F(ComponentTest, DuplicateNamesAmongTheOwnersComponents) {
   Form->SetName("Form1");
   const DuplicateCase cases[] = {
-      {"Widget1", "Widget1", false, false},
-      {"Widget1", "WIDGET1", false, false},
-      {"Widget1", "Widget2", false, true},
-      {"Widget1", "widget1", true, true},  // renaming itself in other case
-      {"Widget1", "", false, true},        // any number of unnamed components
+      {"Widget1", "Widget1", false, false}, {"Widget1", "WIDGET1", false, false},
+      {"Widget1", "Widget2", false, true},  {"Widget1", "widget1", true, true},  // renaming itself in other case
+      {"Widget1", "", false, true},                                              // any number of unnamed components
   };
   for (const DuplicateCase& c : cases) {
     auto* first = new TCoreWidget(Form);

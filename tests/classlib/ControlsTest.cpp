@@ -40,7 +40,7 @@ class ControlsTest : public ::testing::Test {
 struct AlignCase {
   const char* name;
   TAlign align;
-  RECT expected;   // for a 200 x 100 client area and an extent of 30
+  RECT expected;  // for a 200 x 100 client area and an extent of 30
 };
 
 class AlignTest : public ControlsTest, public ::testing::WithParamInterface<AlignCase> {};
@@ -50,17 +50,15 @@ TEST_P(AlignTest, PlacesTheControlAlongItsEdge) {
   EXPECT_EQ(p->BoundsRect(), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, AlignTest,
-                         ::testing::Values(AlignCase{"none", alNone, {0, 0, 30, 30}},
-                                           AlignCase{"top", alTop, {0, 0, 200, 30}},
-                                           AlignCase{"bottom", alBottom, {0, 70, 200, 100}},
-                                           AlignCase{"left", alLeft, {0, 0, 30, 100}},
-                                           AlignCase{"right", alRight, {170, 0, 200, 100}},
-                                           AlignCase{"client", alClient, {0, 0, 200, 100}}),
-                         [](const ::testing::TestParamInfo<AlignCase>& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Edges, AlignTest,
+    ::testing::Values(AlignCase{"none", alNone, {0, 0, 30, 30}}, AlignCase{"top", alTop, {0, 0, 200, 30}},
+                      AlignCase{"bottom", alBottom, {0, 70, 200, 100}}, AlignCase{"left", alLeft, {0, 0, 30, 100}},
+                      AlignCase{"right", alRight, {170, 0, 200, 100}}, AlignCase{"client", alClient, {0, 0, 200, 100}}),
+    [](const ::testing::TestParamInfo<AlignCase>& p) { return std::string(p.param.name); });
 
 TEST_F(ControlsTest, ClientTakesWhatTopBottomLeftAndRightLeave) {
-  TPanel* client = Add<TPanel>(form, alClient, 10);   // added first, still placed last
+  TPanel* client = Add<TPanel>(form, alClient, 10);  // added first, still placed last
   TPanel* right = Add<TPanel>(form, alRight, 20);
   TPanel* left = Add<TPanel>(form, alLeft, 20);
   TPanel* bottom = Add<TPanel>(form, alBottom, 10);
@@ -117,7 +115,7 @@ TEST_F(ControlsTest, TabAndShiftTabWalkTheTabOrderAcrossContainers) {
   TButton* inStrip = Add<TButton>(strip, alNone, 10);
   TButton* second = Add<TButton>(form, alNone, 10);
   TButton* third = Add<TButton>(form, alNone, 10);
-  third->SetTabOrder(1);   // strip, third, second
+  third->SetTabOrder(1);  // strip, third, second
   form->Show();
   inStrip->SetFocus();
   ASSERT_TRUE(inStrip->Focused());
@@ -230,7 +228,7 @@ TEST_F(ControlsTest, AFontReadBeforeTheStreamBreaksOffReachesTheWindow) {
   TMemoryStream stream;
   stream.WriteComponent(source);
   source->Free();
-  stream.SetSize(stream.Size() - 2);   // the end of the property list is cut off
+  stream.SetSize(stream.Size() - 2);  // the end of the property list is cut off
 
   TButton* target = Add<TButton>(form, alNone, 10);
   const HWND h = target->Handle();
@@ -270,7 +268,7 @@ TEST_F(ControlsTest, ButtonClickIsReflectedFromTheParent) {
   hl::Click(form->Handle(), 20, 15);
   EXPECT_EQ(counter.clicks, 1);
   EXPECT_EQ(counter.sender, b);
-  hl::Click(form->Handle(), 150, 15);   // on the panel, not the button
+  hl::Click(form->Handle(), 150, 15);  // on the panel, not the button
   EXPECT_EQ(counter.clicks, 1);
 }
 
@@ -330,7 +328,7 @@ TEST_F(RecreateTest, FocusComesBackOnlyToTheControlThatHadIt) {
 }
 
 TEST_F(RecreateTest, NotShowingDelaysTheNewWindowUntilItIsNeeded) {
-  HWND old = middle->Handle();   // the hidden form's windows exist, nothing shows
+  HWND old = middle->Handle();  // the hidden form's windows exist, nothing shows
   ASSERT_FALSE(middle->Showing());
   middle->RecreateWnd();
   EXPECT_FALSE(IsWindow(old));
@@ -378,7 +376,7 @@ TEST_F(ControlsTest, TextIsWhatThePersonTypedAndOutlivesTheWindow) {
   GetWindowTextW(edit->Handle(), shown, 16);
   EXPECT_STREQ(shown, L"912");
 
-  edit->SetText("12");   // what the control held before the typing
+  edit->SetText("12");  // what the control held before the typing
   GetWindowTextW(edit->Handle(), shown, 16);
   EXPECT_STREQ(shown, L"12");
   edit->SetParent(nullptr);

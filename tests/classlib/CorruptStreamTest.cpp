@@ -48,7 +48,8 @@ std::vector<CorruptCase> Cases() {
   std::vector<CorruptCase> cases;
   const std::vector<unsigned char> good = Binary(kGood);
   for (std::size_t cut : {std::size_t{0}, std::size_t{3}, std::size_t{12}, good.size() / 2, good.size() - 1}) {
-    cases.push_back({"truncated", std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(cut)),
+    cases.push_back({"truncated",
+                     std::vector<unsigned char>(good.begin(), good.begin() + static_cast<long>(cut)),
                      {cut < 4 ? "signature" : "offset"}});
   }
   {
@@ -56,21 +57,30 @@ std::vector<CorruptCase> Cases() {
     d[3] = '1';
     cases.push_back({"signature", d, {"signature TPF0", "offset 0"}});
   }
-  cases.push_back({"unknown class", Binary(Replace(kGood, "Button1: TCoreWidget", "Button1: TNoSuchWidget")),
-                   {"TNoSuchWidget", "offset"}, true});
-  cases.push_back({"unknown property", Binary(Replace(kGood, "Width = 5", "Bogus = 5")),
+  cases.push_back({"unknown class",
+                   Binary(Replace(kGood, "Button1: TCoreWidget", "Button1: TNoSuchWidget")),
+                   {"TNoSuchWidget", "offset"},
+                   true});
+  cases.push_back({"unknown property",
+                   Binary(Replace(kGood, "Width = 5", "Bogus = 5")),
                    {"Panel1.Bogus", "TCoreWidget", "offset"}});
-  cases.push_back({"unknown nested property", Binary(Replace(kGood, "Width = 5", "Font.Size = 5")),
+  cases.push_back({"unknown nested property",
+                   Binary(Replace(kGood, "Width = 5", "Font.Size = 5")),
                    {"Panel1.Font.Size", "TCoreFont", "offset"}});
-  cases.push_back({"string for integer", Binary(Replace(kGood, "Width = 5", "Width = 'five'")),
+  cases.push_back({"string for integer",
+                   Binary(Replace(kGood, "Width = 5", "Width = 'five'")),
                    {"Panel1.Width", "Expected an integer, found string", "offset"}});
-  cases.push_back({"integer for string", Binary(Replace(kGood, "Caption = 'abc'", "Caption = 12")),
+  cases.push_back({"integer for string",
+                   Binary(Replace(kGood, "Caption = 'abc'", "Caption = 12")),
                    {"Panel1.Caption", "Expected a string", "offset"}});
-  cases.push_back({"unknown enum value", Binary(Replace(kGood, "xsSquare", "xsHexagon")),
+  cases.push_back({"unknown enum value",
+                   Binary(Replace(kGood, "xsSquare", "xsHexagon")),
                    {"Button1.Shape", "xsHexagon", "TCoreShape", "offset"}});
-  cases.push_back({"integer too big", Binary(Replace(kGood, "Width = 5", "Width = 5000000000")),
+  cases.push_back({"integer too big",
+                   Binary(Replace(kGood, "Width = 5", "Width = 5000000000")),
                    {"Panel1.Width", "out of range", "offset"}});
-  cases.push_back({"duplicate name", Binary(Replace(kGood, "Button1: TCoreWidget", "Panel1: TCoreWidget")),
+  cases.push_back({"duplicate name",
+                   Binary(Replace(kGood, "Button1: TCoreWidget", "Panel1: TCoreWidget")),
                    {"Panel1 already exists", "offset"}});
   {
     std::vector<unsigned char> d = Binary(kGood);

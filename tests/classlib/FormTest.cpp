@@ -49,8 +49,7 @@ TEST_F(FormTest, BorderIconsGiveTheWindowStyle) {
             WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_CAPTION);
   form->SetBorderIcons({biSystemMenu});
   const auto after = static_cast<DWORD>(GetWindowLongW(form->Handle(), GWL_STYLE));
-  EXPECT_EQ(after & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME),
-            WS_SYSMENU | WS_THICKFRAME);
+  EXPECT_EQ(after & (WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), WS_SYSMENU | WS_THICKFRAME);
   EXPECT_EQ(after & WS_CHILD, 0u);
   EXPECT_EQ(GetParent(form->Handle()), nullptr);
 }
@@ -126,7 +125,7 @@ class LateFrameTest : public FormTest {
 
 TEST_F(LateFrameTest, TheCentredWindowIsCentredAgainWithTheFrame) {
   TForm* form = ShownCentred();
-  EXPECT_EQ(Outer(form), (RECT{538, 382, 741, 641}));   // centred on the client size alone
+  EXPECT_EQ(Outer(form), (RECT{538, 382, 741, 641}));  // centred on the client size alone
   hl::TellFrameExtents(form->Handle(), kFrame);
   const RECT outer = Outer(form);
   EXPECT_EQ(outer.right - outer.left, 203 + 1 + 1);

@@ -43,11 +43,8 @@ TEST(FormatTest, Specifiers) {
 
 TEST(FormatTest, BadFormatsNameTheFormat) {
   const FormatCase cases[] = {
-      {"%d", {"text"}, "%d"},
-      {"%s", {5}, "%s"},
-      {"value %d", {}, "value %d"},
-      {"%q", {1}, "%q"},
-      {"tail %", {1}, "tail %"},
+      {"%d", {"text"}, "%d"}, {"%s", {5}, "%s"},         {"value %d", {}, "value %d"},
+      {"%q", {1}, "%q"},      {"tail %", {1}, "tail %"},
   };
   for (const FormatCase& c : cases) {
     try {

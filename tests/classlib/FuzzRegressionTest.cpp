@@ -81,8 +81,8 @@ TEST_F(FuzzRegressionTest, WhatAFormReadsItWritesBackUnchanged) {
 
 // The form fuzz target ran out of memory on this: a back buffer of 17930 x 26883 pixels.
 TEST_F(FuzzRegressionTest, AFormFarLargerThanTheScreenCostsNoMoreMemoryThanTheScreen) {
-  const Bytes data = StreamOf({"TPF0", 5, "TForm", 5, "Form1", 11, "ClientWidth", 3, 0x0A, 0x46, 12, "ClientHeight", 3,
-                               0x03, 0x69, 0, 0});
+  const Bytes data = StreamOf(
+      {"TPF0", 5, "TForm", 5, "Form1", 11, "ClientWidth", 3, 0x0A, 0x46, 12, "ClientHeight", 3, 0x03, 0x69, 0, 0});
   TForm* form = Construct<TForm>(Application);
   TMemoryStream in;
   in.WriteBuffer(data.data(), static_cast<Int64>(data.size()));

@@ -150,16 +150,38 @@ TEST(ObjectTextTest, BinaryNamesTheTextCannotSpellAreRefusedWithTheirOffset) {
   };
   using namespace std::string_literals;
   const Case cases[] = {
-      {"NUL in a component name", "TPF0\x02TX\x03" "A\0B" "\0\0"s, "Invalid component name \"A\\x00B\" (at stream offset 7)"},
-      {"invalid UTF-8 in a property name", "TPF0\x02TX\x01" "A\x04T\xffue\x02\x01\0\0"s,
+      {"NUL in a component name",
+       "TPF0\x02TX\x03"
+       "A\0B"
+       "\0\0"s,
+       "Invalid component name \"A\\x00B\" (at stream offset 7)"},
+      {"invalid UTF-8 in a property name",
+       "TPF0\x02TX\x01"
+       "A\x04T\xffue\x02\x01\0\0"s,
        "Invalid property name \"T\\xFFue\" (at stream offset 9)"},
-      {"a property named end", "TPF0\x02TX\x01" "A\x03" "end\x02\x01\0\0"s, "Invalid property name \"end\" (at stream offset 9)"},
-      {"a space in an identifier value", "TPF0\x02TX\x01" "A\x01P\x07\x03" "a b\0\0"s,
+      {"a property named end",
+       "TPF0\x02TX\x01"
+       "A\x03"
+       "end\x02\x01\0\0"s,
+       "Invalid property name \"end\" (at stream offset 9)"},
+      {"a space in an identifier value",
+       "TPF0\x02TX\x01"
+       "A\x01P\x07\x03"
+       "a b\0\0"s,
        "Invalid identifier \"a b\" (at stream offset 12)"},
-      {"an identifier the text reads as True", "TPF0\x02TX\x01" "A\x01P\x07\x04true\0\0"s,
+      {"an identifier the text reads as True",
+       "TPF0\x02TX\x01"
+       "A\x01P\x07\x04true\0\0"s,
        "The identifier true cannot be written as text"},
-      {"a set element with a dot", "TPF0\x02TX\x01" "A\x01P\x0a\x03" "a.b\0\0\0"s, "Invalid set element \"a.b\" (at stream offset 12)"},
-      {"an empty segment of a dotted name", "TPF0\x02TX\x01" "A\x02P.\x02\x01\0\0"s, "Invalid property name \"P.\" (at stream offset 9)"},
+      {"a set element with a dot",
+       "TPF0\x02TX\x01"
+       "A\x01P\x0a\x03"
+       "a.b\0\0\0"s,
+       "Invalid set element \"a.b\" (at stream offset 12)"},
+      {"an empty segment of a dotted name",
+       "TPF0\x02TX\x01"
+       "A\x02P.\x02\x01\0\0"s,
+       "Invalid property name \"P.\" (at stream offset 9)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Label);

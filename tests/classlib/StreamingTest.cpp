@@ -19,9 +19,9 @@ class TestResource {
  public:
   TestResource(const wchar_t* Name, const String& Text) {
     CoreTextToBinary(Text, FStream);
-    FData.assign(static_cast<const unsigned char*>(static_cast<const TCustomMemoryStream&>(FStream).Memory()),
-                 static_cast<const unsigned char*>(static_cast<const TCustomMemoryStream&>(FStream).Memory()) +
-                     FStream.Size());
+    FData.assign(
+        static_cast<const unsigned char*>(static_cast<const TCustomMemoryStream&>(FStream).Memory()),
+        static_cast<const unsigned char*>(static_cast<const TCustomMemoryStream&>(FStream).Memory()) + FStream.Size());
     FTable[0] = platform::EmbeddedResource{Name, RT_RCDATA, FData.data(), FData.size()};
     FRegistration = std::make_unique<platform::ResourceRegistration>(FTable, 1);
   }
@@ -66,8 +66,8 @@ TEST_F(StreamingTest, FormLikeRootWithChildrenFromText) {
   EXPECT_EQ(Form->OnCreate.Method(), MakeEvent<&TCoreForm::FormCreate>(Form).Method());
   EXPECT_EQ(Form->Button1->OnClick.Method().Data, Form);
   Form->Button1->OnClick(Form->Button1);
-  EXPECT_EQ(CoreTestLog(), (std::vector<std::string>{"loaded Form1", "loaded Panel1", "loaded Button1", "loaded TreeView1",
-                                                 "Button1Click"}));
+  EXPECT_EQ(CoreTestLog(), (std::vector<std::string>{"loaded Form1", "loaded Panel1", "loaded Button1",
+                                                     "loaded TreeView1", "Button1Click"}));
   for (int i = 0; i < Form->ComponentCount(); ++i)
     EXPECT_FALSE(Form->Components(i)->ComponentState().Contains(csLoading));
   EXPECT_TRUE(Form->ComponentState().Empty());
@@ -91,7 +91,8 @@ TEST_F(StreamingTest, ClassFactoryReadsTheResourceOfTheMostDerivedClass) {
 }
 
 TEST_F(StreamingTest, FailedAfterConstructionFreesTheObject) {
-  TestResource resource(L"TCORERESFORM", "object Form1: TCoreResForm\n  Bogus = 1\n  object Panel1: TCoreWidget\n  end\nend\n");
+  TestResource resource(L"TCORERESFORM",
+                        "object Form1: TCoreResForm\n  Bogus = 1\n  object Panel1: TCoreWidget\n  end\nend\n");
   EXPECT_THROW(TComponentClass::Of<TCoreResForm>().Create(Form), EReadError);
   EXPECT_EQ(Form->ComponentCount(), 0);
   EXPECT_EQ(CoreTestLog().back(), "destroy form Form1");
@@ -138,8 +139,8 @@ TEST_F(StreamingTest, RoundTripKeepsNonDefaultsNestedAndDefinedData) {
   old->Font()->Color = xcBtnFace;
   old->Items = {0, 255, 7};
   old->Lines = {"a", "", "c"};
-  old->OnClick = MakeEvent<&TCoreForm::Button1Click>(Form);        // another object's: left out
-  old->SetOnChange(MakeEvent<&TCoreWidget::WidgetChange>(old));    // its own: kept
+  old->OnClick = MakeEvent<&TCoreForm::Button1Click>(Form);      // another object's: left out
+  old->SetOnChange(MakeEvent<&TCoreWidget::WidgetChange>(old));  // its own: kept
 
   TMemoryStream stream;
   stream.WriteComponent(old);
@@ -170,7 +171,8 @@ TEST_F(StreamingTest, RoundTripKeepsNonDefaultsNestedAndDefinedData) {
   EXPECT_EQ(fresh->Items, (std::vector<unsigned char>{0, 255, 7}));
   EXPECT_EQ(fresh->Lines, (std::vector<String>{"a", "", "c"}));
   EXPECT_FALSE(fresh->OnClick.Assigned());
-  EXPECT_EQ(fresh->OnChange().Method(), MakeEvent<&TCoreWidget::WidgetChange>(static_cast<TCoreWidget*>(fresh)).Method());
+  EXPECT_EQ(fresh->OnChange().Method(),
+            MakeEvent<&TCoreWidget::WidgetChange>(static_cast<TCoreWidget*>(fresh)).Method());
   EXPECT_EQ(fresh->LoadedCount, 1);
   EXPECT_FALSE(fresh->ComponentState().Contains(csLoading));
   EXPECT_EQ(Form->ComponentCount(), 1);
@@ -253,12 +255,15 @@ TEST(StreamingFixtureTest, EveryChildOfAWidgetRootIsWrittenBack) {
   out.WriteComponent(root);
   root->Free();
   const String widget = "    Left = 0\n    Enabled = True\n    Font.Height = -11\n    Font.Style = []\n";
-  EXPECT_EQ(CoreBinaryToText(out), "object W: TCoreWidget\n"
-                                       "  Left = 0\n  Enabled = True\n  Font.Height = -11\n  Font.Style = []\n"
-                                       "  object TCoreForm\n  end\n"
-                                       "  object Other: TCoreOther\n  end\n"
-                                       "  object Inner: TCoreWidget\n" + widget + "  end\n"
-                                       "end\n");
+  EXPECT_EQ(CoreBinaryToText(out),
+            "object W: TCoreWidget\n"
+            "  Left = 0\n  Enabled = True\n  Font.Height = -11\n  Font.Style = []\n"
+            "  object TCoreForm\n  end\n"
+            "  object Other: TCoreOther\n  end\n"
+            "  object Inner: TCoreWidget\n" +
+                widget +
+                "  end\n"
+                "end\n");
 }
 
 }  // namespace

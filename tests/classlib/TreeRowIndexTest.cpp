@@ -72,9 +72,7 @@ class TreeRowIndexTest : public ::testing::Test {
 TEST_F(TreeRowIndexTest, RandomEditsKeepRowsAndIndexRight) {
   std::mt19937 random(14);
   std::vector<TTreeNode*> nodes;
-  auto pick = [&]() -> TTreeNode* {
-    return nodes.empty() ? nullptr : nodes[random() % nodes.size()];
-  };
+  auto pick = [&]() -> TTreeNode* { return nodes.empty() ? nullptr : nodes[random() % nodes.size()]; };
   auto forget = [&](TTreeNode* gone) {
     std::erase_if(nodes, [&](TTreeNode* n) { return n == gone || n->HasAsParent(gone); });
   };

@@ -32,33 +32,64 @@ TEST_F(TreeViewInputTest, NavigationMovesTheSelection) {
   };
   const Case cases[] = {
       {"Down", [](TreeViewInputTest& t) { t.Key(VK_DOWN); }, "00001-00001", true},
-      {"Down Down Up", [](TreeViewInputTest& t) { t.Key(VK_DOWN); t.Key(VK_DOWN); t.Key(VK_UP); }, "00001-00001",
-       true},
+      {"Down Down Up",
+       [](TreeViewInputTest& t) {
+         t.Key(VK_DOWN);
+         t.Key(VK_DOWN);
+         t.Key(VK_UP);
+       },
+       "00001-00001", true},
       {"End", [](TreeViewInputTest& t) { t.Key(VK_END); }, "00003-00003-0000000003", true},
-      {"End Home", [](TreeViewInputTest& t) { t.Key(VK_END); t.Key(VK_HOME); }, "00001", true},
+      {"End Home",
+       [](TreeViewInputTest& t) {
+         t.Key(VK_END);
+         t.Key(VK_HOME);
+       },
+       "00001", true},
       {"Left collapses", [](TreeViewInputTest& t) { t.Key(VK_LEFT); }, "00001", false},
       {"Left Down skips the collapsed children",
-       [](TreeViewInputTest& t) { t.Key(VK_LEFT); t.Key(VK_DOWN); }, "00002", false},
-      {"Left Right expands again", [](TreeViewInputTest& t) { t.Key(VK_LEFT); t.Key(VK_RIGHT); }, "00001", true},
-      {"Down Left goes to the parent", [](TreeViewInputTest& t) { t.Key(VK_DOWN); t.Key(VK_LEFT); }, "00001",
-       true},
-      {"Typing jumps to a matching label", [](TreeViewInputTest& t) {
+       [](TreeViewInputTest& t) {
+         t.Key(VK_LEFT);
+         t.Key(VK_DOWN);
+       },
+       "00002", false},
+      {"Left Right expands again",
+       [](TreeViewInputTest& t) {
+         t.Key(VK_LEFT);
+         t.Key(VK_RIGHT);
+       },
+       "00001", true},
+      {"Down Left goes to the parent",
+       [](TreeViewInputTest& t) {
+         t.Key(VK_DOWN);
+         t.Key(VK_LEFT);
+       },
+       "00001", true},
+      {"Typing jumps to a matching label",
+       [](TreeViewInputTest& t) {
          t.Key(VK_DOWN);
          platform::headless::Type(t.Top(), "0");
          platform::headless::Pump();
-       }, "00001-00002", true},
-      {"Click on a label", [](TreeViewInputTest& t) {
+       },
+       "00001-00002", true},
+      {"Click on a label",
+       [](TreeViewInputTest& t) {
          const POINT p = t.LabelPoint(t.Find("00002-00001"));
          t.ClickAt(p.x, p.y);
-       }, "00002-00001", true},
-      {"Click on a button collapses without selecting", [](TreeViewInputTest& t) {
+       },
+       "00002-00001", true},
+      {"Click on a button collapses without selecting",
+       [](TreeViewInputTest& t) {
          const POINT p = t.ButtonPoint(t.Find("00001"));
          t.ClickAt(p.x, p.y);
-       }, "00001", false},
-      {"Click on a row right of its label", [](TreeViewInputTest& t) {
+       },
+       "00001", false},
+      {"Click on a row right of its label",
+       [](TreeViewInputTest& t) {
          const RECT r = t.ItemRect(t.Find("00002"));
          t.ClickAt(r.right + 20, r.top + 2);
-       }, "00002", true},
+       },
+       "00002", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -66,7 +97,7 @@ TEST_F(TreeViewInputTest, NavigationMovesTheSelection) {
     View->SetTopItem(View->Items()->GetFirstNode());
     View->Items()->GetFirstNode()->SetSelected(true);
     FocusTree();
-    platform::headless::Advance(2000);   // forgets the last typed prefix
+    platform::headless::Advance(2000);  // forgets the last typed prefix
     c.input(*this);
     ASSERT_NE(View->Selected(), nullptr);
     EXPECT_EQ(View->Selected()->Text(), c.selected);

@@ -20,7 +20,7 @@ namespace {
 class TNodeEventLog : public TObject {
  public:
   std::vector<std::string> Log;
-  std::string Refuse;   // OnExpanding / OnCollapsing refuse this node's text
+  std::string Refuse;  // OnExpanding / OnCollapsing refuse this node's text
 
   void Expanding(TObject*, TTreeNode* Node, bool& Allow) {
     Log.push_back("Expanding:" + Node->Text());
@@ -111,12 +111,27 @@ class TreeViewNodesTest : public ::testing::Test {
 TEST_F(TreeViewNodesTest, SampleIsInInsertionOrder) {
   tvtest::AddSample(View);
   ASSERT_EQ(Items()->Count(), 21);
-  const char* expected[] = {
-      "00001", "00001-00001", "00001-00002", "00001-00003", "00002", "00002-00001", "00002-00002",
-      "00002-00003", "00003", "00003-00001", "00003-00001-0000000001", "00003-00001-0000000002",
-      "00003-00001-0000000003", "00003-00002", "00003-00002-0000000001", "00003-00002-0000000002",
-      "00003-00002-0000000003", "00003-00003", "00003-00003-0000000001", "00003-00003-0000000002",
-      "00003-00003-0000000003"};
+  const char* expected[] = {"00001",
+                            "00001-00001",
+                            "00001-00002",
+                            "00001-00003",
+                            "00002",
+                            "00002-00001",
+                            "00002-00002",
+                            "00002-00003",
+                            "00003",
+                            "00003-00001",
+                            "00003-00001-0000000001",
+                            "00003-00001-0000000002",
+                            "00003-00001-0000000003",
+                            "00003-00002",
+                            "00003-00002-0000000001",
+                            "00003-00002-0000000002",
+                            "00003-00002-0000000003",
+                            "00003-00003",
+                            "00003-00003-0000000001",
+                            "00003-00003-0000000002",
+                            "00003-00003-0000000003"};
   for (int i = 0; i < 21; ++i) {
     TTreeNode* n = Items()->Item(i);
     EXPECT_EQ(n->Text(), expected[i]);
@@ -153,26 +168,20 @@ TEST_F(TreeViewNodesTest, NewNodesGoWhereTheOperationSays) {
   };
   // Start: A (A1 A2), B.
   const Case cases[] = {
-      {"Add without sibling", [](TTreeNodes* n, TTreeNode*, TTreeNode*) { n->Add(nullptr, "X"); },
-       "A .A1 .A2 B X"},
+      {"Add without sibling", [](TTreeNodes* n, TTreeNode*, TTreeNode*) { n->Add(nullptr, "X"); }, "A .A1 .A2 B X"},
       {"Add with a child as sibling", [](TTreeNodes* n, TTreeNode*, TTreeNode* a1) { n->Add(a1, "X"); },
        "A .A1 .A2 .X B"},
-      {"Add with a root as sibling", [](TTreeNodes* n, TTreeNode* a, TTreeNode*) { n->Add(a, "X"); },
-       "A .A1 .A2 B X"},
+      {"Add with a root as sibling", [](TTreeNodes* n, TTreeNode* a, TTreeNode*) { n->Add(a, "X"); }, "A .A1 .A2 B X"},
       {"AddFirst", [](TTreeNodes* n, TTreeNode*, TTreeNode* a1) { n->AddFirst(a1, "X"); }, "A .X .A1 .A2 B"},
-      {"AddFirst at top", [](TTreeNodes* n, TTreeNode*, TTreeNode*) { n->AddFirst(nullptr, "X"); },
-       "X A .A1 .A2 B"},
+      {"AddFirst at top", [](TTreeNodes* n, TTreeNode*, TTreeNode*) { n->AddFirst(nullptr, "X"); }, "X A .A1 .A2 B"},
       {"AddChild", [](TTreeNodes* n, TTreeNode* a, TTreeNode*) { n->AddChild(a, "X"); }, "A .A1 .A2 .X B"},
-      {"AddChild to a leaf", [](TTreeNodes* n, TTreeNode*, TTreeNode* a1) { n->AddChild(a1, "X"); },
-       "A .A1 ..X .A2 B"},
+      {"AddChild to a leaf", [](TTreeNodes* n, TTreeNode*, TTreeNode* a1) { n->AddChild(a1, "X"); }, "A .A1 ..X .A2 B"},
       {"AddChild without parent", [](TTreeNodes* n, TTreeNode*, TTreeNode*) { n->AddChild(nullptr, "X"); },
        "A .A1 .A2 B X"},
-      {"AddChildFirst", [](TTreeNodes* n, TTreeNode* a, TTreeNode*) { n->AddChildFirst(a, "X"); },
-       "A .X .A1 .A2 B"},
+      {"AddChildFirst", [](TTreeNodes* n, TTreeNode* a, TTreeNode*) { n->AddChildFirst(a, "X"); }, "A .X .A1 .A2 B"},
       {"Insert before a child", [](TTreeNodes* n, TTreeNode* a, TTreeNode*) { n->Insert(a->GetLastChild(), "X"); },
        "A .A1 .X .A2 B"},
-      {"Insert before a root", [](TTreeNodes* n, TTreeNode* a, TTreeNode*) { n->Insert(a, "X"); },
-       "X A .A1 .A2 B"},
+      {"Insert before a root", [](TTreeNodes* n, TTreeNode* a, TTreeNode*) { n->Insert(a, "X"); }, "X A .A1 .A2 B"},
       {"Delete a subtree", [](TTreeNodes* n, TTreeNode* a, TTreeNode*) { n->Delete(a); }, "B"},
       {"Delete a middle child", [](TTreeNodes*, TTreeNode*, TTreeNode* a1) { a1->Delete(); }, "A .A2 B"},
       {"DeleteChildren", [](TTreeNodes*, TTreeNode* a, TTreeNode*) { a->DeleteChildren(); }, "A B"},
@@ -184,7 +193,7 @@ TEST_F(TreeViewNodesTest, NewNodesGoWhereTheOperationSays) {
     TTreeNode* a1 = Items()->AddChild(a, "A1");
     Items()->AddChild(a, "A2");
     Items()->Add(nullptr, "B");
-    Items()->Item(3);   // fills the position cache
+    Items()->Item(3);  // fills the position cache
     c.op(Items(), a, a1);
     EXPECT_EQ(Outline(Items()), c.outline);
     int count = 0;
@@ -211,13 +220,23 @@ TEST_F(TreeViewNodesTest, RowCountsFollowEveryChange) {
     const int op = std::uniform_int_distribution<int>(0, 9)(random);
     TTreeNode* n = pick();
     switch (op) {
-      case 0: case 1: case 2: Items()->AddChild(n, "c"); break;
+      case 0:
+      case 1:
+      case 2: Items()->AddChild(n, "c"); break;
       case 3: Items()->Add(n, "s"); break;
       case 4: Items()->AddChildFirst(n, "f"); break;
-      case 5: if (n) n->Expand(false); break;
-      case 6: if (n) n->Collapse(false); break;
-      case 7: if (n && step % 3 == 0) n->Delete(); break;
-      case 8: if (n) n->Expand(true); break;
+      case 5:
+        if (n) n->Expand(false);
+        break;
+      case 6:
+        if (n) n->Collapse(false);
+        break;
+      case 7:
+        if (n && step % 3 == 0) n->Delete();
+        break;
+      case 8:
+        if (n) n->Expand(true);
+        break;
       case 9:
         if (step % 50 == 0) View->FullExpand();
         else if (n) n->Collapse(true);
@@ -234,9 +253,8 @@ TEST_F(TreeViewNodesTest, FullExpandVisitsRootsInOrderEachSubtreeInPreOrder) {
   Events.Attach(View);
   Events.Refuse = "00003-00002";
   View->FullExpand();
-  const std::vector<std::string> asked = {
-      "Expanding:00001", "Expanding:00002", "Expanding:00003", "Expanding:00003-00001",
-      "Expanding:00003-00002", "Expanding:00003-00003"};
+  const std::vector<std::string> asked = {"Expanding:00001",       "Expanding:00002",       "Expanding:00003",
+                                          "Expanding:00003-00001", "Expanding:00003-00002", "Expanding:00003-00003"};
   std::vector<std::string> expanding, expanded;
   for (const std::string& e : Events.Log) (e.rfind("Expanding:", 0) == 0 ? expanding : expanded).push_back(e);
   EXPECT_EQ(expanding, asked);
@@ -264,9 +282,9 @@ TEST_F(TreeViewNodesTest, DeletionRaisesOnDeletionChildrenFirstAndAdditionOnAdd)
   EXPECT_EQ(Events.Log, std::vector<std::string>{"Addition:new"});
   Events.Log.clear();
   child->Delete();
-  EXPECT_EQ(Events.Log, (std::vector<std::string>{
-                            "Deletion:new", "Deletion:00003-00001-0000000003", "Deletion:00003-00001-0000000002",
-                            "Deletion:00003-00001-0000000001", "Deletion:00003-00001"}));
+  EXPECT_EQ(Events.Log, (std::vector<std::string>{"Deletion:new", "Deletion:00003-00001-0000000003",
+                                                  "Deletion:00003-00001-0000000002", "Deletion:00003-00001-0000000001",
+                                                  "Deletion:00003-00001"}));
   EXPECT_EQ(Items()->Count(), 17);
   EXPECT_EQ(Items()->Item(9)->Text(), "00003-00002");
   Events.Log.clear();

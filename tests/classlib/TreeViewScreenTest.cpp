@@ -129,7 +129,7 @@ TEST_P(TreeViewScreenTest, LabelsAreClippedAtTheClientEdge) {
   GetWindowRect(Tree(), &window);
   POINT origin{0, 0};
   ClientToScreen(Tree(), &origin);
-  const int edgeX = window.right - origin.x - 1;   // the outer column of the frame
+  const int edgeX = window.right - origin.x - 1;  // the outer column of the frame
   const COLORREF edge = At(edgeX, 0);
   for (int y = 0; y < client.bottom; ++y) {
     ASSERT_EQ(At(edgeX, y), edge) << "row pixel " << y;

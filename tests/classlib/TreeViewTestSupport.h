@@ -42,8 +42,8 @@ inline void AddSample(TTreeView* View) {
 class TEventLog : public TObject {
  public:
   std::vector<std::string> Log;
-  std::string Refuse;     // OnChanging / OnExpanding / OnCollapsing / OnEditing refuse this text
-  std::string EditSuffix; // OnEdited appends this to the new text
+  std::string Refuse;      // OnChanging / OnExpanding / OnCollapsing / OnEditing refuse this text
+  std::string EditSuffix;  // OnEdited appends this to the new text
 
   void Changing(TObject*, TTreeNode* N, bool& Allow) { Ask("Changing", N, Allow); }
   void Change(TObject*, TTreeNode* N) { Log.push_back("Change:" + Text(N)); }

@@ -16,8 +16,8 @@ TEST_F(TreeViewWindowTest, WindowHasTheClassDefaults) {
   EXPECT_EQ(View->Indent(), 19);
   const auto style = static_cast<DWORD>(GetWindowLongW(Tree(), GWL_STYLE));
   const auto exStyle = static_cast<DWORD>(GetWindowLongW(Tree(), GWL_EXSTYLE));
-  const DWORD on = TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS | TVS_INFOTIP |
-                   TVS_DISABLEDRAGDROP | WS_TABSTOP;
+  const DWORD on =
+      TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_EDITLABELS | TVS_INFOTIP | TVS_DISABLEDRAGDROP | WS_TABSTOP;
   EXPECT_EQ(style & on, on);
   EXPECT_EQ(style & (TVS_SHOWSELALWAYS | TVS_NOTOOLTIPS | WS_HSCROLL | WS_VSCROLL | WS_BORDER), 0u);
   EXPECT_NE(exStyle & WS_EX_CLIENTEDGE, 0u);
@@ -100,10 +100,10 @@ struct Snapshot {
     for (TTreeNode* n = View->Items()->GetFirstNode(); n; n = n->GetNext()) {
       s.nodes.push_back(n);
       s.texts.push_back(n->Text());
-      s.state.push_back(Format("%d/%d %d %d %d %d %d %d %p",
-                               {n->Level(), n->Index(), n->ImageIndex(), n->SelectedIndex(), n->StateIndex(),
-                                n->OverlayIndex(), n->Enabled() ? 1 : 0, n->Expanded() ? 1 : 0,
-                                static_cast<const void*>(n->Data())}));
+      s.state.push_back(
+          Format("%d/%d %d %d %d %d %d %d %p",
+                 {n->Level(), n->Index(), n->ImageIndex(), n->SelectedIndex(), n->StateIndex(), n->OverlayIndex(),
+                  n->Enabled() ? 1 : 0, n->Expanded() ? 1 : 0, static_cast<const void*>(n->Data())}));
     }
     s.selected = View->Selected();
     s.top = View->TopItem();
@@ -119,8 +119,7 @@ TEST_F(TreeViewWindowTest, RecreationKeepsNodesAndViewAndRaisesNoEvent) {
   };
   const Occasion occasions[] = {
       {"RecreateWnd", [](TreeViewWindowTest& t) { t.View->RecreateWnd(); }},
-      {"system colours changed",
-       [](TreeViewWindowTest& t) { SendMessageW(t.Tree(), WM_SYSCOLORCHANGE, 0, 0); }},
+      {"system colours changed", [](TreeViewWindowTest& t) { SendMessageW(t.Tree(), WM_SYSCOLORCHANGE, 0, 0); }},
       {"parent told of new system colours", [](TreeViewWindowTest& t) { t.View->Perform(CM_SYSCOLORCHANGE); }},
       {"Ctl3D off", [](TreeViewWindowTest& t) { t.View->SetCtl3D(false); }},
   };

@@ -14,9 +14,9 @@ TEST(TypInfoTest, PropListSortedCaseInsensitivelyWithInheritedAndRedeclared) {
   TPropList list;
   const int count = GetPropList(ClassOf<TCoreWidgetEx>()->ClassInfo(), tkAny, list, true);
   EXPECT_EQ(count, static_cast<int>(list.size()));
-  EXPECT_EQ(Names(list), (std::vector<String>{"alpha", "beta", "Big", "Buddy", "Caption", "Color", "Enabled", "Font",
-                                              "Left", "Name", "OnAfter", "OnChange", "OnClick", "onDone", "Options",
-                                              "Shape", "Tag", "Visible", "Width", "Zeta"}));
+  EXPECT_EQ(Names(list), (std::vector<String>{"alpha",   "beta",  "Big",  "Buddy",   "Caption",  "Color",   "Enabled",
+                                              "Font",    "Left",  "Name", "OnAfter", "OnChange", "OnClick", "onDone",
+                                              "Options", "Shape", "Tag",  "Visible", "Width",    "Zeta"}));
   PPropInfo caption = list[4];
   EXPECT_EQ(caption->DeclaringClass, ClassOf<TCoreWidgetEx>());
 }

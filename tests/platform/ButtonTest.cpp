@@ -22,8 +22,7 @@ struct Command {
 std::vector<Command> g_commands;
 
 LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_COMMAND)
-    g_commands.push_back({LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)});
+  if (msg == WM_COMMAND) g_commands.push_back({LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam)});
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -37,7 +36,7 @@ class ButtonTest : public ::testing::Test {
  protected:
   void SetUp() override { Open(true); }
   void TearDown() override {
-    platform::headless::Use();   // destroys the windows, and with them the controls' state
+    platform::headless::Use();  // destroys the windows, and with them the controls' state
     platform::testing::Theme::SetManifestOverride(std::nullopt);
     unsetenv("SX_THEME");
   }
@@ -53,8 +52,8 @@ class ButtonTest : public ::testing::Test {
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszClassName = L"ButtonTestHost";
     RegisterClassW(&wc);
-    host = CreateWindowExW(0, L"ButtonTestHost", L"Host", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr,
-                           nullptr, nullptr, nullptr);
+    host = CreateWindowExW(0, L"ButtonTestHost", L"Host", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100, nullptr, nullptr,
+                           nullptr, nullptr);
     other = CreateWindowExW(0, WC_BUTTONW, L"Other", WS_CHILD | WS_VISIBLE, 120, 60, 60, 25, host,
                             reinterpret_cast<void*>(UINT_PTR{7}), nullptr, nullptr);
     button = CreateWindowExW(0, WC_BUTTONW, L"&Button1", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, kLeft, kTop,

@@ -26,7 +26,7 @@ class Scene;
 struct Case {
   const char* name;
   LPCWSTR className;
-  UINT notifyMessage;   // WM_COMMAND or WM_NOTIFY
+  UINT notifyMessage;  // WM_COMMAND or WM_NOTIFY
   UINT code;
   std::function<void(Scene&)> act;
 };
@@ -111,9 +111,9 @@ class Scene {
   HWND control = nullptr;
   std::unique_ptr<TestTreeModel> model;
   HTREEITEM alpha = nullptr, alphaChild = nullptr, beta = nullptr;
-  int destroyedIn = 0;   // notifications the host destroyed the control in
+  int destroyedIn = 0;  // notifications the host destroyed the control in
   bool destroyed = false;
-  int afterwards = 0;    // notifications the control sent after it was destroyed
+  int afterwards = 0;  // notifications the control sent after it was destroyed
 
  private:
   static LRESULT HostProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -134,9 +134,9 @@ class Scene {
     }
     if (destroyedIn > 0 || msg != case_.notifyMessage || code != case_.code) return;
     ++destroyedIn;
-    DestroyWindow(control);   // a focused control says it loses the focus on the way
+    DestroyWindow(control);  // a focused control says it loses the focus on the way
     destroyed = true;
-    model.reset();   // the owner frees what it showed with the control
+    model.reset();  // the owner frees what it showed with the control
   }
 
   const Case& case_;
@@ -149,7 +149,7 @@ TEST_P(ControlDestroyedByParentTest, TheControlsHandlerEndsSafelyAndSendsNothing
   Scene scene(c);
   ASSERT_NE(scene.control, nullptr);
   c.act(scene);
-  platform::headless::Advance(1000);   // timers the control may have left
+  platform::headless::Advance(1000);  // timers the control may have left
   EXPECT_EQ(scene.destroyedIn, 1) << "the notification never came";
   EXPECT_FALSE(IsWindow(scene.control));
   EXPECT_EQ(scene.afterwards, 0);
@@ -187,8 +187,7 @@ const Case kCases[] = {
        s.Key(VK_END);
        s.Key(VK_BACK);
      }},
-    {"EditChangedBySetText", WC_EDITW, WM_COMMAND, EN_CHANGE,
-     [](Scene& s) { SetWindowTextW(s.control, L"new"); }},
+    {"EditChangedBySetText", WC_EDITW, WM_COMMAND, EN_CHANGE, [](Scene& s) { SetWindowTextW(s.control, L"new"); }},
     {"EditLosingFocus", WC_EDITW, WM_COMMAND, EN_KILLFOCUS,
      [](Scene& s) {
        s.Focus();
@@ -201,8 +200,7 @@ const Case kCases[] = {
        s.Focus();
        SetFocus(s.other);
      }},
-    {"TreeSelectionChanging", WC_TREEVIEWW, WM_NOTIFY, TVN_SELCHANGINGW,
-     [](Scene& s) { s.Click(s.OnLabel(s.beta)); }},
+    {"TreeSelectionChanging", WC_TREEVIEWW, WM_NOTIFY, TVN_SELCHANGINGW, [](Scene& s) { s.Click(s.OnLabel(s.beta)); }},
     {"TreeSelectionChanged", WC_TREEVIEWW, WM_NOTIFY, TVN_SELCHANGEDW, [](Scene& s) { s.Click(s.OnLabel(s.beta)); }},
     {"TreeSelectionChangedByKey", WC_TREEVIEWW, WM_NOTIFY, TVN_SELCHANGEDW,
      [](Scene& s) {

@@ -121,33 +121,34 @@ TEST_P(DrawEdgeTest, RingsHaveTheClassicColoursAndCornersBelongToTheBottomRight)
   EXPECT_EQ(At(2, 2), otl);
   EXPECT_EQ(At(10, 2), otl);
   EXPECT_EQ(At(2, 8), otl);
-  EXPECT_EQ(At(11, 2), obr);    // top-right corner
-  EXPECT_EQ(At(2, 9), obr);     // bottom-left corner
+  EXPECT_EQ(At(11, 2), obr);  // top-right corner
+  EXPECT_EQ(At(2, 9), obr);   // bottom-left corner
   EXPECT_EQ(At(11, 9), obr);
   EXPECT_EQ(At(3, 3), itl);
   EXPECT_EQ(At(9, 3), itl);
   EXPECT_EQ(At(10, 3), ibr);
   EXPECT_EQ(At(3, 8), ibr);
   EXPECT_EQ(At(10, 8), ibr);
-  EXPECT_EQ(At(5, 5), kBack);   // no BF_MIDDLE
+  EXPECT_EQ(At(5, 5), kBack);  // no BF_MIDDLE
   EXPECT_EQ(At(12, 5), kBack);
   EXPECT_EQ(r, (RECT{4, 4, 10, 8}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, DrawEdgeTest,
-    ::testing::Values(EdgeCase{"Raised", EDGE_RAISED, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT, COLOR_BTNSHADOW},
-                      EdgeCase{"Sunken", EDGE_SUNKEN, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW, COLOR_3DLIGHT}),
-    [](const ::testing::TestParamInfo<EdgeCase>& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Edges, DrawEdgeTest,
+                         ::testing::Values(EdgeCase{"Raised", EDGE_RAISED, COLOR_BTNHIGHLIGHT, COLOR_3DDKSHADOW,
+                                                    COLOR_3DLIGHT, COLOR_BTNSHADOW},
+                                           EdgeCase{"Sunken", EDGE_SUNKEN, COLOR_BTNSHADOW, COLOR_BTNHIGHLIGHT,
+                                                    COLOR_3DDKSHADOW, COLOR_3DLIGHT}),
+                         [](const ::testing::TestParamInfo<EdgeCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DeviceContextTest, DrawEdgeMiddleAndPartialSides) {
   RECT r{0, 0, 10, 10};
   DrawEdge(dc(), &r, BDR_SUNKENOUTER, BF_LEFT | BF_TOP | BF_MIDDLE);
-  EXPECT_EQ(At(0, 9), GetSysColor(COLOR_BTNSHADOW));   // left side runs to the bottom
+  EXPECT_EQ(At(0, 9), GetSysColor(COLOR_BTNSHADOW));  // left side runs to the bottom
   EXPECT_EQ(At(9, 0), GetSysColor(COLOR_BTNSHADOW));
   EXPECT_EQ(At(5, 5), GetSysColor(COLOR_BTNFACE));
   EXPECT_EQ(At(9, 9), GetSysColor(COLOR_BTNFACE));
-  EXPECT_EQ(r, (RECT{0, 0, 10, 10}));   // no BF_ADJUST
+  EXPECT_EQ(r, (RECT{0, 0, 10, 10}));  // no BF_ADJUST
 }
 
 TEST_F(DeviceContextTest, LineToLeavesOutTheEndPointInEitherDirection) {
@@ -323,7 +324,7 @@ TEST_F(DeviceContextTest, AlignmentFlagsPlaceTheTextBox) {
     SetUp();
     SetBkMode(dc(), OPAQUE);
     SetBkColor(dc(), kInk);
-    SetTextColor(dc(), kBack);   // glyphs overhanging the cell stay invisible
+    SetTextColor(dc(), kBack);  // glyphs overhanging the cell stay invisible
     RECT r{10, 5, 110, 55};
     DrawTextW(dc(), L"Text", -1, &r, c.format);
     EXPECT_EQ(Ink(), c.expected) << c.format;
@@ -342,8 +343,8 @@ TEST_F(DeviceContextTest, CalcRectMeasuresWithoutDrawing) {
   EXPECT_EQ(InkCount(), 0);
 
   RECT narrow{0, 0, 60, 0};
-  const int wrapped = DrawTextW(dc(), L"several words that cannot fit on one line", -1, &narrow,
-                                DT_CALCRECT | DT_WORDBREAK);
+  const int wrapped =
+      DrawTextW(dc(), L"several words that cannot fit on one line", -1, &narrow, DT_CALCRECT | DT_WORDBREAK);
   EXPECT_GE(wrapped, 3 * tm.tmHeight);
   EXPECT_LE(narrow.right, 60);
   RECT twoLines{0, 0, 0, 0};
@@ -429,7 +430,7 @@ TEST_F(DeviceContextTest, TextBaselineSitsAtAscentBelowTheOrigin) {
   GetTextMetricsW(dc(), &tm);
   TextOutW(dc(), 0, 10, L"HHH", 3);
   const RECT ink = Ink();
-  EXPECT_EQ(ink.bottom, 10 + tm.tmAscent);   // 'H' rests on the baseline
+  EXPECT_EQ(ink.bottom, 10 + tm.tmAscent);  // 'H' rests on the baseline
   EXPECT_GE(ink.top, 10 + tm.tmInternalLeading - 1);
 }
 

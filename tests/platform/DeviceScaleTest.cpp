@@ -12,7 +12,7 @@ namespace {
 
 struct ReadCase {
   const char* name;
-  const char* setting;              // SX_SCALE, null when unset
+  const char* setting;  // SX_SCALE, null when unset
   std::optional<std::string> xftDpi;
   double factor;
   bool warns;
@@ -31,26 +31,20 @@ TEST_P(DesktopScaleTest, ReadsTheSettingOverTheResourceAndFallsBackToOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, DesktopScaleTest,
-    ::testing::Values(ReadCase{"nothing", nullptr, std::nullopt, 1.0, false},
-                      ReadCase{"dpi96", nullptr, "96", 1.0, false},
-                      ReadCase{"dpi120", nullptr, "120", 1.25, false},
-                      ReadCase{"dpi144", nullptr, "144", 1.5, false},
-                      ReadCase{"dpi192", nullptr, "192", 2.0, false},
-                      ReadCase{"dpiWithPointAndSpaces", nullptr, " 192.0 ", 2.0, false},
-                      ReadCase{"dpiBelow96", nullptr, "72", 1.0, false},
-                      ReadCase{"dpiHuge", nullptr, "100000", 4.0, false},
-                      ReadCase{"dpiNotANumber", nullptr, "high", 1.0, false},
-                      ReadCase{"dpiNegative", nullptr, "-192", 1.0, false},
-                      ReadCase{"dpiZero", nullptr, "0", 1.0, false},
-                      ReadCase{"dpiEmpty", nullptr, "", 1.0, false},
-                      ReadCase{"dpiNan", nullptr, "nan", 1.0, false},
-                      ReadCase{"settingWins", "1.5", "192", 1.5, false},
-                      ReadCase{"settingOneWins", "1", "192", 1.0, false},
-                      ReadCase{"emptySettingIsUnset", "", "192", 2.0, false},
-                      ReadCase{"badSettingFallsBack", "2x", "144", 1.5, true},
-                      ReadCase{"badSettingNoResource", "inf", std::nullopt, 1.0, true},
-                      ReadCase{"settingTooLarge", "9", std::nullopt, 4.0, true},
-                      ReadCase{"settingTooSmall", "0.5", "192", 1.0, true}),
+    ::testing::Values(
+        ReadCase{"nothing", nullptr, std::nullopt, 1.0, false}, ReadCase{"dpi96", nullptr, "96", 1.0, false},
+        ReadCase{"dpi120", nullptr, "120", 1.25, false}, ReadCase{"dpi144", nullptr, "144", 1.5, false},
+        ReadCase{"dpi192", nullptr, "192", 2.0, false},
+        ReadCase{"dpiWithPointAndSpaces", nullptr, " 192.0 ", 2.0, false},
+        ReadCase{"dpiBelow96", nullptr, "72", 1.0, false}, ReadCase{"dpiHuge", nullptr, "100000", 4.0, false},
+        ReadCase{"dpiNotANumber", nullptr, "high", 1.0, false}, ReadCase{"dpiNegative", nullptr, "-192", 1.0, false},
+        ReadCase{"dpiZero", nullptr, "0", 1.0, false}, ReadCase{"dpiEmpty", nullptr, "", 1.0, false},
+        ReadCase{"dpiNan", nullptr, "nan", 1.0, false}, ReadCase{"settingWins", "1.5", "192", 1.5, false},
+        ReadCase{"settingOneWins", "1", "192", 1.0, false}, ReadCase{"emptySettingIsUnset", "", "192", 2.0, false},
+        ReadCase{"badSettingFallsBack", "2x", "144", 1.5, true},
+        ReadCase{"badSettingNoResource", "inf", std::nullopt, 1.0, true},
+        ReadCase{"settingTooLarge", "9", std::nullopt, 4.0, true},
+        ReadCase{"settingTooSmall", "0.5", "192", 1.0, true}),
     [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
 
 class DeviceScaleRuleTest : public ::testing::TestWithParam<double> {};

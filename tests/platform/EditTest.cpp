@@ -33,14 +33,14 @@ class EditTest : public ::testing::Test {
     RegisterClassW(&wc);
     host = CreateWindowExW(0, L"EditTestHost", L"Host", WS_POPUP | WS_VISIBLE, 50, 50, 300, 80, nullptr, nullptr,
                            nullptr, nullptr);
-    edit = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 120, 24,
-                           host, reinterpret_cast<void*>(UINT_PTR{5}), nullptr, nullptr);
+    edit = CreateWindowExW(0, WC_EDITW, L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 120, 24, host,
+                           reinterpret_cast<void*>(UINT_PTR{5}), nullptr, nullptr);
     ASSERT_NE(edit, nullptr);
     SetFocus(edit);
     platform::headless::Pump();
     g_notes.clear();
   }
-  void TearDown() override { platform::headless::Use(); }   // destroys the windows, and the edit's state
+  void TearDown() override { platform::headless::Use(); }  // destroys the windows, and the edit's state
 
   std::string Text() {
     int length = GetWindowTextLengthW(edit);
@@ -305,7 +305,7 @@ TEST_F(EditTest, ALongTextChangedInPlacesDrawsAndHitsAsTheSameTextSetAnew) {
   };
   const auto look = [&] {
     Look seen;
-    for (const int back : {300, 1400}) {   // two places in view, each with the caret shown
+    for (const int back : {300, 1400}) {  // two places in view, each with the caret shown
       key(VK_END);
       key(VK_LEFT, back);
       platform::headless::Pump();

@@ -78,7 +78,7 @@ TEST_F(FocusTest, TabOrderWalksEnabledVisibleTabStopsInChildOrderAndWraps) {
     HWND from;
     BOOL previous;
     HWND to;
-  } steps[] = {{a_, FALSE, b_}, {b_, FALSE, c_}, {c_, FALSE, d_}, {d_, FALSE, a_},
+  } steps[] = {{a_, FALSE, b_}, {b_, FALSE, c_}, {c_, FALSE, d_},      {d_, FALSE, a_},
                {a_, TRUE, d_},  {b_, TRUE, a_},  {nullptr, FALSE, a_}, {panel_, FALSE, b_}};
   for (const Step& s : steps) EXPECT_EQ(GetNextDlgTabItem(top_, s.from, s.previous), s.to);
   EnableWindow(c_, FALSE);

@@ -38,13 +38,18 @@ class FontTest : public ::testing::Test {
 
 TEST_F(FontTest, MissingFacesMapToMetricCompatibleOnes) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Arial", "Liberation Sans"},        {"Times New Roman", "Liberation Serif"},
-      {"Courier New", "Liberation Mono"},  {"Tahoma", "DejaVu Sans"},
-      {"MS Sans Serif", "DejaVu Sans"},    {"Segoe UI", "DejaVu Sans"},
-      {"No Such Face Anywhere", "DejaVu Sans"}, {"", "DejaVu Sans"},
+      {"Arial", "Liberation Sans"},
+      {"Times New Roman", "Liberation Serif"},
+      {"Courier New", "Liberation Mono"},
+      {"Tahoma", "DejaVu Sans"},
+      {"MS Sans Serif", "DejaVu Sans"},
+      {"Segoe UI", "DejaVu Sans"},
+      {"No Such Face Anywhere", "DejaVu Sans"},
+      {"", "DejaVu Sans"},
       {"Liberation Mono", "Liberation Mono"},
   };
-  for (const auto& [requested, expected] : cases) EXPECT_EQ(platform::testing::ResolveFace(requested), expected) << requested;
+  for (const auto& [requested, expected] : cases)
+    EXPECT_EQ(platform::testing::ResolveFace(requested), expected) << requested;
 }
 
 TEST_F(FontTest, NegativeHeightIsTheCharacterHeight) {
@@ -97,7 +102,7 @@ TEST_F(FontTest, ExtentGrowsWithTextAndBoldIsWider) {
   EXPECT_EQ(Extent(font, L"").cx, 0);
   EXPECT_EQ(abc.cy, MetricsOf(font).tmHeight);
   EXPECT_GT(Extent(bold, L"abcdefgh").cx, Extent(font, L"abcdefgh").cx);
-  EXPECT_EQ(Extent(font, L"abc").cx, abc.cx);   // a cached measurement agrees with the first
+  EXPECT_EQ(Extent(font, L"abc").cx, abc.cx);  // a cached measurement agrees with the first
   SelectObject(dc_->Handle(), GetStockObject(DEFAULT_GUI_FONT));
   DeleteObject(font);
   DeleteObject(bold);
@@ -153,7 +158,8 @@ TEST_F(FontTest, TheMeasurementCacheIsBoundedInBytes) {
 // A form's font height comes from its stream: any value builds a font of at most the
 // largest size, and leaks nothing (cairo once kept the fonts it failed to scale).
 TEST_F(FontTest, AbsurdHeightsGiveTheLargestFont) {
-  for (LONG height : {LONG{4259916}, LONG{-4259916}, std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::min()}) {
+  for (LONG height :
+       {LONG{4259916}, LONG{-4259916}, std::numeric_limits<LONG>::max(), std::numeric_limits<LONG>::min()}) {
     SCOPED_TRACE(height);
     LOGFONTW lf{};
     lf.lfHeight = height;

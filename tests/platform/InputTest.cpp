@@ -76,7 +76,7 @@ TEST_F(InputTest, KeysGoToTheFocusWithOneCharPerCodePoint) {
     EXPECT_EQ(l.hwnd, child_);
     seen.emplace_back(l.msg, l.wParam);
   }
-  const std::vector<std::pair<UINT, WPARAM>> expected{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'}, {WM_KEYUP, 'A'},
+  const std::vector<std::pair<UINT, WPARAM>> expected{{WM_KEYDOWN, 'A'}, {WM_CHAR, 'A'},  {WM_KEYUP, 'A'},
                                                       {WM_KEYDOWN, 'E'}, {WM_CHAR, 0xE9}, {WM_CHAR, 0x20AC}};
   EXPECT_EQ(seen, expected);
   EXPECT_TRUE(GetKeyState('E') & 0x8000);
@@ -102,7 +102,7 @@ TEST_F(InputTest, WheelGoesToTheWindowUnderThePointerAndBubblesToTheParent) {
     bool captureChild;
     POINT at;
     bool horizontal;
-    std::vector<int> expected;   // 0: the top-level window, 1: the child
+    std::vector<int> expected;  // 0: the top-level window, 1: the child
   };
   const Case cases[] = {
       {"over the child, focus elsewhere", false, false, {60, 70}, false, {1, 0}},

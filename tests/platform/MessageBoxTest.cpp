@@ -27,14 +27,14 @@ class MessageBoxTest : public ::testing::Test {
     wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     wc.lpszClassName = L"MessageBoxTestOwner";
     RegisterClassW(&wc);
-    owner = CreateWindowExW(0, L"MessageBoxTestOwner", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 400,
-                            300, nullptr, nullptr, nullptr, nullptr);
+    owner = CreateWindowExW(0, L"MessageBoxTestOwner", L"Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 200, 150, 400, 300,
+                            nullptr, nullptr, nullptr, nullptr);
     SetActiveWindow(owner);
     platform::headless::Pump();
   }
   void TearDown() override {
     platform::headless::SetModalHook(nullptr);
-    platform::headless::Use();   // destroys the windows, and with them the controls' state
+    platform::headless::Use();  // destroys the windows, and with them the controls' state
   }
 
   // Shows a box whose modal loop hands control to `act` once; returns MessageBoxW's result.
@@ -169,10 +169,12 @@ TEST_F(MessageBoxTest, ShowsCaptionTextStopIconAndOkButton) {
 
 TEST_F(MessageBoxTest, WithoutOwnerTheActiveWindowOwnsTheBox) {
   HWND openBox = nullptr;
-  Show([&](HWND box) {
-    openBox = platform::testing::LastMessageBox().hwnd;
-    platform::headless::Key(box, VK_RETURN);
-  }, nullptr);
+  Show(
+      [&](HWND box) {
+        openBox = platform::testing::LastMessageBox().hwnd;
+        platform::headless::Key(box, VK_RETURN);
+      },
+      nullptr);
   EXPECT_EQ(openBox, seenBox);
   EXPECT_EQ(platform::testing::LastMessageBox().owner, owner);
   EXPECT_FALSE(ownerEnabledWhileOpen);
@@ -205,12 +207,14 @@ TEST_F(MessageBoxTest, ClassicLookCentresTheButtonOnTheFace) {
   POINT centre{};
   RECT client{};
   COLORREF top = 0;
-  Show([&](HWND box) {
-    centre = ButtonCentre(box);
-    GetClientRect(box, &client);
-    top = PixelColor(box, client.right - 3, 3);
-    platform::headless::Key(box, VK_RETURN);
-  }, owner);
+  Show(
+      [&](HWND box) {
+        centre = ButtonCentre(box);
+        GetClientRect(box, &client);
+        top = PixelColor(box, client.right - 3, 3);
+        platform::headless::Key(box, VK_RETURN);
+      },
+      owner);
   unsetenv("SX_THEME");
   EXPECT_NEAR(centre.x, client.right / 2, 1);
   EXPECT_EQ(top, GetSysColor(COLOR_BTNFACE));

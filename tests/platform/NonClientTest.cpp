@@ -19,7 +19,7 @@ struct StyleCase {
   const char* name;
   DWORD style;
   DWORD exStyle;
-  RECT client;   // for a 100 x 80 window
+  RECT client;  // for a 100 x 80 window
 };
 
 const StyleCase kStyleCases[] = {
@@ -98,7 +98,7 @@ TEST_F(NonClientTest, HitTestFindsBarsBorderAndClient) {
     int x, y;
     LRESULT hit;
   } probes[] = {{50, 40, HTCLIENT}, {90, 40, HTVSCROLL}, {50, 70, HTHSCROLL}, {0, 40, HTBORDER},
-                {90, 70, HTBORDER}, {99, 79, HTBORDER}, {100, 40, HTNOWHERE}};
+                {90, 70, HTBORDER}, {99, 79, HTBORDER},  {100, 40, HTNOWHERE}};
   for (const Probe& p : probes) {
     POINT s{p.x, p.y};
     MapWindowPoints(top_, nullptr, &s, 1);

@@ -48,7 +48,7 @@ class PaintingTest : public WindowTest {
 TEST_F(PaintingTest, ChildrenClipTheParentAndUpperSiblingsClipLowerOnes) {
   Paint(top_, kGreen);
   HWND upper = Paint(MakeChild(top_, 20, 20, 60, 60), kRed);
-  HWND lower = Paint(MakeChild(top_, 50, 50, 60, 60), kBlue);   // created later: below
+  HWND lower = Paint(MakeChild(top_, 50, 50, 60, 60), kBlue);  // created later: below
   (void)upper;
   (void)lower;
   ShowWindow(top_, SW_SHOW);
@@ -96,7 +96,7 @@ TEST_F(PaintingTest, AWindowRecreatedInsideAHandlerIsNeverSeenHalfWay) {
   CurrentHandler() = [&](HWND h, UINT msg, WPARAM w, LPARAM l) -> std::optional<LRESULT> {
     if (msg == WM_USER && h == panel) {
       DestroyWindow(inner);
-      UpdateWindow(panel);   // paints the gap into the back buffer, must not present it
+      UpdateWindow(panel);  // paints the gap into the back buffer, must not present it
       EXPECT_EQ(hl::FramesPresented(top_), frames);
       recreated = MakeChild(panel, 10, 10, 50, 50);
       colors_[recreated] = kRed;
@@ -162,8 +162,8 @@ TEST_F(PaintingTest, AWindowFarLargerThanTheScreenKeepsMemoryForWhatIsSeenOnly) 
   struct Step {
     const char* what;
     int x, y, width, height;
-    POINT seen;      // client point on the screen: painted
-    POINT unseen;    // client point off the screen: never presented
+    POINT seen;    // client point on the screen: painted
+    POINT unseen;  // client point off the screen: never presented
     std::size_t maxBytes;
   };
   const Step steps[] = {

@@ -119,9 +119,11 @@ TEST(TextConvTest, RoundTripsAndReplacesInvalidBytes) {
   } cases[] = {
       {"plain", L"plain"},
       {"\xc3\xa4\xe2\x82\xac\xf0\x9f\x98\x80", std::wstring{L'\u00e4', L'\u20ac', static_cast<wchar_t>(0x1F600)}},
-      {"a\xff" "b", L"a\uFFFDb"},
+      {"a\xff"
+       "b",
+       L"a\uFFFDb"},
       {"\xe2\x82", L"\uFFFD\uFFFD"},
-      {"\xc0\xaf", L"\uFFFD\uFFFD"},   // overlong
+      {"\xc0\xaf", L"\uFFFD\uFFFD"},  // overlong
   };
   for (const Case& c : cases) EXPECT_EQ(platform::Utf8ToWide(c.utf8), c.wide) << c.utf8;
   EXPECT_EQ(platform::WideToUtf8(std::wstring{static_cast<wchar_t>(0xD83D), static_cast<wchar_t>(0xDE00)}),

@@ -25,8 +25,7 @@ TEST(ScopedValueTest, PutsTheOuterValueBackOnReturnAndOnThrow) {
     EXPECT_EQ(prefix, "Outer.");
     ScopedValue failing(prefix, "Failing.");
     throw std::runtime_error("read failed");
-  } catch (const std::runtime_error&) {
-  }
+  } catch (const std::runtime_error&) {}
   EXPECT_EQ(depth, 0);
   EXPECT_EQ(prefix, "Outer.");
 }

@@ -113,7 +113,7 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithThePosition) {
   // Thumb: 8 px at 17 (position 0).
   hl::MouseDown(top_, BarX(), BarY(21));
   hl::MouseMove(top_, BarX(), BarY(21 + 29));
-  hl::MouseMove(top_, BarX() + 30, BarY(21 + 58));   // sideways does not matter
+  hl::MouseMove(top_, BarX() + 30, BarY(21 + 58));  // sideways does not matter
   hl::MouseUp(top_, BarX() + 30, BarY(21 + 58));
   const std::vector<int> expectedCodes{SB_THUMBTRACK, SB_THUMBTRACK, SB_THUMBPOSITION, SB_ENDSCROLL};
   EXPECT_EQ(codes_, expectedCodes);
@@ -209,7 +209,7 @@ TEST_F(ScrollBarLookTest, ThemedArrowsAndThumbLightUpUnderThePointer) {
   struct Step {
     const char* what;
     int y;
-    int litY;             // a pixel of the lit part, -1: nothing lit
+    int litY;  // a pixel of the lit part, -1: nothing lit
     COLORREF lit;
   };
   const Step steps[] = {

@@ -58,21 +58,21 @@ inline void RegisterTestClass() {
 
 // Starts every test from an empty headless desktop.
 inline void Fresh(const platform::headless::Options& options = {}) {
-  CurrentHandler() = nullptr;   // the last test's handler may refer to what it no longer has
+  CurrentHandler() = nullptr;  // the last test's handler may refer to what it no longer has
   platform::headless::Use(options);
   RegisterTestClass();
   Log().clear();
 }
 
 inline HWND MakeTop(int width, int height, DWORD style = WS_OVERLAPPED | WS_VISIBLE, int x = 100, int y = 100) {
-  return CreateWindowExW(0, kTestClass, L"top", style, x, y, width, height, nullptr, nullptr,
-                         GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(0, kTestClass, L"top", style, x, y, width, height, nullptr, nullptr, GetModuleHandleW(nullptr),
+                         nullptr);
 }
 
 inline HWND MakeChild(HWND parent, int x, int y, int width, int height, DWORD style = 0, DWORD exStyle = 0,
                       const wchar_t* text = L"") {
-  return CreateWindowExW(exStyle, kTestClass, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent,
-                         nullptr, GetModuleHandleW(nullptr), nullptr);
+  return CreateWindowExW(exStyle, kTestClass, text, WS_CHILD | WS_VISIBLE | style, x, y, width, height, parent, nullptr,
+                         GetModuleHandleW(nullptr), nullptr);
 }
 
 // Leaves no handler that refers to a finished test, and no window behind.

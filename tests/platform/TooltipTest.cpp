@@ -31,7 +31,7 @@ class TooltipTest : public ::testing::Test {
     platform::headless::Pump();
   }
   void TearDown() override {
-    platform::headless::Use();   // destroys the windows, and with them the controls' state
+    platform::headless::Use();  // destroys the windows, and with them the controls' state
     unsetenv("SX_THEME");
   }
 

@@ -265,7 +265,7 @@ TEST_F(TreeViewInfoTipTest, TheWheelOverTheTipTurnsTheTreeBelowIt) {
   const LONG left = host_.ItemRect(long_).left;
   RECT tipRect;
   GetWindowRect(tip, &tipRect);
-  platform::headless::HWheel(tip, 8, (tipRect.bottom - tipRect.top) / 2, 1);   // over the tree, not past it
+  platform::headless::HWheel(tip, 8, (tipRect.bottom - tipRect.top) / 2, 1);  // over the tree, not past it
   platform::headless::Pump();
   EXPECT_LT(host_.ItemRect(long_).left, left) << "the tree scrolled sideways";
 }

@@ -158,8 +158,8 @@ LRESULT RecordPaint(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 TEST_F(TreeViewLookTest, HoverAndSelectionRepaintOnlyTheRowsThatChange) {
   UseExplorer();
   host_.Focus();
-  g_treeProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrW(host_.tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordPaint)));
+  g_treeProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtrW(host_.tree, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordPaint)));
   RECT client;
   GetClientRect(host_.tree, &client);
   const auto rows = [&](int first, int last) { return RECT{0, first * h_, client.right, (last + 1) * h_}; };
@@ -228,7 +228,8 @@ TEST(TreeViewRowsTest, ARowDrawsTheSameLinesAsTopRowAndBelowIt) {
   const int h = host.ItemHeight();
   RECT client;
   GetClientRect(host.tree, &client);
-  ASSERT_EQ(client.bottom / h, 3) << "three full rows, so that rows 2 to 8 can each be the top one (h " << h << ", client " << client.bottom << ")";
+  ASSERT_EQ(client.bottom / h, 3) << "three full rows, so that rows 2 to 8 can each be the top one (h " << h
+                                  << ", client " << client.bottom << ")";
 
   const auto band = [&](int screenRow) {
     std::vector<COLORREF> pixels;
@@ -245,7 +246,7 @@ TEST(TreeViewRowsTest, ARowDrawsTheSameLinesAsTopRowAndBelowIt) {
   for (int row = 2; row <= 8; ++row) {
     SCOPED_TRACE(row);
     scrollTo(row - 2);
-    const std::vector<COLORREF> below = band(2);   // two rows down: the dots keep their phase
+    const std::vector<COLORREF> below = band(2);  // two rows down: the dots keep their phase
     scrollTo(row);
     EXPECT_EQ(band(0), below);
   }

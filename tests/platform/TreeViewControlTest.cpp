@@ -75,7 +75,8 @@ TEST_F(TreeViewControlTest, WithoutLinesAtRootTopLevelLabelsStartAtTheLeftEdge) 
 
 TEST_F(TreeViewControlTest, NextItemWalksTheVisibleRows) {
   auto next = [&](WPARAM which, HTREEITEM item) {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(host_.tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
+    return reinterpret_cast<HTREEITEM>(
+        SendMessageW(host_.tree, TVM_GETNEXTITEM, which, reinterpret_cast<LPARAM>(item)));
   };
   EXPECT_EQ(next(TVGN_ROOT, nullptr), tree_.a);
   EXPECT_EQ(next(TVGN_NEXT, tree_.a), tree_.b);
@@ -111,7 +112,8 @@ TEST_F(TreeViewControlTest, HitTestNamesThePartUnderThePoint) {
     SCOPED_TRACE(testing::Message() << c.pt.x << "," << c.pt.y);
     TVHITTESTINFO info;
     info.pt = c.pt;
-    const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(host_.tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
+    const auto item =
+        reinterpret_cast<HTREEITEM>(SendMessageW(host_.tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&info)));
     EXPECT_EQ(info.flags, c.flags);
     EXPECT_EQ(item, c.item);
     EXPECT_EQ(info.hItem, c.item);
@@ -140,7 +142,8 @@ TEST(TreeViewScrollInfoTest, ATreeThatDoesNotFitScrollsByLinesPagesAndThumb) {
   TestTreeModel model;
   TreeHost host(150, 100);
   std::vector<HTREEITEM> items;
-  for (int i = 0; i < 40; ++i) items.push_back(model.Add(nullptr, "Item number " + std::to_string(i) + " with a long label"));
+  for (int i = 0; i < 40; ++i)
+    items.push_back(model.Add(nullptr, "Item number " + std::to_string(i) + " with a long label"));
   host.Attach(&model);
   RECT client;
   GetClientRect(host.tree, &client);
@@ -152,8 +155,8 @@ TEST(TreeViewScrollInfoTest, ATreeThatDoesNotFitScrollsByLinesPagesAndThumb) {
     WPARAM code;
     int expectedTop;
   } steps[] = {
-      {SB_LINEDOWN, 1}, {SB_PAGEDOWN, 1 + page}, {SB_LINEUP, page}, {SB_BOTTOM, 40 - page}, {SB_LINEDOWN, 40 - page},
-      {SB_PAGEUP, 40 - 2 * page}, {SB_TOP, 0}, {SB_LINEUP, 0},
+      {SB_LINEDOWN, 1},         {SB_PAGEDOWN, 1 + page},    {SB_LINEUP, page}, {SB_BOTTOM, 40 - page},
+      {SB_LINEDOWN, 40 - page}, {SB_PAGEUP, 40 - 2 * page}, {SB_TOP, 0},       {SB_LINEUP, 0},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.code);
@@ -270,8 +273,8 @@ struct KeyCase {
   const char* start;
   std::vector<UINT> keys;
   const char* selected;
-  const char* expandedAfter = nullptr;    // an item that must be expanded afterwards
-  const char* collapsedAfter = nullptr;   // an item that must be collapsed afterwards
+  const char* expandedAfter = nullptr;   // an item that must be expanded afterwards
+  const char* collapsedAfter = nullptr;  // an item that must be collapsed afterwards
 };
 
 class TreeViewKeyboardTest : public TreeViewControlTest, public ::testing::WithParamInterface<KeyCase> {};
@@ -296,14 +299,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(KeyCase{"Alpha", {VK_DOWN}, "Alpha one"}, KeyCase{"Alpha one", {VK_UP}, "Alpha"},
                       KeyCase{"Alpha", {VK_UP}, "Alpha"}, KeyCase{"Alpha two", {VK_DOWN}, "Beta"},
                       KeyCase{"Beta", {VK_UP}, "Alpha two"}, KeyCase{"Gamma", {VK_DOWN}, "Gamma"},
-                      KeyCase{"Beta one", {VK_LEFT}, "Beta"},
-                      KeyCase{"Beta", {VK_LEFT}, "Beta", nullptr, "Beta"},
+                      KeyCase{"Beta one", {VK_LEFT}, "Beta"}, KeyCase{"Beta", {VK_LEFT}, "Beta", nullptr, "Beta"},
                       KeyCase{"Beta", {VK_LEFT, VK_LEFT}, "Beta", nullptr, "Beta"},
                       KeyCase{"Alpha two", {VK_RIGHT}, "Alpha two", "Alpha two"},
-                      KeyCase{"Alpha two", {VK_RIGHT, VK_RIGHT}, "Deep"},
-                      KeyCase{"Gamma", {VK_RIGHT}, "Gamma"}, KeyCase{"Beta", {VK_HOME}, "Alpha"},
-                      KeyCase{"Alpha", {VK_END}, "Gamma"}, KeyCase{"Alpha", {VK_NEXT}, "Gamma"},
-                      KeyCase{"Gamma", {VK_PRIOR}, "Alpha"},
+                      KeyCase{"Alpha two", {VK_RIGHT, VK_RIGHT}, "Deep"}, KeyCase{"Gamma", {VK_RIGHT}, "Gamma"},
+                      KeyCase{"Beta", {VK_HOME}, "Alpha"}, KeyCase{"Alpha", {VK_END}, "Gamma"},
+                      KeyCase{"Alpha", {VK_NEXT}, "Gamma"}, KeyCase{"Gamma", {VK_PRIOR}, "Alpha"},
                       KeyCase{"Alpha", {VK_SUBTRACT}, "Alpha", nullptr, "Alpha"},
                       KeyCase{"Alpha", {VK_SUBTRACT, VK_ADD}, "Alpha", "Alpha"},
                       KeyCase{"Alpha", {VK_MULTIPLY}, "Alpha", "Alpha two"},
@@ -460,7 +461,7 @@ TEST(TreeViewMouseTest, TiltWheelAndShiftWheelScrollSideways) {
       const char* what;
       int notches;
       bool tilt;
-      int shifted;   // pixels left of the start
+      int shifted;  // pixels left of the start
     };
     const Step steps[] = {
         {"tilt right", 1, true, 30},

@@ -165,9 +165,8 @@ class TreeHost {
   TreeHost& operator=(const TreeHost&) = delete;
 
   void CreateTree(int width, int height, DWORD style) {
-    tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, 0,
-                           width, height, host, reinterpret_cast<void*>(static_cast<UINT_PTR>(kTreeId)), nullptr,
-                           nullptr);
+    tree = CreateWindowExW(WS_EX_CLIENTEDGE, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, 0, 0, width,
+                           height, host, reinterpret_cast<void*>(static_cast<UINT_PTR>(kTreeId)), nullptr, nullptr);
     SendMessageW(tree, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   void Attach(ITreeViewModel* model) {
@@ -232,9 +231,7 @@ class TreeHost {
     }
     return rect;
   }
-  HTREEITEM Selected() const {
-    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  }
+  HTREEITEM Selected() const { return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)); }
   HTREEITEM FirstVisible() const {
     return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
   }
@@ -307,11 +304,8 @@ class TreeHost {
         if (disp.text) n.text = disp.text;
         break;
       }
-      case TVN_KEYDOWN:
-        n.key = reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey;
-        break;
-      default:
-        break;
+      case TVN_KEYDOWN: n.key = reinterpret_cast<const NMTVKEYDOWN&>(header).wVKey; break;
+      default: break;
     }
     notes.push_back(n);
     if (answer) return answer(header);

@@ -16,8 +16,9 @@ class WindowLifecycleTest : public WindowTest {
 };
 
 std::vector<UINT> Without(std::vector<UINT> v, std::initializer_list<UINT> drop) {
-  v.erase(std::remove_if(v.begin(), v.end(), [&](UINT m) { return std::find(drop.begin(), drop.end(), m) != drop.end(); }),
-          v.end());
+  v.erase(
+      std::remove_if(v.begin(), v.end(), [&](UINT m) { return std::find(drop.begin(), drop.end(), m) != drop.end(); }),
+      v.end());
   return v;
 }
 
@@ -39,7 +40,8 @@ TEST_F(WindowLifecycleTest, CreationSendsMessagesInOrderWithTheHandleValidFromTh
   ASSERT_NE(child, nullptr);
   EXPECT_TRUE(validInFirstCalc);
   EXPECT_TRUE(styleInFirstCalc & WS_VSCROLL);
-  const auto msgs = Without(MessagesOf(child), {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCPAINT, WM_ERASEBKGND, WM_PAINT});
+  const auto msgs =
+      Without(MessagesOf(child), {WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED, WM_NCPAINT, WM_ERASEBKGND, WM_PAINT});
   const std::vector<UINT> expected{WM_NCCREATE, WM_NCCALCSIZE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW};
   ASSERT_GE(msgs.size(), expected.size());
   EXPECT_EQ(std::vector<UINT>(msgs.begin(), msgs.begin() + 6), expected);
@@ -92,9 +94,9 @@ TEST_F(WindowLifecycleTest, DestroyOrderIsDestroyParentFirstThenNcDestroyChildre
   for (const Logged& l : Log()) {
     if (l.msg == WM_DESTROY || l.msg == WM_NCDESTROY) seq.emplace_back(l.hwnd, l.msg);
   }
-  const std::vector<std::pair<HWND, UINT>> expected{
-      {parent, WM_DESTROY}, {a, WM_DESTROY},      {aa, WM_DESTROY},   {b, WM_DESTROY},
-      {aa, WM_NCDESTROY},   {a, WM_NCDESTROY},    {b, WM_NCDESTROY},  {parent, WM_NCDESTROY}};
+  const std::vector<std::pair<HWND, UINT>> expected{{parent, WM_DESTROY}, {a, WM_DESTROY},       {aa, WM_DESTROY},
+                                                    {b, WM_DESTROY},      {aa, WM_NCDESTROY},    {a, WM_NCDESTROY},
+                                                    {b, WM_NCDESTROY},    {parent, WM_NCDESTROY}};
   EXPECT_EQ(seq, expected);
   EXPECT_TRUE(parentValidInNcDestroyOfChild);
   for (HWND h : {parent, a, b, aa}) EXPECT_FALSE(IsWindow(h));
@@ -110,7 +112,8 @@ TEST_F(WindowLifecycleTest, RecreatedWindowGetsAFreshHandleAndTheOldOneStaysDead
   ASSERT_NE(second, nullptr);
   EXPECT_NE(first, second);
   // Same slot, next generation.
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) & 0xFFFFFFFFu, reinterpret_cast<std::uintptr_t>(second) & 0xFFFFFFFFu);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) & 0xFFFFFFFFu,
+            reinterpret_cast<std::uintptr_t>(second) & 0xFFFFFFFFu);
   EXPECT_FALSE(IsWindow(first));
   EXPECT_TRUE(IsWindow(second));
 }
@@ -147,7 +150,7 @@ TEST_F(WindowLifecycleTest, StaleAndUnknownHandlesAreRejected) {
   HWND top = MakeTop(300, 200);
   HWND stale = MakeChild(top, 0, 0, 20, 20);
   DestroyWindow(stale);
-  MakeChild(top, 0, 0, 20, 20);   // reuses the slot
+  MakeChild(top, 0, 0, 20, 20);  // reuses the slot
   HWND unknown = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x12345678));
   for (HWND h : {stale, unknown}) {
     RECT r{1, 2, 3, 4};

@@ -58,7 +58,8 @@ class X11PresenterTest : public ::testing::Test {
     window_ = platform::testing::X11WindowOf(*presenter_, top_);
     ASSERT_NE(window_, 0u);
     XWindowAttributes attrs;
-    ASSERT_TRUE(PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.map_state == IsViewable; }));
+    ASSERT_TRUE(
+        PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.map_state == IsViewable; }));
   }
   void TearDown() override {
     presenter_.reset();
@@ -129,7 +130,8 @@ class X11PresenterTest : public ::testing::Test {
 TEST_F(X11PresenterTest, AHiddenWindowPutElsewhereIsReportedOnlyWhenItShows) {
   presenter_->ShowSurface(top_, false, false);
   XWindowAttributes attrs;
-  ASSERT_TRUE(PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.map_state == IsUnmapped; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.map_state == IsUnmapped; }));
   sink_.configured.clear();
   XMoveWindow(observer_, window_, 640, 300);
   // The close request comes after the move's ConfigureNotify: once it is in, so is that.
@@ -188,8 +190,9 @@ TEST_F(X11PresenterTest, LegacyTitlePropertiesCarryTheTitle) {
     unsigned char* data = nullptr;
     std::string value;
     XSync(observer_, False);
-    if (XGetWindowProperty(observer_, window_, XInternAtom(observer_, property, False), 0, 64, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success && data)
+    if (XGetWindowProperty(observer_, window_, XInternAtom(observer_, property, False), 0, 64, False, AnyPropertyType,
+                           &type, &format, &count, &after, &data) == Success &&
+        data)
       value.assign(reinterpret_cast<char*>(data), count);
     if (data) XFree(data);
     return value;
@@ -201,7 +204,7 @@ TEST_F(X11PresenterTest, LegacyTitlePropertiesCarryTheTitle) {
   EXPECT_EQ(read("WM_ICON_NAME", type), "Pr\xe9senter test");
   EXPECT_EQ(type, XA_STRING);
 
-  presenter_->SetTitle(top_, "\xce\xa9 \xc3\xa9");   // Greek capital omega, e acute
+  presenter_->SetTitle(top_, "\xce\xa9 \xc3\xa9");  // Greek capital omega, e acute
   PumpUntil([&] { return read("WM_NAME", type) != "Pr\xe9senter test"; });
   EXPECT_EQ(type, XInternAtom(observer_, "COMPOUND_TEXT", False));
   read("WM_ICON_NAME", type);
@@ -231,8 +234,8 @@ TEST_F(X11PresenterTest, WindowCarriesTitleClassAndMotifHints) {
             Success);
   ASSERT_EQ(count, 5u);
   const long* hints = reinterpret_cast<const long*>(data);
-  EXPECT_EQ(hints[1] & ((1 << 3) | (1 << 4)), 0);   // no minimise, no maximise
-  EXPECT_NE(hints[1] & (1 << 5), 0);                 // close
+  EXPECT_EQ(hints[1] & ((1 << 3) | (1 << 4)), 0);  // no minimise, no maximise
+  EXPECT_NE(hints[1] & (1 << 5), 0);               // close
   XFree(data);
 
   // No window manager here, so no frame: the minimum client size is the whole track size.
@@ -362,7 +365,8 @@ TEST_F(X11PresenterTest, APopupMappedUnderThePointerIsEnteredWithoutALeave) {
   XFlush(observer_);
   auto count = [&](MouseAction action, HWND top) {
     int n = 0;
-    for (std::size_t i = 0; i < sink_.mice.size(); ++i) n += sink_.mice[i].action == action && sink_.mouseTops[i] == top;
+    for (std::size_t i = 0; i < sink_.mice.size(); ++i)
+      n += sink_.mice[i].action == action && sink_.mouseTops[i] == top;
     return n;
   };
   ASSERT_TRUE(PumpUntil([&] { return count(MouseAction::Enter, top_) > 0; })) << "the pointer never came in";
@@ -399,7 +403,7 @@ TEST_F(X11PresenterTest, MoveReportsTheNewClientRectAndScreenIsKnown) {
   const RECT primary = presenter_->PrimaryMonitorRect();
   EXPECT_GT(primary.right - primary.left, 0);
   EXPECT_LE(primary.right, screen.right);
-  EXPECT_EQ(presenter_->GetFrameExtents(top_).left, 0);   // no desktop window manager here
+  EXPECT_EQ(presenter_->GetFrameExtents(top_).left, 0);  // no desktop window manager here
 }
 
 // The same surface on a desktop of scale 2 (SX_SCALE, read when the display opens): X
@@ -523,20 +527,28 @@ TEST(X11PixelFormatTest, RowsFollowTheVisualsMasksBitsAndByteOrder) {
     const char* name;
     X11Visual visual;
     std::vector<std::uint32_t> rgb;
-    Bytes expected;   // padded to 32 bits
+    Bytes expected;  // padded to 32 bits
   };
   const Case cases[] = {
-      {"24 in 32, LSB first", {0xFF0000, 0xFF00, 0xFF, 24, 32, false}, {0x123456, 0xFFFFFF},
+      {"24 in 32, LSB first",
+       {0xFF0000, 0xFF00, 0xFF, 24, 32, false},
+       {0x123456, 0xFFFFFF},
        {0x56, 0x34, 0x12, 0, 0xFF, 0xFF, 0xFF, 0}},
       {"24 in 32, MSB first", {0xFF0000, 0xFF00, 0xFF, 24, 32, true}, {0x123456}, {0, 0x12, 0x34, 0x56}},
-      {"24 packed", {0xFF0000, 0xFF00, 0xFF, 24, 24, false}, {0x123456, 0xABCDEF},
+      {"24 packed",
+       {0xFF0000, 0xFF00, 0xFF, 24, 24, false},
+       {0x123456, 0xABCDEF},
        {0x56, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0, 0}},
-      {"16 (5-6-5)", {0xF800, 0x7E0, 0x1F, 16, 16, false}, {0xFF0000, 0x00FF00, 0x0000FF},
+      {"16 (5-6-5)",
+       {0xF800, 0x7E0, 0x1F, 16, 16, false},
+       {0xFF0000, 0x00FF00, 0x0000FF},
        {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0, 0}},
       {"16, MSB first", {0xF800, 0x7E0, 0x1F, 16, 16, true}, {0xFFFFFF, 0x0000FF}, {0xFF, 0xFF, 0x00, 0x1F}},
       {"15 (5-5-5)", {0x7C00, 0x3E0, 0x1F, 15, 16, false}, {0x00FF00, 0xFFFFFF}, {0xE0, 0x03, 0xFF, 0x7F}},
       {"15, colour between steps", {0x7C00, 0x3E0, 0x1F, 15, 16, false}, {0x080808}, {0x21, 0x04, 0, 0}},
-      {"30 (blue high)", {0x3FF, 0xFFC00, 0x3FF00000, 30, 32, false}, {0xFF0000, 0x0000FF, 0xFFFFFF},
+      {"30 (blue high)",
+       {0x3FF, 0xFFC00, 0x3FF00000, 30, 32, false},
+       {0xFF0000, 0x0000FF, 0xFFFFFF},
        {0xFF, 0x03, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F, 0xFF, 0xFF, 0xFF, 0x3F}},
   };
   for (const Case& c : cases) {
@@ -548,11 +560,11 @@ TEST(X11PixelFormatTest, RowsFollowTheVisualsMasksBitsAndByteOrder) {
 TEST(X11PixelFormatTest, VisualsThatCannotShowTrueColourAreRefused) {
   using platform::testing::X11Visual;
   const X11Visual refused[] = {
-      {0, 0, 0, 8, 8, false},                       // pseudo-colour
-      {0xE0, 0x1C, 0x03, 8, 8, false},              // 8-bit true colour: too few bits
-      {0xF0F000, 0xFF00, 0xFF, 24, 32, false},      // a mask with a gap
-      {0xFF0000, 0xFF00, 0xFF, 24, 16, false},      // masks wider than the pixel
-      {0xFF0000, 0xFFFF00, 0xFF, 24, 32, false},    // overlapping masks
+      {0, 0, 0, 8, 8, false},                     // pseudo-colour
+      {0xE0, 0x1C, 0x03, 8, 8, false},            // 8-bit true colour: too few bits
+      {0xF0F000, 0xFF00, 0xFF, 24, 32, false},    // a mask with a gap
+      {0xFF0000, 0xFF00, 0xFF, 24, 16, false},    // masks wider than the pixel
+      {0xFF0000, 0xFFFF00, 0xFF, 24, 32, false},  // overlapping masks
   };
   for (const X11Visual& v : refused) {
     SCOPED_TRACE(v.depth);

@@ -42,7 +42,7 @@ std::vector<AtkObject*> Children(AtkObject* object, AtkRole role) {
   const int n = atk_object_get_n_accessible_children(object);
   for (int i = 0; i < n; ++i) {
     Ref child(atk_object_ref_accessible_child(object, i));
-    if (child.p && atk_object_get_role(child.p) == role) out.push_back(child.p);   // the parent keeps it
+    if (child.p && atk_object_get_role(child.p) == role) out.push_back(child.p);  // the parent keeps it
   }
   return out;
 }
@@ -161,8 +161,11 @@ TEST_F(AccessibilityTest, TheWindowItsButtonAndTheTreeWithItsItems) {
     int index;
     const char* name;
     const char* level;
-  } kRows[] = {{0, "00001", "1"}, {1, "00001-00001", "2"}, {8, "00003", "1"},
-               {10, "00003-00001-0000000001", "3"}, {20, "00003-00003-0000000003", "3"}};
+  } kRows[] = {{0, "00001", "1"},
+               {1, "00001-00001", "2"},
+               {8, "00003", "1"},
+               {10, "00003-00001-0000000001", "3"},
+               {20, "00003-00003-0000000003", "3"}};
   for (const auto& row : kRows) {
     EXPECT_STREQ(atk_object_get_name(items[static_cast<std::size_t>(row.index)]), row.name);
     EXPECT_EQ(Level(items[static_cast<std::size_t>(row.index)]), row.level) << row.name;
@@ -250,7 +253,8 @@ TEST_F(AccessibilityTest, ExpandOrCollapseActionTellsStatesAndRows) {
   EXPECT_EQ(Children(tree_, ATK_ROLE_TREE_ITEM).size(), 9u);
   EXPECT_EQ(s.removed, 12);
   EXPECT_FALSE(Has(hidden, ATK_STATE_VISIBLE));
-  EXPECT_NE(std::find(s.states.begin(), s.states.end(), std::pair<std::string, bool>{"expanded", false}), s.states.end());
+  EXPECT_NE(std::find(s.states.begin(), s.states.end(), std::pair<std::string, bool>{"expanded", false}),
+            s.states.end());
   ASSERT_TRUE(atk_action_do_action(ATK_ACTION(third), 0));
   hl::Pump();
   EXPECT_EQ(Children(tree_, ATK_ROLE_TREE_ITEM).size(), 21u);
@@ -272,7 +276,8 @@ TEST_F(AccessibilityTest, SelectionInterfaceSelectsAsTheControlDoes) {
   EXPECT_TRUE(Has(target, ATK_STATE_FOCUSED));
   EXPECT_FALSE(Has(first, ATK_STATE_SELECTED));
   EXPECT_EQ(s.selections, 1);
-  EXPECT_NE(std::find(s.states.begin(), s.states.end(), std::pair<std::string, bool>{"selected", true}), s.states.end());
+  EXPECT_NE(std::find(s.states.begin(), s.states.end(), std::pair<std::string, bool>{"selected", true}),
+            s.states.end());
   Ref selected(atk_selection_ref_selection(ATK_SELECTION(tree_), 0));
   EXPECT_EQ(selected.p, target);
 }
@@ -300,8 +305,8 @@ TEST_F(AccessibilityTest, DeletedNodeLeavesADefunctObjectAndRenamedOneTells) {
 }
 
 TEST_F(AccessibilityTest, LabelEditBoxIsEditableTextWhileTheEditRuns) {
-  const HWND edit = reinterpret_cast<HWND>(
-      SendMessageW(Tree()->Handle(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(0)))));
+  const HWND edit = reinterpret_cast<HWND>(SendMessageW(
+      Tree()->Handle(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(0)))));
   ASSERT_NE(edit, nullptr);
   hl::Pump();
   AtkObject* box = First(tree_, ATK_ROLE_ENTRY);

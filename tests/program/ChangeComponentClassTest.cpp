@@ -160,8 +160,8 @@ TEST_F(ChangeComponentClassTest, ANonControlWithoutEventsTakesOverNameFieldAndSt
 
 TEST_F(ChangeComponentClassTest, EventHandlersCarryOverWhateverTheyAreBoundTo) {
   TEventful* old = Make<TEventful>("Thing1");
-  old->OnAlpha = MakeEvent<&TOwnerForm::FormHandler>(Form);   // another object: not in the stream
-  old->OnBeta = MakeEvent<&TEventful::OwnHandler>(old);       // its own published method
+  old->OnAlpha = MakeEvent<&TOwnerForm::FormHandler>(Form);  // another object: not in the stream
+  old->OnBeta = MakeEvent<&TEventful::OwnHandler>(old);      // its own published method
   old->Value = 7;
 
   auto* result = dynamic_cast<TEventfulEx*>(ChangeComponentClass(old, TComponentClass::Of<TEventfulEx>()));

@@ -169,7 +169,7 @@ TEST_F(MainWindowLayoutTest, PanelShowsARaisedOnePixelBevelOnTheButtonFace) {
   EXPECT_EQ(hl::PixelColor(Top(), 150, 31), shadow);
   EXPECT_EQ(hl::PixelColor(Top(), 150, 1), face);
   EXPECT_EQ(hl::PixelColor(Top(), 201, 30), face);
-  EXPECT_EQ(hl::PixelColor(Top(), 120, 16), face);   // no caption
+  EXPECT_EQ(hl::PixelColor(Top(), 120, 16), face);  // no caption
 }
 
 class ButtonLookTest : public MainWindowLayoutTest, public ::testing::WithParamInterface<bool> {};

@@ -247,7 +247,7 @@ class ReplacementTest : public ::testing::TestWithParam<ReplacementCase> {
   void SetUp() override {
     hl::Use();
     Calls().clear();
-    Form = new TCaseForm(nullptr);   // without AfterConstruction: no form resource
+    Form = new TCaseForm(nullptr);  // without AfterConstruction: no form resource
     Form->SetName("Form");
     Form->SetClientSize(320, 200);
   }
@@ -305,9 +305,9 @@ const ReplacementCase kCases[] = {
     {"NestedOwnedChildrenWithFieldsAndHandlers",
      [](TCaseForm* Form) -> TComponent* {
        Shape s = NestedPanel(Form);
-       s.Deep1->OnClick = MakeEvent<&TOuterPanel::DeepClick>(s.Panel1);   // in the stream
-       s.Inner1->OnClick = MakeEvent<&TCaseForm::FormClick>(Form);        // not in the stream
-       s.Note1->OnRing = MakeEvent<&TNote::Ring>(s.Note1);                // bound to itself
+       s.Deep1->OnClick = MakeEvent<&TOuterPanel::DeepClick>(s.Panel1);  // in the stream
+       s.Inner1->OnClick = MakeEvent<&TCaseForm::FormClick>(Form);       // not in the stream
+       s.Note1->OnRing = MakeEvent<&TNote::Ring>(s.Note1);               // bound to itself
        return s.Panel1;
      },
      [] { return TComponentClass::Of<TOuterPanelEx>(); },
@@ -382,7 +382,9 @@ const ReplacementCase kCases[] = {
      "    Note1: TNote\n"
      "    Inner1: TPanel in Panel1 #0 tab 0 z 0 'inner'\n"
      "    Deep1: TButton in Inner1 #0 tab 0 z 0 'deep'\n",
-     false, nullptr, {"Panel1.DeepClick(Form)", "Form.FormClick(Panel1)"}},
+     false,
+     nullptr,
+     {"Panel1.DeepClick(Form)", "Form.FormClick(Panel1)"}},
 
     {"AnotherComponentsHandlerBoundToTheInstance",
      [](TCaseForm* Form) -> TComponent* {
@@ -410,9 +412,9 @@ const ReplacementCase kCases[] = {
     {"HandlersBoundToOwnedSubComponents",
      [](TCaseForm* Form) -> TComponent* {
        Shape s = NestedPanel(Form);
-       s.Panel1->OnClick = MakeEvent<&TNote::Ring>(s.Note1);    // the instance's own, on what it owns
-       s.Deep1->OnClick = MakeEvent<&TNote::Ring>(s.Note1);     // one owned component's, on another
-       TButton* b1 = Make<TButton>(Form, "Button1", Form);      // outside, on what it owns
+       s.Panel1->OnClick = MakeEvent<&TNote::Ring>(s.Note1);  // the instance's own, on what it owns
+       s.Deep1->OnClick = MakeEvent<&TNote::Ring>(s.Note1);   // one owned component's, on another
+       TButton* b1 = Make<TButton>(Form, "Button1", Form);    // outside, on what it owns
        b1->SetBounds(0, 150, 60, 25);
        b1->OnClick = MakeEvent<&TNote::Ring>(s.Note1);
        return s.Panel1;
@@ -470,14 +472,18 @@ const ReplacementCase kCases[] = {
        return s.Panel1;
      },
      [] { return TComponentClass::Of<TPanel>(); },
-     "Cannot replace Panel1 (TOuterPanel) by a TPanel: the new class must be TOuterPanel or a descendant of it", true,
-     nullptr, {"Panel1.DeepClick(Deep1)"}},
+     "Cannot replace Panel1 (TOuterPanel) by a TPanel: the new class must be TOuterPanel or a descendant of it",
+     true,
+     nullptr,
+     {"Panel1.DeepClick(Deep1)"}},
 
     {"AnUnrelatedClassIsRefused",
      [](TCaseForm* Form) -> TComponent* { return NestedPanel(Form).Panel1; },
      [] { return TComponentClass::Of<TNote>(); },
-     "Cannot replace Panel1 (TOuterPanel) by a TNote: the new class must be TOuterPanel or a descendant of it", true,
-     nullptr, {}},
+     "Cannot replace Panel1 (TOuterPanel) by a TNote: the new class must be TOuterPanel or a descendant of it",
+     true,
+     nullptr,
+     {}},
 
     {"AnOwnedComponentThatCannotBeMadeAnewIsRefused",
      [](TCaseForm* Form) -> TComponent* {
@@ -486,8 +492,10 @@ const ReplacementCase kCases[] = {
        return s.Panel1;
      },
      [] { return TComponentClass::Of<TOuterPanelEx>(); },
-     "Cannot replace Panel1 (TOuterPanel): it owns Fixed1 (TFixedNote), which cannot be made anew from its class", true,
-     nullptr, {}},
+     "Cannot replace Panel1 (TOuterPanel): it owns Fixed1 (TFixedNote), which cannot be made anew from its class",
+     true,
+     nullptr,
+     {}},
 
     {"AFieldThatCouldNotHoldTheNewInstanceIsRefused",
      [](TCaseForm* Form) -> TComponent* {
@@ -497,7 +505,10 @@ const ReplacementCase kCases[] = {
        return note;
      },
      [] { return TComponentClass::Of<TNote>(); },
-     "Cannot replace Misnamed (TNote) by a TNote: the field TCaseForm.Misnamed holds a TButton", true, nullptr, {}},
+     "Cannot replace Misnamed (TNote) by a TNote: the field TCaseForm.Misnamed holds a TButton",
+     true,
+     nullptr,
+     {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ReplacementTest, ::testing::ValuesIn(kCases),

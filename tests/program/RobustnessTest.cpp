@@ -38,15 +38,14 @@ std::vector<std::string> Snapshot(const TTreeNodes* Items) {
 // Empty when equal; else where the two first part.
 std::string FirstDifference(const std::vector<std::string>& Expected, const std::vector<std::string>& Actual) {
   for (size_t i = 0; i < Expected.size() && i < Actual.size(); ++i)
-    if (Expected[i] != Actual[i]) return "node " + std::to_string(i) + ": '" + Actual[i] + "', expected '" + Expected[i] + "'";
+    if (Expected[i] != Actual[i])
+      return "node " + std::to_string(i) + ": '" + Actual[i] + "', expected '" + Expected[i] + "'";
   if (Expected.size() != Actual.size())
     return std::to_string(Actual.size()) + " nodes, expected " + std::to_string(Expected.size());
   return {};
 }
 
-DWORD ScrollBits(HWND hwnd) {
-  return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
-}
+DWORD ScrollBits(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL); }
 
 // The label of Node in the client coordinates of the tree's form; empty when not shown.
 RECT LabelOnForm(TCustomTreeView* View, TTreeNode* Node) {
@@ -116,7 +115,7 @@ TEST_F(RobustnessTest, TenThousandTogglesKeepTenThousandNodesAndLeakNoWindows) {
   }
   items->EndUpdate();
   view->FullExpand();
-  items->Item(7 * 1000)->Collapse(false);   // one collapsed root, so the flags differ
+  items->Item(7 * 1000)->Collapse(false);  // one collapsed root, so the flags differ
   TTreeNode* first = items->GetFirstNode();
   first->MakeVisible();
   first->SetSelected(true);
@@ -189,9 +188,9 @@ TEST_F(RobustnessTest, RandomInputLeavesTheMainWindowWhole) {
   BoxRecorder recorder;
 
   static constexpr std::array<UINT, 26> kKeys = {
-      VK_F2,  VK_TAB,      VK_ESCAPE,   VK_RETURN, 'A',     'E',      'R',     'X',     '0',
-      '3',    VK_ADD,      VK_SUBTRACT, VK_MULTIPLY, VK_UP, VK_DOWN,  VK_LEFT, VK_RIGHT, VK_HOME,
-      VK_END, VK_PRIOR,    VK_NEXT,     VK_BACK,   VK_SPACE, VK_OEM_PLUS, VK_OEM_MINUS, VK_DELETE};
+      VK_F2,  VK_TAB,   VK_ESCAPE,   VK_RETURN,   'A',      'E',         'R',          'X',      '0',
+      '3',    VK_ADD,   VK_SUBTRACT, VK_MULTIPLY, VK_UP,    VK_DOWN,     VK_LEFT,      VK_RIGHT, VK_HOME,
+      VK_END, VK_PRIOR, VK_NEXT,     VK_BACK,     VK_SPACE, VK_OEM_PLUS, VK_OEM_MINUS, VK_DELETE};
   std::mt19937 rng(20240611);
   auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   int width = 203;
@@ -199,7 +198,7 @@ TEST_F(RobustnessTest, RandomInputLeavesTheMainWindowWhole) {
   auto point = [&] {
     for (;;) {
       const POINT p{below(width), below(height)};
-      if (!(p.x >= 8 && p.x < 88 && p.y < 31)) return p;   // Button1 is 10,3 75x25
+      if (!(p.x >= 8 && p.x < 88 && p.y < 31)) return p;  // Button1 is 10,3 75x25
     }
   };
   for (int i = 0; i < 3000; ++i) {
@@ -242,8 +241,7 @@ TEST_F(RobustnessTest, RandomInputLeavesTheMainWindowWhole) {
     const auto edited = edits.Committed.find(n);
     if (edited == edits.Committed.end())
       EXPECT_EQ(n->Text(), sample[index].text) << "node " << index << " changed without an edit";
-    else
-      EXPECT_EQ(n->Text(), edited->second) << "node " << index << " does not hold its edited text";
+    else EXPECT_EQ(n->Text(), edited->second) << "node " << index << " does not hold its edited text";
   }
   EXPECT_EQ(index, 21);
 
@@ -346,7 +344,7 @@ const char* const kRobustFormText =
 struct EscapeCase {
   const char* name;
   Failure failure;
-  const wchar_t* boxText;   // null: no box
+  const wchar_t* boxText;  // null: no box
 };
 
 class EscapedExceptionTest : public RobustnessTest, public ::testing::WithParamInterface<EscapeCase> {
@@ -374,18 +372,13 @@ TEST_P(EscapedExceptionTest, IsReportedInOneBoxAndTheProgramGoesOn) {
   hl::Pump();
 
   switch (c.failure.handler) {
-    case Handler::OnCreate:
-      break;
+    case Handler::OnCreate: break;
     case Handler::OnClick:
       hl::Click(Top(), 47, 15);
       EXPECT_EQ(RobustForm->Clicks, 1);
       break;
-    case Handler::OnChange:
-      ClickLabel(RobustForm->Tree, Node(2));
-      break;
-    case Handler::OnKeyDown:
-      hl::Key(Top(), VK_DOWN);
-      break;
+    case Handler::OnChange: ClickLabel(RobustForm->Tree, Node(2)); break;
+    case Handler::OnKeyDown: hl::Key(Top(), VK_DOWN); break;
     case Handler::OnEdited:
       Node(3)->SetSelected(true);
       hl::Key(Top(), VK_F2);
@@ -419,17 +412,16 @@ TEST_P(EscapedExceptionTest, IsReportedInOneBoxAndTheProgramGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Handlers, EscapedExceptionTest,
-    ::testing::Values(
-        EscapeCase{"FormCreate", {Handler::OnCreate, false, "Form failed"}, L"Form failed."},
-        EscapeCase{"ButtonClick", {Handler::OnClick, false, "The button broke."}, L"The button broke."},
-        EscapeCase{"TreeChange", {Handler::OnChange, false, "No change!"}, L"No change!"},
-        EscapeCase{"TreeKeyDown", {Handler::OnKeyDown, false, "Key refused"}, L"Key refused."},
-        EscapeCase{"TreeEdited", {Handler::OnEdited, false, "Bad label"}, L"Bad label."},
-        EscapeCase{"FormCreateAborts", {Handler::OnCreate, true, ""}, nullptr},
-        EscapeCase{"ButtonClickAborts", {Handler::OnClick, true, ""}, nullptr},
-        EscapeCase{"TreeChangeAborts", {Handler::OnChange, true, ""}, nullptr},
-        EscapeCase{"TreeKeyDownAborts", {Handler::OnKeyDown, true, ""}, nullptr},
-        EscapeCase{"TreeEditedAborts", {Handler::OnEdited, true, ""}, nullptr}),
+    ::testing::Values(EscapeCase{"FormCreate", {Handler::OnCreate, false, "Form failed"}, L"Form failed."},
+                      EscapeCase{"ButtonClick", {Handler::OnClick, false, "The button broke."}, L"The button broke."},
+                      EscapeCase{"TreeChange", {Handler::OnChange, false, "No change!"}, L"No change!"},
+                      EscapeCase{"TreeKeyDown", {Handler::OnKeyDown, false, "Key refused"}, L"Key refused."},
+                      EscapeCase{"TreeEdited", {Handler::OnEdited, false, "Bad label"}, L"Bad label."},
+                      EscapeCase{"FormCreateAborts", {Handler::OnCreate, true, ""}, nullptr},
+                      EscapeCase{"ButtonClickAborts", {Handler::OnClick, true, ""}, nullptr},
+                      EscapeCase{"TreeChangeAborts", {Handler::OnChange, true, ""}, nullptr},
+                      EscapeCase{"TreeKeyDownAborts", {Handler::OnKeyDown, true, ""}, nullptr},
+                      EscapeCase{"TreeEditedAborts", {Handler::OnEdited, true, ""}, nullptr}),
     [](const ::testing::TestParamInfo<EscapeCase>& p) { return std::string(p.param.name); });
 
 }  // namespace

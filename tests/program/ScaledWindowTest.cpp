@@ -62,8 +62,8 @@ class ScaledWindowTest : public ::testing::Test {
   static std::vector<HTREEITEM> VisibleItems() {
     std::vector<HTREEITEM> items;
     auto item = reinterpret_cast<HTREEITEM>(SendMessageW(Tree(), TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
-    for (; item; item = reinterpret_cast<HTREEITEM>(SendMessageW(Tree(), TVM_GETNEXTITEM, TVGN_NEXTVISIBLE,
-                                                                   reinterpret_cast<LPARAM>(item))))
+    for (; item; item = reinterpret_cast<HTREEITEM>(
+                     SendMessageW(Tree(), TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item))))
       items.push_back(item);
     return items;
   }
@@ -129,7 +129,7 @@ LogicalView Seen(HWND tree) {
 
 TEST_P(EveryScaleTest, TheProgramSeesTheSameLogicalWindowAsAtOne) {
   const double scale = GetParam();
-  hl::Options logical;   // the scaled desktop's screen, in logical pixels
+  hl::Options logical;  // the scaled desktop's screen, in logical pixels
   logical.screenWidth = pt::ScaleToLogical(scale, 2560);
   logical.screenHeight = pt::ScaleToLogical(scale, 1600);
   Start(1.0, logical);
@@ -154,7 +154,7 @@ TEST_P(EveryScaleTest, TheProgramSeesTheSameLogicalWindowAsAtOne) {
 TEST_P(EveryScaleTest, OpensCentredOnTheDeviceScreen) {
   const double scale = GetParam();
   hl::Options options;
-  options.frame = {2, 30, 2, 2};   // device pixels, as the desktop's window manager draws them
+  options.frame = {2, 30, 2, 2};  // device pixels, as the desktop's window manager draws them
   Start(scale, options);
   RECT client;
   GetClientRect(Top(), &client);
@@ -228,16 +228,17 @@ TEST_P(EveryScaleTest, EachLabelsTextStaysInsideItsLabel) {
   const Frame frame = Capture(scale);
   for (HTREEITEM item : VisibleItems()) {
     const RECT logical = LabelRect(item);
-    if (logical.bottom > 32 + 206) continue;   // partly under the horizontal bar
+    if (logical.bottom > 32 + 206) continue;  // partly under the horizontal bar
     const RECT label = ToDevice(scale, logical);
     int inside = 0;
     for (int y = label.top; y < label.bottom; ++y)
-      for (int x = std::max(0, static_cast<int>(label.left) - 3); x < std::min<int>(frame.width, label.right + 6); ++x) {
+      for (int x = std::max(0, static_cast<int>(label.left) - 3); x < std::min<int>(frame.width, label.right + 6);
+           ++x) {
         const std::uint32_t p = frame.At(x, y);
-        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 128) continue;   // not ink
+        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= 3 * 128) continue;  // not ink
         const bool in = x >= label.left && x < label.right && y >= label.top && y < label.bottom;
-        EXPECT_TRUE(in) << "ink at " << x << "," << y << " outside the label " << label.left << "," << label.top
-                        << "-" << label.right << "," << label.bottom;
+        EXPECT_TRUE(in) << "ink at " << x << "," << y << " outside the label " << label.left << "," << label.top << "-"
+                        << label.right << "," << label.bottom;
         if (!in) return;
         ++inside;
       }
@@ -258,7 +259,7 @@ TEST_P(CrispTest, AtTwoLinesAreTwoDevicePixelsOfFullColourAndTextIsDrawnAnew) {
   const Frame one = Capture(1.0);
   std::vector<RECT> text;
   for (HTREEITEM item : VisibleItems()) text.push_back(LabelRect(item));
-  text.push_back(RECT{13, 6, 82, 25});   // Button1's caption, inside its frame
+  text.push_back(RECT{13, 6, 82, 25});  // Button1's caption, inside its frame
   const RECT node = LabelRect(VisibleItems()[1]);
   Start(2.0);
   const Frame two = Capture(2.0);
@@ -272,7 +273,7 @@ TEST_P(CrispTest, AtTwoLinesAreTwoDevicePixelsOfFullColourAndTextIsDrawnAnew) {
     SCOPED_TRACE("device column " + std::to_string(x));
     EXPECT_EQ(two.At(x, 0), rgb(light));
     EXPECT_EQ(two.At(x, 1), rgb(light));
-    if (x < 20 || x > 170) {   // beside the button
+    if (x < 20 || x > 170) {  // beside the button
       EXPECT_EQ(two.At(x, 2), rgb(face));
       EXPECT_EQ(two.At(x, 61), rgb(face));
     }

@@ -120,7 +120,7 @@ TEST_F(SxTreeViewTest, EachToggleChangesTheBarsAndTwoBringBackTheStart) {
   struct Case {
     const char* Name;
     bool Themed;
-    bool AtTheEnd;   // End pressed: the last page is full, and fuller without the bars
+    bool AtTheEnd;  // End pressed: the last page is full, and fuller without the bars
   };
   for (const Case& c : {Case{"themed", true, false}, Case{"classic", false, false},
                         Case{"themed, at the end", true, true}, Case{"classic, at the end", false, true}}) {

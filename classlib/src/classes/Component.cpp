@@ -98,11 +98,10 @@ void TComponent::DestroyComponents() {
 void TComponent::SetName(const String& NewName) {
   if (FName == NewName) return;
   if (!NewName.empty() && !IsValidIdent(NewName))
-    throw EComponentError("\"" + NewName + "\" is not a valid component name: use letters, digits and _, not starting with a digit");
-  if (FOwner)
-    FOwner->ValidateRename(this, FName, NewName);
-  else
-    ValidateRename(nullptr, FName, NewName);
+    throw EComponentError("\"" + NewName +
+                          "\" is not a valid component name: use letters, digits and _, not starting with a digit");
+  if (FOwner) FOwner->ValidateRename(this, FName, NewName);
+  else ValidateRename(nullptr, FName, NewName);
   CheckReference(NewName);
   SetReference(false);
   ChangeName(NewName);
@@ -132,10 +131,8 @@ void TComponent::SetReference(bool Enable) {
   if (!FOwner || FName.empty() || !FOwner->FFieldsAlive) return;
   const TFieldInfo* f = FOwner->ClassType()->FindField(FName);
   if (!f) return;
-  if (Enable)
-    f->Set(FOwner, this);
-  else if (f->Get(FOwner) == this)
-    f->Set(FOwner, nullptr);
+  if (Enable) f->Set(FOwner, this);
+  else if (f->Get(FOwner) == this) f->Set(FOwner, nullptr);
 }
 
 void TComponent::Notification(TComponent* AComponent, TOperation Operation) {

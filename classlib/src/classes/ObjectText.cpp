@@ -219,7 +219,8 @@ class TTextParser {
     FWriter.WriteListEnd();
     while (IsKeyword("object")) ParseObject(Depth + 1);
     if (IsKeyword("inherited") || IsKeyword("inline")) Fail(FValue + " is not supported; use object");
-    if (!IsKeyword("end")) Fail(FToken == TToken::Ident ? "Properties must come before the child objects" : "end expected" + Found());
+    if (!IsKeyword("end"))
+      Fail(FToken == TToken::Ident ? "Properties must come before the child objects" : "end expected" + Found());
     Next();
     FWriter.WriteListEnd();
   }
@@ -247,9 +248,7 @@ class TTextParser {
       return;
     }
     switch (FToken) {
-      case TToken::Integer:
-        WriteInteger(false);
-        return;
+      case TToken::Integer: WriteInteger(false); return;
       case TToken::String: {
         const std::int64_t line = FTokLine;
         const std::int64_t column = FTokColumn;
@@ -278,10 +277,8 @@ class TTextParser {
         FWriter.WriteIdent(ident);
         return;
       }
-      case TToken::Symbol:
-        break;
-      case TToken::End:
-        Fail("Value expected, found the end of the text");
+      case TToken::Symbol: break;
+      case TToken::End: Fail("Value expected, found the end of the text");
     }
     if (IsSymbol('[')) {
       Next();
@@ -431,8 +428,8 @@ class TTextWriter {
       const std::size_t dot = Form == TNameForm::Ident ? String::npos : name.find('.', begin);
       const std::string_view segment =
           std::string_view(name).substr(begin, dot == String::npos ? String::npos : dot - begin);
-      valid = IsValidIdent(segment) && !(Form == TNameForm::Property && begin == 0 &&
-                                         (SameText(segment, "end") || SameText(segment, "object")));
+      valid = IsValidIdent(segment) &&
+              !(Form == TNameForm::Property && begin == 0 && (SameText(segment, "end") || SameText(segment, "object")));
       if (dot == String::npos) break;
       begin = dot + 1;
     }
@@ -476,12 +473,8 @@ class TTextWriter {
       case vaInt8:
       case vaInt16:
       case vaInt32:
-      case vaInt64:
-        Text += IntToStr(FReader.ReadInteger());
-        return;
-      case vaString:
-        Text += Quote(FReader.ReadString());
-        return;
+      case vaInt64: Text += IntToStr(FReader.ReadInteger()); return;
+      case vaString: Text += Quote(FReader.ReadString()); return;
       case vaIdent: {
         FReader.ReadValue();
         const Int64 at = FReader.Position();
@@ -494,9 +487,7 @@ class TTextWriter {
       }
       case vaFalse:
       case vaTrue:
-      case vaNil:
-        Text += FReader.ReadIdent();
-        return;
+      case vaNil: Text += FReader.ReadIdent(); return;
       case vaSet: {
         FReader.ReadValue();
         Text += "[";
@@ -553,8 +544,7 @@ class TTextWriter {
         Text += "}";
         return;
       }
-      case vaNull:
-        FReader.Error("Value expected, found the end of a list");
+      case vaNull: FReader.Error("Value expected, found the end of a list");
     }
   }
 

@@ -75,9 +75,11 @@ Int64 TReader::ReadLength(Int64 Limit) {
                   (static_cast<Int64>(len[3]) << 24);
   const Int64 left = FStream->Size() - FStream->Position();
   if (n > Limit)
-    Error(Format("A length of %d bytes exceeds the limit of %d", {static_cast<long long>(n), static_cast<long long>(Limit)}));
+    Error(Format("A length of %d bytes exceeds the limit of %d",
+                 {static_cast<long long>(n), static_cast<long long>(Limit)}));
   if (n > left)
-    Error(Format("A length of %d bytes exceeds the %d bytes left in the stream", {static_cast<long long>(n), static_cast<long long>(left)}));
+    Error(Format("A length of %d bytes exceeds the %d bytes left in the stream",
+                 {static_cast<long long>(n), static_cast<long long>(left)}));
   return n;
 }
 
@@ -180,8 +182,7 @@ void TReader::SkipValue() {
     case vaBinary: FStream->Seek(ReadLength(kMaxBinaryLength), soCurrent); break;
     case vaIdent: ReadStr(); break;
     case vaSet:
-      while (!ReadStr().empty()) {
-      }
+      while (!ReadStr().empty()) {}
       break;
     case vaList: {
       platform::ScopedValue depth(FDepth, FDepth + 1);
@@ -287,8 +288,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   TComponent* result = Component;
   if (!result) {
     TClass cls = FindComponentClass(className);
-    if (!cls->CanCreate())
-      Error("Class " + className + " of component " + name + " cannot be created from a stream");
+    if (!cls->CanCreate()) Error("Class " + className + " of component " + name + " cannot be created from a stream");
     result = TComponentClass(cls).Create(FOwner);
     FCreated.push_back(result);
   }
@@ -383,15 +383,11 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
       SetOrdProp(Instance, Prop, value);
       return;
     }
-    case tkSet:
-      ReadSetValue(Instance, Prop);
-      return;
+    case tkSet: ReadSetValue(Instance, Prop); return;
     case tkString:
     case tkLString:
     case tkWString:
-    case tkUString:
-      SetStrProp(Instance, Prop, ReadString());
-      return;
+    case tkUString: SetStrProp(Instance, Prop, ReadString()); return;
     case tkClass: {
       const TValueType t = NextValue();
       if (t == vaNil) {
@@ -423,8 +419,7 @@ void TReader::ReadPropValue(TPersistent* Instance, const TPropInfo* Prop) {
       SetMethodProp(Instance, Prop, TMethod{method->Code, FLookupRoot});
       return;
     }
-    default:
-      Error("Property " + Prop->Name + " has a type that cannot be streamed");
+    default: Error("Property " + Prop->Name + " has a type that cannot be streamed");
   }
 }
 
@@ -448,10 +443,8 @@ void TReader::ResolveFixups() {
     TComponent* target = nullptr;
     const std::size_t dot = f.Name.find('.');
     if (dot == String::npos) {
-      if (SameText(FRoot->Name(), f.Name))
-        target = FRoot;
-      else
-        target = FRoot->FindComponent(f.Name);
+      if (SameText(FRoot->Name(), f.Name)) target = FRoot;
+      else target = FRoot->FindComponent(f.Name);
       if (!target) target = FindGlobalComponent(f.Name);
     } else if (TComponent* owner = FindGlobalComponent(f.Name.substr(0, dot))) {
       target = owner->FindComponent(std::string_view(f.Name).substr(dot + 1));

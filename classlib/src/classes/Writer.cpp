@@ -81,10 +81,8 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop, const 
       if (Prop->Default != NoDefault && value == Prop->Default) return;
       WriteStr(name);
       if (type->Kind == tkEnumeration) {
-        if (type == BooleanTypeInfo())
-          WriteBoolean(value != 0);
-        else
-          WriteIdent(GetEnumName(type, value));
+        if (type == BooleanTypeInfo()) WriteBoolean(value != 0);
+        else WriteIdent(GetEnumName(type, value));
       } else if (type->Kind == tkSet) {
         WriteValue(vaSet);
         const auto bits = static_cast<std::uint64_t>(value);
@@ -93,10 +91,8 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop, const 
         WriteStr({});
       } else {
         String ident;
-        if (IntToIdent(type, value, ident))
-          WriteIdent(ident);
-        else
-          WriteInteger(value);
+        if (IntToIdent(type, value, ident)) WriteIdent(ident);
+        else WriteInteger(value);
       }
       return;
     }
@@ -136,8 +132,7 @@ void TWriter::WriteProperty(TPersistent* Instance, const TPropInfo* Prop, const 
       WriteIdent(method);
       return;
     }
-    default:
-      return;
+    default: return;
   }
 }
 
@@ -211,12 +206,9 @@ void TWriter::WriteString(const String& Value) {
 }
 
 void TWriter::WriteIdent(const String& Ident) {
-  if (SameText(Ident, "False"))
-    WriteValue(vaFalse);
-  else if (SameText(Ident, "True"))
-    WriteValue(vaTrue);
-  else if (SameText(Ident, "nil"))
-    WriteValue(vaNil);
+  if (SameText(Ident, "False")) WriteValue(vaFalse);
+  else if (SameText(Ident, "True")) WriteValue(vaTrue);
+  else if (SameText(Ident, "nil")) WriteValue(vaNil);
   else {
     WriteValue(vaIdent);
     WriteStr(Ident);

@@ -89,8 +89,7 @@ void TApplication::FormCreating(TCustomForm* Form) {
 void TApplication::StartupFailed(const char* ClassName, const String& Message) {
   DestroyComponents();
   const String text = String("Exception ") + ClassName + " in module " + ExeName() + ": " + ExceptionBoxText(Message);
-  MessageBoxW(nullptr, platform::Utf8ToWide(text).c_str(), platform::Utf8ToWide(Title()).c_str(),
-              MB_OK | MB_ICONSTOP);
+  MessageBoxW(nullptr, platform::Utf8ToWide(text).c_str(), platform::Utf8ToWide(Title()).c_str(), MB_OK | MB_ICONSTOP);
   std::exit(1);
 }
 
@@ -169,8 +168,7 @@ HICON TApplication::Icon() {
 // ---- exceptions -------------------------------------------------------------------------------
 
 String TApplication::ExceptionBoxText(const String& Message) {
-  if (Message.empty() || static_cast<unsigned char>(Message.back()) <= static_cast<unsigned char>('.'))
-    return Message;
+  if (Message.empty() || static_cast<unsigned char>(Message.back()) <= static_cast<unsigned char>('.')) return Message;
   return Message + ".";
 }
 
@@ -190,6 +188,6 @@ void TApplication::HandleException(TObject* /*Sender*/) {
 void TApplication::ShowException(const Exception& E) {
   HWND owner = GetActiveWindow();
   if (!owner && FMainForm && FMainForm->HandleAllocated()) owner = FMainForm->Handle();
-  MessageBoxW(owner, platform::Utf8ToWide(ExceptionBoxText(E.Message())).c_str(),
-              platform::Utf8ToWide(Title()).c_str(), MB_OK | MB_ICONSTOP);
+  MessageBoxW(owner, platform::Utf8ToWide(ExceptionBoxText(E.Message())).c_str(), platform::Utf8ToWide(Title()).c_str(),
+              MB_OK | MB_ICONSTOP);
 }

@@ -83,8 +83,8 @@ RECT TControl::ClientRect() const { return RECT{0, 0, FWidth, FHeight}; }
 void TControl::SetClientSize(int AWidth, int AHeight) {
   const RECT client = ClientRect();
   const auto outer = [](int Whole, int Inner, int Wanted) {
-    return static_cast<int>(std::clamp<long long>(static_cast<long long>(Whole) - Inner + Wanted, 0,
-                                                  kMaxWindowCoordinate));
+    return static_cast<int>(
+        std::clamp<long long>(static_cast<long long>(Whole) - Inner + Wanted, 0, kMaxWindowCoordinate));
   };
   SetBounds(FLeft, FTop, outer(FWidth, client.right, AWidth), outer(FHeight, client.bottom, AHeight));
 }
@@ -201,7 +201,9 @@ void TControl::SetParentComponent(TComponent* Value) {
   SetParent(parent);
 }
 
-void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) { OnMouseDown(this, Button, Shift, X, Y); }
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+  OnMouseDown(this, Button, Shift, X, Y);
+}
 
 void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) { OnMouseUp(this, Button, Shift, X, Y); }
 
@@ -227,9 +229,15 @@ void TControl::WMMouse(TMessage& Message) {
     case WM_LBUTTONDBLCLK: shift << ssDouble; break;
     case WM_LBUTTONUP: down = false; break;
     case WM_RBUTTONDOWN: button = mbRight; break;
-    case WM_RBUTTONUP: button = mbRight; down = false; break;
+    case WM_RBUTTONUP:
+      button = mbRight;
+      down = false;
+      break;
     case WM_MBUTTONDOWN: button = mbMiddle; break;
-    case WM_MBUTTONUP: button = mbMiddle; down = false; break;
+    case WM_MBUTTONUP:
+      button = mbMiddle;
+      down = false;
+      break;
     default: break;
   }
   Inherited(Message);

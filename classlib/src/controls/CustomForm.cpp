@@ -10,8 +10,8 @@
 #include "platform/WinGdi.h"
 
 SX_DEFINE_ENUM(TBorderIcon, biSystemMenu, biMinimize, biMaximize, biHelp)
-SX_DEFINE_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter,
-               poDesktopCenter, poMainFormCenter, poOwnerFormCenter)
+SX_DEFINE_ENUM(TPosition, poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+               poMainFormCenter, poOwnerFormCenter)
 SX_DEFINE_ENUM(TCloseAction, caNone, caHide, caFree, caMinimize)
 
 SX_IMPLEMENT_CLASS(TCustomForm) {

@@ -8,27 +8,16 @@
 
 SX_DEFINE_ENUM(TFontStyle, fsBold, fsItalic, fsUnderline, fsStrikeOut)
 
-SX_DEFINE_INTEGER_TYPE(TFontCharset, {
-    {"ANSI_CHARSET", 0},
-    {"DEFAULT_CHARSET", 1},
-    {"SYMBOL_CHARSET", 2},
-    {"MAC_CHARSET", 77},
-    {"SHIFTJIS_CHARSET", 128},
-    {"HANGEUL_CHARSET", 129},
-    {"JOHAB_CHARSET", 130},
-    {"GB2312_CHARSET", 134},
-    {"CHINESEBIG5_CHARSET", 136},
-    {"GREEK_CHARSET", 161},
-    {"TURKISH_CHARSET", 162},
-    {"VIETNAMESE_CHARSET", 163},
-    {"HEBREW_CHARSET", 177},
-    {"ARABIC_CHARSET", 178},
-    {"BALTIC_CHARSET", 186},
-    {"RUSSIAN_CHARSET", 204},
-    {"THAI_CHARSET", 222},
-    {"EASTEUROPE_CHARSET", 238},
-    {"OEM_CHARSET", 255},
-})
+SX_DEFINE_INTEGER_TYPE(TFontCharset,
+                       {
+                           {"ANSI_CHARSET", 0},      {"DEFAULT_CHARSET", 1},    {"SYMBOL_CHARSET", 2},
+                           {"MAC_CHARSET", 77},      {"SHIFTJIS_CHARSET", 128}, {"HANGEUL_CHARSET", 129},
+                           {"JOHAB_CHARSET", 130},   {"GB2312_CHARSET", 134},   {"CHINESEBIG5_CHARSET", 136},
+                           {"GREEK_CHARSET", 161},   {"TURKISH_CHARSET", 162},  {"VIETNAMESE_CHARSET", 163},
+                           {"HEBREW_CHARSET", 177},  {"ARABIC_CHARSET", 178},   {"BALTIC_CHARSET", 186},
+                           {"RUSSIAN_CHARSET", 204}, {"THAI_CHARSET", 222},     {"EASTEUROPE_CHARSET", 238},
+                           {"OEM_CHARSET", 255},
+                       })
 
 SX_IMPLEMENT_CLASS(TFont) {
   c.Property("Charset", &TFont::Charset, &TFont::SetCharset);
@@ -46,8 +35,8 @@ TFont::~TFont() { ReleaseHandle(); }
 void TFont::Assign(TPersistent* Source) {
   if (auto* f = dynamic_cast<TFont*>(Source)) {
     if (f == this) return;
-    const bool same = FCharset == f->FCharset && FColor == f->FColor && FHeight == f->FHeight &&
-                      FName == f->FName && FStyle == f->FStyle;
+    const bool same = FCharset == f->FCharset && FColor == f->FColor && FHeight == f->FHeight && FName == f->FName &&
+                      FStyle == f->FStyle;
     if (same) return;
     FCharset = f->FCharset;
     FColor = f->FColor;

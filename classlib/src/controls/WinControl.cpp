@@ -130,16 +130,15 @@ void TWinControl::CreateWnd() {
   FDefWndProc = params.WindowClass.lpfnWndProc ? params.WindowClass.lpfnWndProc : &DefWindowProcW;
   HINSTANCE instance = params.WindowClass.hInstance;
   WNDCLASSW registered;
-  const bool ours = GetClassInfoW(instance, params.WinClassName.c_str(), &registered) &&
-                    registered.lpfnWndProc == &InitWndProc;
+  const bool ours =
+      GetClassInfoW(instance, params.WinClassName.c_str(), &registered) && registered.lpfnWndProc == &InitWndProc;
   if (!ours) {
     UnregisterClassW(params.WinClassName.c_str(), instance);
     WNDCLASSW wc = params.WindowClass;
     wc.lpfnWndProc = &InitWndProc;
     wc.lpszClassName = params.WinClassName.c_str();
     wc.style &= ~CS_GLOBALCLASS;
-    if (!RegisterClassW(&wc))
-      throw EOutOfResources("Cannot register the window class of " + ClassName());
+    if (!RegisterClassW(&wc)) throw EOutOfResources("Cannot register the window class of " + ClassName());
   }
   CreateWindowHandle(params);
   if (!FHandle) throw EOutOfResources("Error creating window of " + (Name().empty() ? ClassName() : Name()));
@@ -152,8 +151,8 @@ void TWinControl::CreateWindowHandle(const TCreateParams& Params) {
   {
     TCreationScope scope(this);
     h = CreateWindowExW(Params.ExStyle, Params.WinClassName.c_str(), Params.Caption.c_str(), Params.Style, Params.X,
-                        Params.Y, Params.Width, Params.Height, Params.WndParent, nullptr,
-                        Params.WindowClass.hInstance, Params.Param);
+                        Params.Y, Params.Width, Params.Height, Params.WndParent, nullptr, Params.WindowClass.hInstance,
+                        Params.Param);
   }
   if (h && !FHandle && IsWindow(h)) AttachWindow(h);
 }
@@ -260,8 +259,8 @@ void TWinControl::WndProc(TMessage& Message) { inherited::WndProc(Message); }
 
 void TWinControl::DefaultHandler(TMessage& Message) {
   if (!FHandle || IsLibraryMessage(Message.Msg)) return;
-  Message.Result = CallWindowProcW(FDefWndProc ? FDefWndProc : &DefWindowProcW, FHandle, Message.Msg,
-                                   Message.WParam, Message.LParam);
+  Message.Result = CallWindowProcW(FDefWndProc ? FDefWndProc : &DefWindowProcW, FHandle, Message.Msg, Message.WParam,
+                                   Message.LParam);
 }
 
 // ---- children ---------------------------------------------------------------------------
@@ -311,7 +310,9 @@ void TWinControl::RemoveControl(TControl* AControl) {
 void TWinControl::SetControlIndex(TControl* AControl, int Index) {
   auto it = std::find(FControls.begin(), FControls.end(), AControl);
   if (it == FControls.end()) {
-    auto label = [](const TComponent* c) { return !c ? String("(none)") : c->Name().empty() ? c->ClassName() : c->Name(); };
+    auto label = [](const TComponent* c) {
+      return !c ? String("(none)") : c->Name().empty() ? c->ClassName() : c->Name();
+    };
     throw EListError(label(AControl) + " is not a child control of " + label(this));
   }
   FControls.erase(it);
@@ -366,10 +367,8 @@ void TWinControl::FixupTabList() {
   std::vector<TWinControl*> rest;
   for (TWinControl* w : FTabList) {
     const int at = w->FTabOrder;
-    if (w->ComponentState().Contains(csLoading) && at >= 0 && at < count && !placed[at])
-      placed[at] = w;
-    else
-      rest.push_back(w);
+    if (w->ComponentState().Contains(csLoading) && at >= 0 && at < count && !placed[at]) placed[at] = w;
+    else rest.push_back(w);
   }
   auto next = rest.begin();
   for (TWinControl*& slot : placed)
@@ -461,8 +460,7 @@ void TWinControl::UpdateUIState(WORD Key) {
     case VK_DOWN:
       if (HandleAllocated()) SendMessageW(FHandle, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -628,9 +626,7 @@ void TWinControl::AlignControls(TControl* /*AControl*/, RECT& Rect) {
           c->SetBounds(Rect.right - c->Width(), Rect.top, c->Width(), h);
           Rect.right -= c->Width();
           break;
-        default:
-          c->SetBounds(Rect.left, Rect.top, w, h);
-          break;
+        default: c->SetBounds(Rect.left, Rect.top, w, h); break;
       }
     }
   }

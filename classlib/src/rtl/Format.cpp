@@ -49,7 +49,8 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
       ++i;
       const TVarRec& a = takeArg();
       if (a.Kind() != TVarRec::TKind::Integer && a.Kind() != TVarRec::TKind::Unsigned) BadFormat(Fmt);
-      const std::int64_t v = a.Kind() == TVarRec::TKind::Integer ? a.AsInteger() : static_cast<std::int64_t>(a.AsUnsigned());
+      const std::int64_t v =
+          a.Kind() == TVarRec::TKind::Integer ? a.AsInteger() : static_cast<std::int64_t>(a.AsUnsigned());
       if (v < 0 || v > 100000) BadFormat(Fmt);
       value = static_cast<int>(v);
       return true;
@@ -80,8 +81,7 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
     // index ":"
     {
       std::size_t j = i;
-      if (j < n && Fmt[j] == '*')
-        ++j;
+      if (j < n && Fmt[j] == '*') ++j;
       else
         while (j < n && std::isdigit(static_cast<unsigned char>(Fmt[j]))) ++j;
       if (j > i && j < n && Fmt[j] == ':') {
@@ -138,24 +138,19 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
         break;
       }
       case 's':
-        if (a.Kind() == TVarRec::TKind::String || a.Kind() == TVarRec::TKind::Char)
-          body = a.AsString();
-        else
-          BadFormat(Fmt);
-        if (precision >= 0 && static_cast<int>(body.size()) > precision) body.resize(static_cast<std::size_t>(precision));
+        if (a.Kind() == TVarRec::TKind::String || a.Kind() == TVarRec::TKind::Char) body = a.AsString();
+        else BadFormat(Fmt);
+        if (precision >= 0 && static_cast<int>(body.size()) > precision)
+          body.resize(static_cast<std::size_t>(precision));
         break;
       case 'f':
       case 'e':
       case 'g': {
         double v = 0;
-        if (a.Kind() == TVarRec::TKind::Float)
-          v = a.AsFloat();
-        else if (a.Kind() == TVarRec::TKind::Integer)
-          v = static_cast<double>(a.AsInteger());
-        else if (a.Kind() == TVarRec::TKind::Unsigned)
-          v = static_cast<double>(a.AsUnsigned());
-        else
-          BadFormat(Fmt);
+        if (a.Kind() == TVarRec::TKind::Float) v = a.AsFloat();
+        else if (a.Kind() == TVarRec::TKind::Integer) v = static_cast<double>(a.AsInteger());
+        else if (a.Kind() == TVarRec::TKind::Unsigned) v = static_cast<double>(a.AsUnsigned());
+        else BadFormat(Fmt);
         body = FormatFloat(type, precision, v);
         break;
       }
@@ -164,15 +159,12 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
         body = Digits(reinterpret_cast<std::uintptr_t>(a.AsPointer()), 16, true);
         body.insert(0, sizeof(void*) * 2 - body.size(), '0');
         break;
-      default:
-        BadFormat(Fmt);
+      default: BadFormat(Fmt);
     }
     if (width > 0 && static_cast<int>(body.size()) < width) {
       const std::size_t pad = static_cast<std::size_t>(width) - body.size();
-      if (left)
-        body.append(pad, ' ');
-      else
-        body.insert(0, pad, ' ');
+      if (left) body.append(pad, ' ');
+      else body.insert(0, pad, ' ');
     }
     out += body;
   }
@@ -204,7 +196,8 @@ std::int64_t StrToInt(const String& S) {
   auto [p, ec] = std::from_chars(b, e, mag, hex ? 16 : 10);
   if (b == e || ec != std::errc() || p != e) throw EConvertError("'" + S + "' is not a valid integer value");
   if (negative) {
-    if (mag > static_cast<std::uint64_t>(INT64_MAX) + 1) throw EConvertError("'" + S + "' is not a valid integer value");
+    if (mag > static_cast<std::uint64_t>(INT64_MAX) + 1)
+      throw EConvertError("'" + S + "' is not a valid integer value");
     v = mag == static_cast<std::uint64_t>(INT64_MAX) + 1 ? INT64_MIN : -static_cast<std::int64_t>(mag);
   } else {
     if (mag > static_cast<std::uint64_t>(INT64_MAX)) throw EConvertError("'" + S + "' is not a valid integer value");
@@ -253,10 +246,8 @@ String PrintableText(std::string_view S) {
   for (std::size_t i = 0; i < S.size();) {
     const auto c = static_cast<unsigned char>(S[i]);
     if (c < 0x80) {
-      if (c < 0x20 || c == 0x7F)
-        escape(c);
-      else
-        out += static_cast<char>(c);
+      if (c < 0x20 || c == 0x7F) escape(c);
+      else out += static_cast<char>(c);
       ++i;
       continue;
     }
@@ -267,7 +258,7 @@ String PrintableText(std::string_view S) {
       const auto second = static_cast<unsigned char>(S[i + 1]);
       if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
           (c == 0xF4 && second > 0x8F))
-        valid = false;   // overlong, a surrogate, or beyond U+10FFFF
+        valid = false;  // overlong, a surrogate, or beyond U+10FFFF
     }
     if (!valid) {
       escape(c);

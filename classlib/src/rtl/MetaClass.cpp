@@ -9,7 +9,8 @@ bool TMetaClass::InheritsFrom(TClass Ancestor) const {
 }
 
 TComponent* TMetaClass::CreateComponent(TComponent* AOwner) const {
-  if (!FFactory) throw EInvalidOperation("Cannot create an instance of " + FName + ": it is not a constructible component class");
+  if (!FFactory)
+    throw EInvalidOperation("Cannot create an instance of " + FName + ": it is not a constructible component class");
   return FFactory(AOwner);
 }
 

@@ -35,10 +35,8 @@ int GetPropList(PTypeInfo TypeInfo, TTypeKinds TypeKinds, TPropList& PropList, b
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     for (const auto& p : (*it)->OwnProperties()) {
       auto same = std::find_if(all.begin(), all.end(), [&](PPropInfo q) { return SameText(q->Name, p->Name); });
-      if (same != all.end())
-        *same = p.get();
-      else
-        all.push_back(p.get());
+      if (same != all.end()) *same = p.get();
+      else all.push_back(p.get());
     }
   }
   for (PPropInfo p : all)
@@ -55,7 +53,9 @@ TPropList GetPropList(TObject* Instance) {
   return list;
 }
 
-PPropInfo GetPropInfo(TClass Class, std::string_view PropName) { return Class ? Class->FindProperty(PropName) : nullptr; }
+PPropInfo GetPropInfo(TClass Class, std::string_view PropName) {
+  return Class ? Class->FindProperty(PropName) : nullptr;
+}
 
 PPropInfo GetPropInfo(const TObject* Instance, std::string_view PropName) {
   return Instance ? GetPropInfo(Instance->ClassType(), PropName) : nullptr;
@@ -131,11 +131,15 @@ void SetMethodProp(TObject* Instance, PPropInfo PropInfo, const TMethod& Value) 
   PropInfo->SetMethod(Instance, Value);
 }
 
-Int64 GetOrdProp(TObject* Instance, std::string_view PropName) { return GetOrdProp(Instance, Need(Instance, PropName)); }
+Int64 GetOrdProp(TObject* Instance, std::string_view PropName) {
+  return GetOrdProp(Instance, Need(Instance, PropName));
+}
 void SetOrdProp(TObject* Instance, std::string_view PropName, Int64 Value) {
   SetOrdProp(Instance, Need(Instance, PropName), Value);
 }
-String GetStrProp(TObject* Instance, std::string_view PropName) { return GetStrProp(Instance, Need(Instance, PropName)); }
+String GetStrProp(TObject* Instance, std::string_view PropName) {
+  return GetStrProp(Instance, Need(Instance, PropName));
+}
 void SetStrProp(TObject* Instance, std::string_view PropName, const String& Value) {
   SetStrProp(Instance, Need(Instance, PropName), Value);
 }
@@ -191,8 +195,7 @@ Int64 StringToSet(PTypeInfo SetType, const String& Value) {
     std::size_t comma = v.find(',');
     std::string_view name = trim(v.substr(0, comma));
     const Int64 e = GetEnumValue(SetType->CompType, name);
-    if (e < 0 || e >= 64)
-      throw EConvertError("Invalid set element '" + String(name) + "' for " + SetType->Name);
+    if (e < 0 || e >= 64) throw EConvertError("Invalid set element '" + String(name) + "' for " + SetType->Name);
     bits |= std::uint64_t{1} << e;
     if (comma == std::string_view::npos) break;
     v = v.substr(comma + 1);

@@ -36,7 +36,8 @@ PTypeInfo MakeEnumTypeInfo(const char* TypeName, std::string_view CommaSeparated
     std::size_t comma = CommaSeparatedNames.find(',', start);
     if (comma == std::string_view::npos) comma = CommaSeparatedNames.size();
     std::string_view item = CommaSeparatedNames.substr(start, comma - start);
-    while (!item.empty() && (item.front() == ' ' || item.front() == '\n' || item.front() == '\t')) item.remove_prefix(1);
+    while (!item.empty() && (item.front() == ' ' || item.front() == '\n' || item.front() == '\t'))
+      item.remove_prefix(1);
     while (!item.empty() && (item.back() == ' ' || item.back() == '\n' || item.back() == '\t')) item.remove_suffix(1);
     if (!item.empty()) info->EnumNames.emplace_back(item);
     start = comma + 1;
@@ -48,15 +49,15 @@ PTypeInfo MakeEnumTypeInfo(const char* TypeName, std::string_view CommaSeparated
 namespace sx_detail {
 
 void RaiseBadEnumValue(const TPropInfo& Prop, Int64 Value) {
-  throw EPropertyError(Format("Value %d is out of range for property %s of class %s (type %s)",
-                              {static_cast<long long>(Value), Prop.Name, Prop.DeclaringClass->ClassName(),
-                               Prop.PropType()->Name}));
+  throw EPropertyError(
+      Format("Value %d is out of range for property %s of class %s (type %s)",
+             {static_cast<long long>(Value), Prop.Name, Prop.DeclaringClass->ClassName(), Prop.PropType()->Name}));
 }
 
 void RaiseBadObjectClass(const TPropInfo& Prop, const TObject* Value) {
-  throw EPropertyError(Format("Property %s of class %s takes a %s, not a %s",
-                              {Prop.Name, Prop.DeclaringClass->ClassName(), Prop.PropType()->Name,
-                               Value->ClassName()}));
+  throw EPropertyError(
+      Format("Property %s of class %s takes a %s, not a %s",
+             {Prop.Name, Prop.DeclaringClass->ClassName(), Prop.PropType()->Name, Value->ClassName()}));
 }
 
 }  // namespace sx_detail

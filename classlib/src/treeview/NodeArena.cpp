@@ -9,9 +9,7 @@
 
 static_assert(sizeof(TTreeNode) == 48, "a tree node is meant to fill 48 bytes");
 
-void TNodeArena::TBlockFree::operator()(std::byte* Block) const {
-  ::operator delete(Block, std::align_val_t{Bytes});
-}
+void TNodeArena::TBlockFree::operator()(std::byte* Block) const { ::operator delete (Block, std::align_val_t{Bytes}); }
 
 TNodeArena::TNodeArena() = default;
 
@@ -26,13 +24,13 @@ TNodeArena::~TNodeArena() {
 std::byte* TNodeArena::NewChunk() {
   if (FChunks.size() < kChunksPerSlab) {
     std::unique_ptr<std::byte, TBlockFree> chunk(
-        static_cast<std::byte*>(::operator new(kChunkBytes, std::align_val_t{kChunkBytes})), TBlockFree{kChunkBytes});
+        static_cast<std::byte*>(::operator new (kChunkBytes, std::align_val_t{kChunkBytes})), TBlockFree{kChunkBytes});
     FBlocks.push_back(std::move(chunk));
     return FBlocks.back().get();
   }
   if (FSlabNext == FSlabEnd) {
     std::unique_ptr<std::byte, TBlockFree> slab(
-        static_cast<std::byte*>(::operator new(kSlabBytes, std::align_val_t{kSlabBytes})), TBlockFree{kSlabBytes});
+        static_cast<std::byte*>(::operator new (kSlabBytes, std::align_val_t{kSlabBytes})), TBlockFree{kSlabBytes});
     madvise(slab.get(), kSlabBytes, MADV_HUGEPAGE);
     FSlabNext = slab.get();
     FSlabEnd = FSlabNext + kSlabBytes;

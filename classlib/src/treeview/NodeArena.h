@@ -17,7 +17,7 @@ class TNodeArena {
   static constexpr std::size_t kChunkBytes = 64 * 1024;
 
   TNodeArena();
-  ~TNodeArena();   // destroys the nodes still alive
+  ~TNodeArena();  // destroys the nodes still alive
   TNodeArena(const TNodeArena&) = delete;
   TNodeArena& operator=(const TNodeArena&) = delete;
 
@@ -43,7 +43,7 @@ class TNodeArena {
     std::uint32_t Index;
   };
   struct TBlockFree {
-    std::size_t Bytes;   // the block's size, which is also its alignment
+    std::size_t Bytes;  // the block's size, which is also its alignment
     void operator()(std::byte* Block) const;
   };
   static constexpr std::size_t kHeaderBytes = 16;
@@ -59,12 +59,12 @@ class TNodeArena {
     return reinterpret_cast<TTreeNode*>(Chunk + kHeaderBytes + Index * sizeof(TTreeNode));
   }
 
-  std::vector<std::unique_ptr<std::byte, TBlockFree>> FBlocks;   // chunks, then slabs of chunks
+  std::vector<std::unique_ptr<std::byte, TBlockFree>> FBlocks;  // chunks, then slabs of chunks
   std::vector<std::byte*> FChunks;
   std::byte* FSlabNext = nullptr;
   std::byte* FSlabEnd = nullptr;
   std::unordered_set<std::uintptr_t> FChunkBases;
-  std::vector<bool> FAlive;   // per slot
-  TId FFree = 0;              // first free slot's number; each free slot holds the next
+  std::vector<bool> FAlive;  // per slot
+  TId FFree = 0;             // first free slot's number; each free slot holds the next
   std::size_t FLive = 0;
 };

@@ -33,10 +33,10 @@ class TSiblingIndex {
   const TTreeNode* Find(const TNodeArena& Arena, int& Row) const;
 
  private:
-  long long Prefix(std::size_t Blocks) const;   // rows of the first Blocks blocks
+  long long Prefix(std::size_t Blocks) const;  // rows of the first Blocks blocks
   void PushBlock(std::uint32_t First, int Rows);
 
-  std::vector<std::uint32_t> FFirst;   // per block, its first child's number
-  std::vector<int> FTree;              // Fenwick tree over the blocks' rows
+  std::vector<std::uint32_t> FFirst;  // per block, its first child's number
+  std::vector<int> FTree;             // Fenwick tree over the blocks' rows
   long long FTotal = 0;
 };

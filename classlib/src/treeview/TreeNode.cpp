@@ -171,9 +171,9 @@ int TTreeNode::OverlayIndex() const { return ExtraOf(this, Has(kHasExtra)).Overl
 void* TTreeNode::Data() const { return ExtraOf(this, Has(kHasExtra)).Data; }
 
 // Setting a default value on a node without extras keeps it without.
-#define SX_SET_EXTRA(Field, Default)            \
+#define SX_SET_EXTRA(Field, Default)                 \
   if (!Has(kHasExtra) && Value == (Default)) return; \
-  Set(kHasExtra, true);                         \
+  Set(kHasExtra, true);                              \
   Extras()[this].Field = Value;
 
 void TTreeNode::SetImageIndex(int Value) { SX_SET_EXTRA(ImageIndex, -1) }

@@ -111,13 +111,13 @@ class TNodeDataReader {
   // A count of node records that the rest of the data could hold.
   std::uint32_t Count(const char* What) {
     const std::uint32_t n = U32(What);
-    if (static_cast<Int64>(n) * kMinNodeRecord > Left()) Fail(Format("%s says %u, more than the data holds", {What, n}));
+    if (static_cast<Int64>(n) * kMinNodeRecord > Left())
+      Fail(Format("%s says %u, more than the data holds", {What, n}));
     return n;
   }
   Int64 Left() const { return static_cast<Int64>(FEnd - FAt); }
   [[noreturn]] void Fail(const String& What) {
-    throw EReadError(
-        Format("Tree view node data is damaged at byte %d: %s", {FStart + static_cast<Int64>(FAt), What}));
+    throw EReadError(Format("Tree view node data is damaged at byte %d: %s", {FStart + static_cast<Int64>(FAt), What}));
   }
 
  private:
@@ -382,8 +382,7 @@ int TTreeNodes::RowsBefore(const TTreeNode* Node) const {
   Refresh(parent);
   if (const TSiblingIndex* index = IndexOf(parent)) return index->RowsBefore(*FArena, Node);
   int rows = 0;
-  for (const TTreeNode* c = FirstChildOf(parent); c && c != Node; c = At(c->FNext))
-    rows += c->FVisibleRows;
+  for (const TTreeNode* c = FirstChildOf(parent); c && c != Node; c = At(c->FNext)) rows += c->FVisibleRows;
   return rows;
 }
 
@@ -639,9 +638,7 @@ void TTreeNodes::ReadData(TStream* Stream) {
   EndUpdate();
 }
 
-HTREEITEM TTreeNodes::GetFirstChild(HTREEITEM parent) const {
-  return ToItem(FirstChildOf(ToNode(parent)));
-}
+HTREEITEM TTreeNodes::GetFirstChild(HTREEITEM parent) const { return ToItem(FirstChildOf(ToNode(parent))); }
 
 HTREEITEM TTreeNodes::GetLastChild(HTREEITEM parent) const { return ToItem(LastOf(ToNode(parent))); }
 
@@ -655,9 +652,7 @@ HTREEITEM TTreeNodes::GetPrevSibling(HTREEITEM item) const {
 
 HTREEITEM TTreeNodes::GetParent(HTREEITEM item) const { return item ? ToItem(ToNode(item)->Parent()) : nullptr; }
 
-int TTreeNodes::GetVisibleRowCount(HTREEITEM item) const {
-  return item ? ToNode(item)->FVisibleRows : FRootRows;
-}
+int TTreeNodes::GetVisibleRowCount(HTREEITEM item) const { return item ? ToNode(item)->FVisibleRows : FRootRows; }
 
 int TTreeNodes::GetVisibleRow(HTREEITEM item) const {
   const TTreeNode* node = ToNode(item);

@@ -42,7 +42,7 @@ inline constexpr UINT BM_CLICK = 0x00F5;
 inline constexpr LRESULT BST_PUSHED = 0x0004;
 inline constexpr LRESULT BST_FOCUS = 0x0008;
 inline constexpr LRESULT BST_HOT = 0x0200;
-inline constexpr WORD BN_CLICKED = 0;   // WM_COMMAND to the parent: MAKEWPARAM(id, BN_CLICKED), lParam = button
+inline constexpr WORD BN_CLICKED = 0;  // WM_COMMAND to the parent: MAKEWPARAM(id, BN_CLICKED), lParam = button
 
 // ---- Edit ---------------------------------------------------------------------------
 inline constexpr DWORD ES_LEFT = 0x0000;
@@ -82,31 +82,31 @@ inline constexpr DWORD TVS_NONEVENHEIGHT = 0x4000;
 inline constexpr DWORD TVS_NOHSCROLL = 0x8000;
 
 inline constexpr UINT TV_FIRST = 0x1100;
-inline constexpr UINT TVM_EXPAND = TV_FIRST + 2;           // wParam TVE_*, lParam item; TRUE if changed
-inline constexpr UINT TVM_GETITEMRECT = TV_FIRST + 4;      // wParam TRUE: label only; lParam RECT* holding the item in
+inline constexpr UINT TVM_EXPAND = TV_FIRST + 2;       // wParam TVE_*, lParam item; TRUE if changed
+inline constexpr UINT TVM_GETITEMRECT = TV_FIRST + 4;  // wParam TRUE: label only; lParam RECT* holding the item in
 inline constexpr UINT TVM_GETCOUNT = TV_FIRST + 5;
 inline constexpr UINT TVM_GETINDENT = TV_FIRST + 6;
 inline constexpr UINT TVM_SETINDENT = TV_FIRST + 7;
-inline constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;     // wParam TVGN_*, lParam item
-inline constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;      // wParam TVGN_CARET / TVGN_FIRSTVISIBLE, lParam item
+inline constexpr UINT TVM_GETNEXTITEM = TV_FIRST + 10;  // wParam TVGN_*, lParam item
+inline constexpr UINT TVM_SELECTITEM = TV_FIRST + 11;   // wParam TVGN_CARET / TVGN_FIRSTVISIBLE, lParam item
 inline constexpr UINT TVM_GETEDITCONTROL = TV_FIRST + 15;
 inline constexpr UINT TVM_GETVISIBLECOUNT = TV_FIRST + 16;
-inline constexpr UINT TVM_HITTEST = TV_FIRST + 17;         // lParam TVHITTESTINFO*
+inline constexpr UINT TVM_HITTEST = TV_FIRST + 17;  // lParam TVHITTESTINFO*
 inline constexpr UINT TVM_ENSUREVISIBLE = TV_FIRST + 20;
-inline constexpr UINT TVM_ENDEDITLABELNOW = TV_FIRST + 22; // wParam TRUE: cancel
+inline constexpr UINT TVM_ENDEDITLABELNOW = TV_FIRST + 22;  // wParam TRUE: cancel
 inline constexpr UINT TVM_GETTOOLTIPS = TV_FIRST + 25;
 inline constexpr UINT TVM_SETITEMHEIGHT = TV_FIRST + 27;
 inline constexpr UINT TVM_GETITEMHEIGHT = TV_FIRST + 28;
-inline constexpr UINT TVM_EDITLABELW = TV_FIRST + 65;      // lParam item; returns the edit window
+inline constexpr UINT TVM_EDITLABELW = TV_FIRST + 65;  // lParam item; returns the edit window
 // Here the nodes live in the owner's model, not in the control (see TreeModel.h).
 inline constexpr UINT TVM_SETMODEL = TV_FIRST + 0x70;      // lParam ITreeViewModel*, or null to detach
 inline constexpr UINT TVM_MODELCHANGED = TV_FIRST + 0x71;  // wParam TVMC_*, lParam item
 inline constexpr UINT TVM_GETMODEL = TV_FIRST + 0x72;      // the attached ITreeViewModel*, or null
 // Rows: the items shown when scrolled through, top to bottom, every ancestor expanded.
 inline constexpr UINT TVM_GETROWCOUNT = TV_FIRST + 0x73;
-inline constexpr UINT TVM_GETROWITEM = TV_FIRST + 0x74;    // wParam row; the item there, or null
-inline constexpr UINT TVM_GETITEMROW = TV_FIRST + 0x75;    // lParam item; its row, or -1
-inline constexpr UINT TVM_GETITEMW = TV_FIRST + 62;        // lParam TVITEMW* with hItem and mask set
+inline constexpr UINT TVM_GETROWITEM = TV_FIRST + 0x74;  // wParam row; the item there, or null
+inline constexpr UINT TVM_GETITEMROW = TV_FIRST + 0x75;  // lParam item; its row, or -1
+inline constexpr UINT TVM_GETITEMW = TV_FIRST + 62;      // lParam TVITEMW* with hItem and mask set
 
 inline constexpr WPARAM TVE_COLLAPSE = 0x0001;
 inline constexpr WPARAM TVE_EXPAND = 0x0002;

@@ -15,8 +15,8 @@ namespace platform::headless {
 struct Options {
   int screenWidth = 1280;
   int screenHeight = 1024;
-  FrameExtents frame;   // what a desktop window manager would add; none by default
-  double scale = 1.0;   // device pixels per logical pixel, as the desktop's Xft.dpi / 96
+  FrameExtents frame;  // what a desktop window manager would add; none by default
+  double scale = 1.0;  // device pixels per logical pixel, as the desktop's Xft.dpi / 96
 };
 
 // Installs a fresh headless presenter.  Destroys every window left from before, so each
@@ -32,15 +32,15 @@ void MouseDown(HWND top, int x, int y, MouseButton button = MouseButton::Left, u
 void MouseUp(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
 void Click(HWND top, int x, int y, MouseButton button = MouseButton::Left, unsigned modifiers = 0);
 void DoubleClick(HWND top, int x, int y);
-void Wheel(HWND top, int x, int y, int notches, unsigned modifiers = 0);   // positive: away from the user
-void HWheel(HWND top, int x, int y, int notches);   // the tilt wheel; positive: to the right
+void Wheel(HWND top, int x, int y, int notches, unsigned modifiers = 0);  // positive: away from the user
+void HWheel(HWND top, int x, int y, int notches);                         // the tilt wheel; positive: to the right
 void KeyDown(HWND top, UINT vk, unsigned modifiers = 0, const std::string& text = {});
 void KeyUp(HWND top, UINT vk, unsigned modifiers = 0);
-void Key(HWND top, UINT vk, unsigned modifiers = 0);   // down and up, with the text a US keyboard gives
-void Type(HWND top, const std::string& utf8);          // a key press per character, US main keyboard
+void Key(HWND top, UINT vk, unsigned modifiers = 0);  // down and up, with the text a US keyboard gives
+void Type(HWND top, const std::string& utf8);         // a key press per character, US main keyboard
 // As a drag of the frame: a resizable surface stops at its minimum size.
 void ResizeSurface(HWND top, int clientWidth, int clientHeight);
-void RequestClose(HWND top);                           // the desktop's close button
+void RequestClose(HWND top);  // the desktop's close button
 // As a window manager that tells its frame only once the window exists and shows (a
 // slow one): every surface has this frame from now on (device pixels), and `top` hears
 // of it with its client area where it was.
@@ -61,7 +61,7 @@ void SetModalHook(std::function<void(HWND modal)> hook);
 // The last frame presented for `top`, in device pixels, as 0x00RRGGBB; 0xFF000000 bit set
 // if nothing there.
 std::uint32_t Pixel(HWND top, int x, int y);
-COLORREF PixelColor(HWND top, int x, int y);   // as COLORREF (RGB macro order)
+COLORREF PixelColor(HWND top, int x, int y);  // as COLORREF (RGB macro order)
 bool WritePng(HWND top, const std::string& path);
 int FramesPresented(HWND top);
 // The width in pixels of the image the window's icon gave the desktop; 0 if none.

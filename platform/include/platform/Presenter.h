@@ -15,16 +15,16 @@
 namespace platform {
 
 struct SurfaceInfo {
-  std::string title;          // UTF-8
-  RECT outer;                 // screen coordinates, the frame included
-  RECT client;                // screen coordinates of the area we draw
+  std::string title;  // UTF-8
+  RECT outer;         // screen coordinates, the frame included
+  RECT client;        // screen coordinates of the area we draw
   bool resizable = true;
   bool minimizeBox = false;
   bool maximizeBox = false;
-  bool decorated = true;      // false: a tooltip or other borderless popup
-  bool modal = false;         // a message box
-  bool passesPointer = false; // the pointer acts on what lies below (a tip: WS_EX_TRANSPARENT)
-  HWND owner = nullptr;       // the transient-for window
+  bool decorated = true;       // false: a tooltip or other borderless popup
+  bool modal = false;          // a message box
+  bool passesPointer = false;  // the pointer acts on what lies below (a tip: WS_EX_TRANSPARENT)
+  HWND owner = nullptr;        // the transient-for window
   // A resizable surface: the smallest size the person may drag it to, the desktop's
   // frame included (the window's minimum track size).
   SIZE minTrack;
@@ -66,10 +66,10 @@ enum class MouseButton { None, Left, Right, Middle };
 struct MouseEvent {
   MouseAction action = MouseAction::Move;
   MouseButton button = MouseButton::None;
-  int x = 0;   // surface (client) coordinates of the top-level window
+  int x = 0;  // surface (client) coordinates of the top-level window
   int y = 0;
-  int wheelDelta = 0;   // multiples of WHEEL_DELTA, positive away from the user
-  unsigned modifiers = 0;   // MK_SHIFT, MK_CONTROL; alt as kModAlt
+  int wheelDelta = 0;      // multiples of WHEEL_DELTA, positive away from the user
+  unsigned modifiers = 0;  // MK_SHIFT, MK_CONTROL; alt as kModAlt
   DWORD time = 0;
 };
 
@@ -77,10 +77,10 @@ inline constexpr unsigned kModAlt = 0x1000;
 
 struct KeyEvent {
   bool down = true;
-  UINT vk = 0;              // virtual-key code
-  unsigned modifiers = 0;   // MK_SHIFT, MK_CONTROL, kModAlt
+  UINT vk = 0;             // virtual-key code
+  unsigned modifiers = 0;  // MK_SHIFT, MK_CONTROL, kModAlt
   bool repeat = false;
-  std::string text;         // UTF-8 the key produced (through the input method), if any
+  std::string text;  // UTF-8 the key produced (through the input method), if any
   DWORD time = 0;
 };
 
@@ -122,7 +122,7 @@ class Presenter {
   // screen, in device pixels (for what must name places on the real screen).
   virtual RECT ToDeviceScreen(HWND top, const RECT& screen) = 0;
 
-  virtual RECT PrimaryMonitorRect() = 0;    // full area, screen coordinates
+  virtual RECT PrimaryMonitorRect() = 0;  // full area, screen coordinates
   virtual RECT VirtualScreenRect() = 0;
   virtual FrameExtents GetFrameExtents(HWND top) = 0;
 
@@ -131,7 +131,7 @@ class Presenter {
   virtual void SetTitle(HWND top, const std::string& title) = 0;
   virtual void SetIcon(HWND top, const IconImage& icon) = 0;
   virtual void ShowSurface(HWND top, bool show, bool activate) = 0;
-  virtual void MoveSurface(HWND top, const RECT& client) = 0;   // client area, screen coordinates
+  virtual void MoveSurface(HWND top, const RECT& client) = 0;  // client area, screen coordinates
   virtual void FocusSurface(HWND top) = 0;
   // `dirty`: the part of the surface that changed, in its device pixels, within `frame`.
   virtual void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) = 0;
@@ -149,6 +149,6 @@ class Presenter {
 // a display.
 void SetPresenter(std::unique_ptr<Presenter> presenter);
 Presenter& CurrentPresenter();
-std::unique_ptr<Presenter> MakeX11Presenter();   // throws std::runtime_error without a display
+std::unique_ptr<Presenter> MakeX11Presenter();  // throws std::runtime_error without a display
 
 }  // namespace platform

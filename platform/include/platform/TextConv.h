@@ -6,7 +6,7 @@
 
 namespace platform {
 
-std::wstring Utf8ToWide(std::string_view text);   // invalid bytes become U+FFFD
+std::wstring Utf8ToWide(std::string_view text);  // invalid bytes become U+FFFD
 std::string WideToUtf8(std::wstring_view text);
 
 }  // namespace platform

@@ -8,11 +8,11 @@ struct _TREEITEM;
 using HTREEITEM = _TREEITEM*;
 
 // What the model tells the control through TVM_MODELCHANGED.
-inline constexpr unsigned TVMC_RESET = 0;      // anything may have changed; item null
-inline constexpr unsigned TVMC_INSERTED = 1;   // item was added
-inline constexpr unsigned TVMC_DELETING = 2;   // item and its subtree are about to go
-inline constexpr unsigned TVMC_TEXT = 3;       // item's text changed
-inline constexpr unsigned TVMC_EXPANDED = 4;   // item's expanded state changed
+inline constexpr unsigned TVMC_RESET = 0;     // anything may have changed; item null
+inline constexpr unsigned TVMC_INSERTED = 1;  // item was added
+inline constexpr unsigned TVMC_DELETING = 2;  // item and its subtree are about to go
+inline constexpr unsigned TVMC_TEXT = 3;      // item's text changed
+inline constexpr unsigned TVMC_EXPANDED = 4;  // item's expanded state changed
 
 class ITreeViewModel {
  public:

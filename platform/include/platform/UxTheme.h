@@ -6,6 +6,6 @@
 #include "platform/WinTypes.h"
 
 BOOL IsThemeActive();
-BOOL IsAppThemed();   // IsThemeActive() and the manifest's request
+BOOL IsAppThemed();  // IsThemeActive() and the manifest's request
 // Gives a window a theme subclass ("explorer" for the tree's own glyphs and highlight).
 LONG SetWindowTheme(HWND hwnd, LPCWSTR subAppName, LPCWSTR subIdList);

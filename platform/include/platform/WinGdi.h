@@ -48,7 +48,7 @@ inline constexpr int OPAQUE = 2;
 // Pen styles
 inline constexpr int PS_SOLID = 0;
 inline constexpr int PS_DASH = 1;
-inline constexpr int PS_DOT = 2;     // every other pixel, as the tree's connecting lines
+inline constexpr int PS_DOT = 2;  // every other pixel, as the tree's connecting lines
 inline constexpr int PS_NULL = 5;
 
 // Stock objects
@@ -113,13 +113,13 @@ inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 HBRUSH CreateSolidBrush(COLORREF color);
 HPEN CreatePen(int style, int width, COLORREF color);
 HFONT CreateFontIndirectW(const LOGFONTW* font);
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR faceName);
 HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ object);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-int GetObjectW(HGDIOBJ object, int size, void* buffer);   // a font's LOGFONTW
+int GetObjectW(HGDIOBJ object, int size, void* buffer);  // a font's LOGFONTW
 
 // State
 COLORREF SetTextColor(HDC dc, COLORREF color);
@@ -138,14 +138,14 @@ int GetClipBox(HDC dc, RECT* rect);
 // Shapes
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 int FrameRect(HDC dc, const RECT* rect, HBRUSH brush);
-BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);   // current pen and brush
+BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);  // current pen and brush
 BOOL DrawEdge(HDC dc, RECT* rect, UINT edge, UINT flags);
 BOOL DrawFocusRect(HDC dc, const RECT* rect);
 BOOL MoveToEx(HDC dc, int x, int y, POINT* old);
-BOOL LineTo(HDC dc, int x, int y);                                   // current pen; end point excluded
+BOOL LineTo(HDC dc, int x, int y);  // current pen; end point excluded
 COLORREF SetPixel(HDC dc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC dc, int x, int y);
-BOOL Polygon(HDC dc, const POINT* points, int count);               // current pen and brush
+BOOL Polygon(HDC dc, const POINT* points, int count);  // current pen and brush
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker, UINT flags);
 inline constexpr UINT DI_NORMAL = 0x0003;
 

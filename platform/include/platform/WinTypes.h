@@ -60,8 +60,14 @@ using HTHEME = HTHEME__*;
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
-struct POINT { LONG x = 0; LONG y = 0; };
-struct SIZE { LONG cx = 0; LONG cy = 0; };
+struct POINT {
+  LONG x = 0;
+  LONG y = 0;
+};
+struct SIZE {
+  LONG cx = 0;
+  LONG cy = 0;
+};
 struct RECT {
   LONG left = 0;
   LONG top = 0;
@@ -75,7 +81,9 @@ inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.
 
 constexpr WORD LOWORD(ULONG_PTR v) { return static_cast<WORD>(v & 0xFFFF); }
 constexpr WORD HIWORD(ULONG_PTR v) { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr LONG MAKELONG(WORD lo, WORD hi) { return static_cast<LONG>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16)); }
+constexpr LONG MAKELONG(WORD lo, WORD hi) {
+  return static_cast<LONG>(static_cast<DWORD>(lo) | (static_cast<DWORD>(hi) << 16));
+}
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) { return static_cast<LPARAM>(static_cast<DWORD>(MAKELONG(lo, hi))); }
 constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) { return static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(lo, hi))); }
 constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<short>(LOWORD(static_cast<ULONG_PTR>(l))); }
@@ -178,7 +186,7 @@ struct SCROLLINFO {
 // window shows no such bar, STATE_SYSTEM_UNAVAILABLE while it is drawn disabled.
 struct SCROLLBARINFO {
   DWORD cbSize = sizeof(SCROLLBARINFO);
-  RECT rcScrollBar;   // screen coordinates
+  RECT rcScrollBar;  // screen coordinates
   int dxyLineButton = 0;
   int xyThumbTop = 0;
   int xyThumbBottom = 0;

@@ -14,8 +14,8 @@ UINT RealGetWindowClassW(HWND hwnd, LPWSTR buffer, UINT maxCount);
 HINSTANCE GetModuleHandleW(LPCWSTR moduleName);
 
 // Windows
-HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param);
+HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                     int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param);
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 BOOL IsWindowVisible(HWND hwnd);
@@ -27,8 +27,8 @@ BOOL ShowWindow(HWND hwnd, int cmdShow);
 inline constexpr int kMaxWindowCoordinate = 1 << 20;
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
-BOOL GetWindowRect(HWND hwnd, RECT* rect);    // screen coordinates
-BOOL GetClientRect(HWND hwnd, RECT* rect);    // client coordinates: left = top = 0
+BOOL GetWindowRect(HWND hwnd, RECT* rect);  // screen coordinates
+BOOL GetClientRect(HWND hwnd, RECT* rect);  // client coordinates: left = top = 0
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
@@ -87,11 +87,11 @@ inline constexpr UINT RDW_UPDATENOW = 0x0100;
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
-HDC GetDC(HWND hwnd);          // client area; for measuring or immediate drawing
-HDC GetWindowDC(HWND hwnd);    // whole window, non-client included
+HDC GetDC(HWND hwnd);        // client area; for measuring or immediate drawing
+HDC GetWindowDC(HWND hwnd);  // whole window, non-client included
 int ReleaseDC(HWND hwnd, HDC dc);
-BOOL ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, void* updateRegion,
-                    RECT* update, UINT flags);
+BOOL ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, void* updateRegion, RECT* update,
+                    UINT flags);
 inline constexpr UINT SW_INVALIDATE = 0x0002;
 inline constexpr UINT SW_ERASE = 0x0004;
 
@@ -162,7 +162,7 @@ inline constexpr UINT SPI_GETWHEELSCROLLLINES = 0x0068;
 inline constexpr UINT SPI_GETWHEELSCROLLCHARS = 0x006C;
 
 // Icons and cursors
-HICON LoadIconW(HINSTANCE instance, LPCWSTR name);   // from an icon resource (a PNG)
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name);  // from an icon resource (a PNG)
 BOOL DestroyIcon(HICON icon);
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
 HCURSOR SetCursor(HCURSOR cursor);

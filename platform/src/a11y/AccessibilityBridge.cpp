@@ -42,7 +42,7 @@ HWND AccessibleParent(HWND hwnd) {
 }  // namespace
 
 AccessibilityBridge& AccessibilityBridge::Instance() {
-  static AccessibilityBridge* bridge = new AccessibilityBridge();   // outlives every window
+  static AccessibilityBridge* bridge = new AccessibilityBridge();  // outlives every window
   return *bridge;
 }
 
@@ -119,25 +119,19 @@ void AccessibilityBridge::OnWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG
   }
   const bool bar = idObject == OBJID_VSCROLL || idObject == OBJID_HSCROLL;
   switch (event) {
-    case EVENT_OBJECT_CREATE:
-      MarkDirty(AccessibleParent(hwnd));
-      return;
+    case EVENT_OBJECT_CREATE: MarkDirty(AccessibleParent(hwnd)); return;
     case EVENT_OBJECT_DESTROY:
       MarkDirty(AccessibleParent(hwnd));
       WindowGone(hwnd);
       return;
     case EVENT_OBJECT_SHOW:
-    case EVENT_OBJECT_HIDE:
-      MarkDirty(bar ? hwnd : AccessibleParent(hwnd));
-      break;
+    case EVENT_OBJECT_HIDE: MarkDirty(bar ? hwnd : AccessibleParent(hwnd)); break;
     case EVENT_OBJECT_REORDER:
       if (hwnd && WindowAccessible::KindOf(hwnd) == WindowAccessible::Kind::Tree) ModelChanged(hwnd);
       MarkDirty(hwnd);
       return;
-    case EVENT_OBJECT_LOCATIONCHANGE:
-      return;
-    default:
-      break;
+    case EVENT_OBJECT_LOCATIONCHANGE: return;
+    default: break;
   }
   pending_.push_back(Pending{event, hwnd, idObject, nullptr});
 }
@@ -189,19 +183,13 @@ void AccessibilityBridge::TreeItemEvent(DWORD event, HWND hwnd, HTREEITEM item) 
   switch (event) {
     case EVENT_OBJECT_DESTROY:
       std::erase_if(pending_, [&](const Pending& p) {
-        return p.hwnd == hwnd && p.item &&
-               (p.item == item || tree->IsAncestor(item, p.item));
+        return p.hwnd == hwnd && p.item && (p.item == item || tree->IsAncestor(item, p.item));
       });
       tree->ItemDeleting(item);
       return;
-    case EVENT_OBJECT_CREATE:
-      tree->ItemInserted(item);
-      return;
-    case EVENT_OBJECT_STATECHANGE:
-      tree->ItemExpandedChanged(item);
-      break;
-    default:
-      break;
+    case EVENT_OBJECT_CREATE: tree->ItemInserted(item); return;
+    case EVENT_OBJECT_STATECHANGE: tree->ItemExpandedChanged(item); break;
+    default: break;
   }
   pending_.push_back(Pending{event, hwnd, OBJID_CLIENT, item});
 }
@@ -280,9 +268,7 @@ void AccessibilityBridge::Deliver(const Pending& p) {
         else w->AnnounceValue(p.idObject);
       }
       return;
-    case EVENT_SYSTEM_FOREGROUND:
-      Activation(p.hwnd);
-      return;
+    case EVENT_SYSTEM_FOREGROUND: Activation(p.hwnd); return;
     default:
       if (item) {
         item->Atk();

@@ -59,7 +59,7 @@ class AccessibilityBridge final : public AccessibilityHooks {
     DWORD event;
     HWND hwnd;
     LONG idObject;
-    HTREEITEM item;   // a tree item, or null
+    HTREEITEM item;  // a tree item, or null
   };
 
   void WindowGone(HWND hwnd);
@@ -78,9 +78,9 @@ class AccessibilityBridge final : public AccessibilityHooks {
   std::unordered_map<HWND, std::unique_ptr<WindowAccessible>> windows_;
   std::vector<std::unique_ptr<TreeAccessible>> parked_;
   std::vector<Pending> pending_;
-  std::set<HWND> dirty_;   // null: the application
+  std::set<HWND> dirty_;  // null: the application
   std::vector<std::function<void()>> deferred_;
-  AtkObject* focused_ = nullptr;   // one reference
+  AtkObject* focused_ = nullptr;  // one reference
   HWND active_window_ = nullptr;
   std::unique_ptr<GlibWaits> waits_;
   std::unique_ptr<StatusWatch> watch_;

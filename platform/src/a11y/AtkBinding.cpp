@@ -19,7 +19,7 @@ namespace {
 struct SxAccessible {
   AtkObject parent;
   AccessibleNode* node;
-  char* name;          // what get_name last gave out, kept until the next call
+  char* name;  // what get_name last gave out, kept until the next call
   char* description;
 };
 
@@ -466,9 +466,12 @@ GType TypeFor(unsigned interfaces) {
     GInterfaceInitFunc init;
   };
   static const Entry kEntries[] = {
-      {kComponent, atk_component_get_type, ComponentInit}, {kAction, atk_action_get_type, ActionInit},
-      {kSelection, atk_selection_get_type, SelectionInit}, {kText, atk_text_get_type, TextInit},
-      {kEditableText, atk_editable_text_get_type, EditableTextInit}, {kValue, atk_value_get_type, ValueInit},
+      {kComponent, atk_component_get_type, ComponentInit},
+      {kAction, atk_action_get_type, ActionInit},
+      {kSelection, atk_selection_get_type, SelectionInit},
+      {kText, atk_text_get_type, TextInit},
+      {kEditableText, atk_editable_text_get_type, EditableTextInit},
+      {kValue, atk_value_get_type, ValueInit},
       {kWindow, atk_window_get_type, WindowInit},
   };
   for (const Entry& e : kEntries) {

@@ -49,9 +49,8 @@ StartFn LoadModule() {
   const std::string path = ModulePath().string();
   void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   auto start = module ? reinterpret_cast<StartFn>(dlsym(module, "sx_a11y_start")) : nullptr;
-  if (!start)
-    std::fprintf(stderr, "%s: assistive technology cannot be served: %s\n", ProgramName().c_str(), dlerror());
-  return start;   // the module stays for the rest of the process
+  if (!start) std::fprintf(stderr, "%s: assistive technology cannot be served: %s\n", ProgramName().c_str(), dlerror());
+  return start;  // the module stays for the rest of the process
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ class ChildList {
   void Clear();
 
  private:
-  std::vector<AtkObject*> told_;   // one reference each
+  std::vector<AtkObject*> told_;  // one reference each
 };
 
 }  // namespace platform::a11y

@@ -25,8 +25,7 @@ ExtraWait* GlibWaits::Prepare(int& timeoutMs) {
   if (due) timeout = 0;
   if (timeout >= 0 && (timeoutMs < 0 || timeout < timeoutMs)) timeoutMs = timeout;
   wait_.fds.clear();
-  for (const GPollFD& f : fds_)
-    wait_.fds.push_back(pollfd{f.fd, static_cast<short>(f.events), 0});
+  for (const GPollFD& f : fds_) wait_.fds.push_back(pollfd{f.fd, static_cast<short>(f.events), 0});
   prepared_ = true;
   return &wait_;
 }

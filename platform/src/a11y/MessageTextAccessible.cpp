@@ -10,7 +10,8 @@ std::string MessageTextAccessible::Name() const {
   const auto length = SendMessageW(hwnd_, MessageBox::kGetMessageText, 0, 0);
   if (length <= 0) return {};
   std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const auto copied = SendMessageW(hwnd_, MessageBox::kGetMessageText, text.size(), reinterpret_cast<LPARAM>(text.data()));
+  const auto copied =
+      SendMessageW(hwnd_, MessageBox::kGetMessageText, text.size(), reinterpret_cast<LPARAM>(text.data()));
   text.resize(static_cast<std::size_t>(std::max<LRESULT>(copied, 0)));
   return WideToUtf8(text);
 }

@@ -41,13 +41,12 @@ void StatusWatch::OnConnected(GObject*, GAsyncResult* result, gpointer data) {
     return;
   }
   self->connection_ = connection;
-  self->subscription_ = g_dbus_connection_signal_subscribe(connection, kBusName, "org.freedesktop.DBus.Properties",
-                                                           "PropertiesChanged", kBusPath, kStatus,
-                                                           G_DBUS_SIGNAL_FLAGS_NONE, &StatusWatch::OnChanged, self,
-                                                           nullptr);
+  self->subscription_ = g_dbus_connection_signal_subscribe(
+      connection, kBusName, "org.freedesktop.DBus.Properties", "PropertiesChanged", kBusPath, kStatus,
+      G_DBUS_SIGNAL_FLAGS_NONE, &StatusWatch::OnChanged, self, nullptr);
   g_dbus_connection_call(connection, kBusName, kBusPath, "org.freedesktop.DBus.Properties", "GetAll",
-                         g_variant_new("(s)", kStatus), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                         -1, self->cancellable_, &StatusWatch::OnReply, self);
+                         g_variant_new("(s)", kStatus), G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1,
+                         self->cancellable_, &StatusWatch::OnReply, self);
 }
 
 void StatusWatch::OnReply(GObject* source, GAsyncResult* result, gpointer data) {

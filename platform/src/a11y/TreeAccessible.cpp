@@ -115,8 +115,7 @@ void TreeAccessible::ItemExpandedChanged(HTREEITEM item) {
   for (const auto& [handle, node] : items_) {
     if (!node->HasAtk() || !IsAncestor(item, handle)) continue;
     bool wasShown = true;
-    for (HTREEITEM p = ParentOf(handle); p && p != item; p = ParentOf(p))
-      wasShown = wasShown && Expanded(hwnd_, p);
+    for (HTREEITEM p = ParentOf(handle); p && p != item; p = ParentOf(p)) wasShown = wasShown && Expanded(hwnd_, p);
     if (wasShown) pendingRemoved_.push_back(static_cast<AtkObject*>(g_object_ref(node->Atk())));
   }
 }
@@ -141,8 +140,8 @@ void TreeAccessible::ReconcileRows() {
           beyond = true;
           break;
         }
-        AtkObject* gone = i < static_cast<int>(pendingRemoved_.size()) ? pendingRemoved_[static_cast<std::size_t>(i)]
-                                                                        : nullptr;
+        AtkObject* gone =
+            i < static_cast<int>(pendingRemoved_.size()) ? pendingRemoved_[static_cast<std::size_t>(i)] : nullptr;
         g_signal_emit_by_name(self, "children-changed::remove", at, gone);
       }
     } else {

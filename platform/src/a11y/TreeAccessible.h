@@ -43,7 +43,7 @@ class TreeAccessible final : public WindowAccessible {
   int Rows() const;
   HTREEITEM Caret() const;
   HTREEITEM ParentOf(HTREEITEM item) const;
-  int RowOf(HTREEITEM item) const;   // -1 when an ancestor is collapsed
+  int RowOf(HTREEITEM item) const;  // -1 when an ancestor is collapsed
   HTREEITEM ItemAtRow(int row) const;
   bool IsAncestor(HTREEITEM ancestor, HTREEITEM item) const;
 
@@ -78,7 +78,7 @@ class TreeAccessible final : public WindowAccessible {
   bool rowsDirty_ = false;
   bool reset_ = false;
   int pendingRow_ = INT_MAX;
-  std::vector<AtkObject*> pendingRemoved_;   // one reference each
+  std::vector<AtkObject*> pendingRemoved_;  // one reference each
 };
 
 }  // namespace platform::a11y

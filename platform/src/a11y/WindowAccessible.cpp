@@ -145,12 +145,9 @@ StateBits WindowAccessible::States() {
       bits |= Bit(ATK_STATE_FOCUSABLE) | Bit(ATK_STATE_EDITABLE) | Bit(ATK_STATE_SINGLE_LINE) |
               Bit(ATK_STATE_SELECTABLE_TEXT);
       break;
-    case Kind::Tree:
-      bits |= Bit(ATK_STATE_FOCUSABLE);
-      break;
+    case Kind::Tree: bits |= Bit(ATK_STATE_FOCUSABLE); break;
     case Kind::Panel:
-    case Kind::Tooltip:
-      break;
+    case Kind::Tooltip: break;
   }
   return bits;
 }
@@ -192,9 +189,7 @@ bool WindowAccessible::DoAction(int index) {
   return PostMessageW(hwnd_, BM_CLICK, 0, 0) != FALSE;
 }
 
-std::string WindowAccessible::Text() {
-  return kind_ == Kind::Edit ? WideToUtf8(WindowText(hwnd_)) : std::string();
-}
+std::string WindowAccessible::Text() { return kind_ == Kind::Edit ? WideToUtf8(WindowText(hwnd_)) : std::string(); }
 
 int WindowAccessible::CaretOffset() {
   if (kind_ != Kind::Edit) return 0;

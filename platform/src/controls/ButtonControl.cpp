@@ -39,7 +39,7 @@ LRESULT ButtonControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_SETSTATE: return OnSetState(wParam);
     case BM_SETSTYLE: return OnSetStyle(wParam, lParam);
     case BM_GETCHECK:
-    case BM_SETCHECK: return 0;   // push buttons have no check state
+    case BM_SETCHECK: return 0;  // push buttons have no check state
     default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
 }
@@ -139,9 +139,7 @@ LRESULT ButtonControl::OnUpdateUiState(WPARAM wParam) {
   return 0;
 }
 
-bool ButtonControl::ShowsFocusCue() const {
-  return !(SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
-}
+bool ButtonControl::ShowsFocusCue() const { return !(SendMessageW(hwnd_, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS); }
 
 LRESULT ButtonControl::OnEnable(WPARAM wParam) {
   if (!wParam) {

@@ -44,8 +44,8 @@ class ButtonControl : public ControlWindow {
 
   HFONT font_ = nullptr;
   bool hot_ = false;
-  bool pressed_ = false;      // drawn pushed in
-  bool tracking_ = false;     // left button went down inside and capture is ours
+  bool pressed_ = false;   // drawn pushed in
+  bool tracking_ = false;  // left button went down inside and capture is ours
   bool spaceDown_ = false;
   bool focused_ = false;
 };

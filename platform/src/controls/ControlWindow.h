@@ -82,7 +82,8 @@ LRESULT ControlWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     std::unique_ptr<T> state;
     if constexpr (std::is_constructible_v<T, HWND>) state = std::make_unique<T>(hwnd);
-    else if constexpr (std::is_constructible_v<T, HWND, const CREATESTRUCTW&>) state = std::make_unique<T>(hwnd, *create);
+    else if constexpr (std::is_constructible_v<T, HWND, const CREATESTRUCTW&>)
+      state = std::make_unique<T>(hwnd, *create);
     else state = T::Create(hwnd, create);
     if (!state) return FALSE;
     SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(state.release()));
@@ -119,10 +120,8 @@ std::optional<LRESULT> AnswerPaintMessage(HWND hwnd, UINT msg, WPARAM wParam, Pr
       if (printClient != PrintClient::kDraw) return std::nullopt;
       paint(reinterpret_cast<HDC>(wParam));
       return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    default:
-      return std::nullopt;
+    case WM_ERASEBKGND: return 1;
+    default: return std::nullopt;
   }
 }
 

@@ -227,12 +227,8 @@ LRESULT EditControl::OnKeyDown(WPARAM wParam) {
       if (!shift && SelStart() != SelEnd() && !ctrl) target = SelEnd();
       else target = ctrl ? WordRight(caret_) : std::min(caret_ + 1, text_.size());
       break;
-    case VK_HOME:
-      target = 0;
-      break;
-    case VK_END:
-      target = text_.size();
-      break;
+    case VK_HOME: target = 0; break;
+    case VK_END: target = text_.size(); break;
     case VK_BACK:
       if (SelStart() != SelEnd()) {
         DeleteRange(SelStart(), SelEnd());
@@ -256,8 +252,7 @@ LRESULT EditControl::OnKeyDown(WPARAM wParam) {
     case 'A':
       if (ctrl) Select(0, text_.size());
       return 0;
-    default:
-      return 0;
+    default: return 0;
   }
   Select(shift ? anchor_ : target, target);
   return 0;

@@ -61,7 +61,7 @@ class EditControl : public ControlWindow {
   const TextRuns& Runs();
   void Changed(std::size_t from, std::size_t removed, std::size_t inserted);
   int PrefixWidth(std::size_t count) { return Runs().X(count); }
-  std::size_t CharFromX(int x);   // client coordinates
+  std::size_t CharFromX(int x);  // client coordinates
   RECT TextArea() const;
   void EnsureCaretVisible();
   void RestartBlink();
@@ -77,7 +77,7 @@ class EditControl : public ControlWindow {
   bool mirrorStale_ = false;
   std::size_t anchor_ = 0;
   std::size_t caret_ = 0;
-  int scroll_ = 0;   // pixels of text hidden left of the text area
+  int scroll_ = 0;  // pixels of text hidden left of the text area
   std::size_t limit_;
   HFONT font_ = nullptr;
   bool focused_ = false;

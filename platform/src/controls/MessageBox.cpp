@@ -49,8 +49,10 @@ void DrawStopIcon(HDC dc, const RECT& box) {
   SelectObject(dc, CreateSolidBrush(RGB(255, 255, 255)));
   SelectObject(dc, CreatePen(PS_SOLID, 1, RGB(255, 255, 255)));
   constexpr int d = 7;
-  const POINT down[] = {{cx - d - 1, cy - d + 1}, {cx - d + 1, cy - d - 1}, {cx + d + 1, cy + d - 1}, {cx + d - 1, cy + d + 1}};
-  const POINT up[] = {{cx + d - 1, cy - d - 1}, {cx + d + 1, cy - d + 1}, {cx - d + 1, cy + d + 1}, {cx - d - 1, cy + d - 1}};
+  const POINT down[] = {
+      {cx - d - 1, cy - d + 1}, {cx - d + 1, cy - d - 1}, {cx + d + 1, cy + d - 1}, {cx + d - 1, cy + d + 1}};
+  const POINT up[] = {
+      {cx + d - 1, cy - d - 1}, {cx + d + 1, cy - d + 1}, {cx - d + 1, cy + d + 1}, {cx - d - 1, cy + d - 1}};
   Polygon(dc, down, 4);
   Polygon(dc, up, 4);
   RestoreDC(dc, saved);
@@ -68,7 +70,11 @@ bool AnswersKey(HWND box, const MSG& msg) {
 testing::MessageBoxInfo testing::LastMessageBox() { return Last(); }
 
 MessageBox::MessageBox(HWND hwnd, const Request& request)
-    : ControlWindow(hwnd), text_(request.text), type_(request.type), layout_(request.layout), outcome_(request.outcome) {}
+    : ControlWindow(hwnd),
+      text_(request.text),
+      type_(request.type),
+      layout_(request.layout),
+      outcome_(request.outcome) {}
 
 std::unique_ptr<MessageBox> MessageBox::Create(HWND hwnd, const CREATESTRUCTW* create) {
   const auto* request = create ? static_cast<const Request*>(create->lpCreateParams) : nullptr;
@@ -93,8 +99,8 @@ LRESULT MessageBox::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT MessageBox::OnCreate() {
   const RECT& b = layout_.button;
-  button_ = CreateWindowExW(0, WC_BUTTONW, L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, b.left,
-                            b.top, b.right - b.left, b.bottom - b.top, hwnd_,
+  button_ = CreateWindowExW(0, WC_BUTTONW, L"OK", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, b.left, b.top,
+                            b.right - b.left, b.bottom - b.top, hwnd_,
                             reinterpret_cast<void*>(static_cast<UINT_PTR>(IDOK)), nullptr, nullptr);
   if (!button_) return -1;
   SendMessageW(button_, WM_SETFONT, reinterpret_cast<WPARAM>(MessageFont()), FALSE);
@@ -196,8 +202,8 @@ int MessageBox::Run(HWND owner, const std::wstring& text, const std::wstring& ca
   Outcome outcome;
   Request request{text, type, ComputeLayout(text, caption, type), &outcome};
   SIZE client = request.layout.client;
-  HWND box = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                             0, 0, client.cx, client.cy, owner, nullptr, nullptr, &request);
+  HWND box = CreateWindowExW(WS_EX_DLGMODALFRAME, kClassName, caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0,
+                             client.cx, client.cy, owner, nullptr, nullptr, &request);
   if (!box) return 0;
 
   RECT outer;

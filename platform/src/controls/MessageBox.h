@@ -25,7 +25,7 @@ class MessageBox : public ControlWindow {
 
   struct Layout {
     SIZE client;
-    RECT icon;     // empty without an icon
+    RECT icon;  // empty without an icon
     RECT text;
     RECT button;
     int stripTop = 0;

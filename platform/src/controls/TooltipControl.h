@@ -21,7 +21,7 @@ class TooltipControl : public ControlWindow {
   LRESULT OnSetFont(WPARAM wParam);
   LRESULT OnSetText(LPARAM lParam);
   LRESULT OnActivate(WPARAM wParam);
-  LRESULT OnTrackPosition(LPARAM lParam);   // screen coordinates
+  LRESULT OnTrackPosition(LPARAM lParam);  // screen coordinates
   LRESULT OnTrackActivate(WPARAM wParam);
   LRESULT OnPop();
   LRESULT OnThemeChanged();

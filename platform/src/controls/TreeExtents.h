@@ -30,7 +30,7 @@ class TreeExtents {
     HTREEITEM item;
     int extent;
   };
-  std::vector<Entry> widest_;   // widest first, each item once
+  std::vector<Entry> widest_;  // widest first, each item once
 };
 
 }  // namespace platform

@@ -276,7 +276,7 @@ TreeRow TreeLayout::MakeRowAfter(const TreeRow& previous, HTREEITEM item, int in
   } else {
     std::size_t depth = row.ancestorLines.size();
     for (HTREEITEM p = model_->GetParent(previous.item); p != parent; p = model_->GetParent(p)) {
-      if (!p || depth == 0) return MakeRow(item, index);   // not the row below after all
+      if (!p || depth == 0) return MakeRow(item, index);  // not the row below after all
       --depth;
     }
     row.ancestorLines.resize(depth);
@@ -296,7 +296,7 @@ bool TreeLayout::LinesAbove(std::vector<bool>& lines, HTREEITEM below, HTREEITEM
   // below's, then that sibling and its descendants down to the item's parent.
   std::vector<bool> deeper;
   for (HTREEITEM p = model_->GetParent(item); p != belowParent; p = model_->GetParent(p)) {
-    if (!p) return false;   // not the row above after all
+    if (!p) return false;  // not the row above after all
     deeper.push_back(model_->GetNextSibling(p) != nullptr);
   }
   lines.insert(lines.end(), deeper.rbegin(), deeper.rend());

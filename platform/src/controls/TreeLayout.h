@@ -17,13 +17,13 @@ namespace platform {
 
 struct TreeRow {
   HTREEITEM item = nullptr;
-  int index = 0;    // row number counted from the tree's first row
-  int depth = 0;    // 0 for a top-level item
+  int index = 0;  // row number counted from the tree's first row
+  int depth = 0;  // 0 for a top-level item
   bool hasChildren = false;
   bool expanded = false;
-  bool hasPrevious = false;   // a line comes down into this row from a sibling or the parent
-  bool hasNext = false;       // a later sibling follows: the line goes on below
-  std::vector<bool> ancestorLines;   // [k]: the ancestor at depth k has a later sibling
+  bool hasPrevious = false;         // a line comes down into this row from a sibling or the parent
+  bool hasNext = false;             // a later sibling follows: the line goes on below
+  std::vector<bool> ancestorLines;  // [k]: the ancestor at depth k has a later sibling
   std::string text;
   int textWidth = 0;
 };
@@ -61,14 +61,14 @@ class TreeLayout {
   bool IsVisible(HTREEITEM item) const;
   bool IsSelfOrDescendant(HTREEITEM item, HTREEITEM ancestor) const;
   int TotalRows() const;
-  int RowOf(HTREEITEM item) const;     // -1 when not visible
-  HTREEITEM ItemAt(int row) const;     // null when out of range
+  int RowOf(HTREEITEM item) const;  // -1 when not visible
+  HTREEITEM ItemAt(int row) const;  // null when out of range
 
   // Vertical view.
   int TopRow() const { return topRow_; }
   HTREEITEM TopItem();
-  int FullRows() const;                // rows that fit whole; at least 1 for paging
-  int FullRowsExact() const;           // the same, 0 when not even one fits
+  int FullRows() const;       // rows that fit whole; at least 1 for paging
+  int FullRowsExact() const;  // the same, 0 when not even one fits
   int MaxTopRow() const;
   void ScrollToRow(int row);
   // False, changing nothing, when an ancestor of the item is collapsed.
@@ -86,7 +86,10 @@ class TreeLayout {
   // The widest row shown or laid out before and still visible.
   int ContentWidth() const { return extents_.Widest(); }
   int MaxHScroll() const;
-  void ResetWidest() { extents_.Clear(); dirty_ = true; }
+  void ResetWidest() {
+    extents_.Clear();
+    dirty_ = true;
+  }
 
   void Invalidate() {
     dirty_ = true;

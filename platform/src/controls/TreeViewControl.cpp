@@ -81,7 +81,7 @@ LRESULT TreeViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DESTROY: return OnDestroy();
     case WM_SIZE: return OnSize(lParam);
     case WM_SETREDRAW: return OnSetRedraw(wParam);
-    case WM_ERASEBKGND: return 1;   // the paint covers the whole client area
+    case WM_ERASEBKGND: return 1;  // the paint covers the whole client area
     case WM_PAINT: return OnPaint();
     case WM_PRINTCLIENT: return OnPrintClient(wParam);
     case WM_SETFONT: return OnSetFont(wParam, lParam);
@@ -287,21 +287,16 @@ LRESULT TreeViewControl::OnModelChanged(WPARAM wParam, LPARAM lParam) {
                                       EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_STATECHANGE};
   if (change < std::size(kEvents)) AnnounceItem(kEvents[change], change == TVMC_RESET ? nullptr : item);
   switch (change) {
-    case TVMC_DELETING:
-      ForgetItem(item);
-      break;
+    case TVMC_DELETING: ForgetItem(item); break;
     case TVMC_EXPANDED:
       if (item && model_ && !model_->IsExpanded(item)) CollapsedAround(item, true);
       if (!Alive()) return 0;
       break;
-    case TVMC_RESET:
-      layout_.ResetWidest();
-      break;
+    case TVMC_RESET: layout_.ResetWidest(); break;
     case TVMC_TEXT:
       if (item) layout_.TextChanged(item);
       break;
-    default:
-      break;
+    default: break;
   }
   layout_.Invalidate();
   if (redraw_) InvalidateRect(hwnd_, nullptr, FALSE);
@@ -681,18 +676,10 @@ LRESULT TreeViewControl::OnKeyDown(WPARAM wParam) {
   const auto selRow = [&] { return sel ? layout_.RowOf(sel) : -1; };
   const int page = layout_.FullRows();
   switch (vk) {
-    case VK_UP:
-      target = sel ? layout_.PrevVisible(sel) : layout_.TopItem();
-      break;
-    case VK_DOWN:
-      target = sel ? layout_.NextVisible(sel) : layout_.TopItem();
-      break;
-    case VK_HOME:
-      target = layout_.FirstItem();
-      break;
-    case VK_END:
-      target = layout_.LastVisible();
-      break;
+    case VK_UP: target = sel ? layout_.PrevVisible(sel) : layout_.TopItem(); break;
+    case VK_DOWN: target = sel ? layout_.NextVisible(sel) : layout_.TopItem(); break;
+    case VK_HOME: target = layout_.FirstItem(); break;
+    case VK_END: target = layout_.LastVisible(); break;
     case VK_PRIOR: {
       int row = layout_.TopRow();
       const int at = selRow();
@@ -726,14 +713,11 @@ LRESULT TreeViewControl::OnKeyDown(WPARAM wParam) {
     case VK_MULTIPLY:
       if (sel) ExpandSubtree(sel);
       break;
-    case VK_RETURN:
-      NotifySimple(NM_RETURN);
-      break;
+    case VK_RETURN: NotifySimple(NM_RETURN); break;
     case VK_F2:
       if (sel && (Style() & TVS_EDITLABELS)) EditLabel(sel);
       break;
-    default:
-      break;
+    default: break;
   }
   if (target && Alive()) Select(target, TVC_BYKEYBOARD, true);
   return 0;
@@ -943,8 +927,7 @@ LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LP
   if (reinterpret_cast<HWND>(SendMessageW(tree, TVM_GETEDITCONTROL, 0, 0)) != edit)
     return CallWindowProcW(proc, edit, msg, wParam, lParam);
   switch (msg) {
-    case WM_GETDLGCODE:
-      return CallWindowProcW(proc, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_GETDLGCODE: return CallWindowProcW(proc, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
       if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
         SendMessageW(tree, TVM_ENDEDITLABELNOW, wParam == VK_ESCAPE ? TRUE : FALSE, 0);
@@ -961,8 +944,7 @@ LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LP
       SendMessageW(tree, TVM_ENDEDITLABELNOW, FALSE, 0);
       return result;
     }
-    default:
-      break;
+    default: break;
   }
   return CallWindowProcW(proc, edit, msg, wParam, lParam);
 }

@@ -40,12 +40,12 @@ class TreeViewControl : public ControlWindow {
   LRESULT OnPaint();
   LRESULT OnPrintClient(WPARAM wParam);
   LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
-  LRESULT OnFocus(bool focused);   // WM_SETFOCUS, WM_KILLFOCUS
-  LRESULT OnLookChanged();          // WM_ENABLE, WM_THEMECHANGED, WM_SYSCOLORCHANGE
+  LRESULT OnFocus(bool focused);  // WM_SETFOCUS, WM_KILLFOCUS
+  LRESULT OnLookChanged();        // WM_ENABLE, WM_THEMECHANGED, WM_SYSCOLORCHANGE
   LRESULT OnStyleChanged();
-  LRESULT OnScroll(int bar, WPARAM wParam);   // WM_VSCROLL, WM_HSCROLL
+  LRESULT OnScroll(int bar, WPARAM wParam);  // WM_VSCROLL, WM_HSCROLL
   LRESULT OnMouseWheel(WPARAM wParam);
-  LRESULT OnMouseHWheel(int delta);   // WHEEL_DELTA units, positive to the right
+  LRESULT OnMouseHWheel(int delta);  // WHEEL_DELTA units, positive to the right
   LRESULT OnKeyDown(WPARAM wParam);
   LRESULT OnChar(WPARAM wParam);
   LRESULT OnLButtonDown(LPARAM lParam);

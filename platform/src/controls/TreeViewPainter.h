@@ -19,7 +19,7 @@ struct TreePaintStyle {
   bool enabled = true;
   HTREEITEM selected = nullptr;
   HTREEITEM hot = nullptr;
-  bool hotButton = false;   // the mouse is over the hot item's glyph
+  bool hotButton = false;  // the mouse is over the hot item's glyph
   HGDIOBJ font = nullptr;
   COLORREF background = 0;
 };

@@ -37,12 +37,12 @@ class BackBuffer {
   POINT Origin() const { return {backed_.left, backed_.top}; }
   const RECT& Backed() const { return backed_; }
   std::size_t Bytes() const;
-  PixelBuffer Pixels();   // device pixels
+  PixelBuffer Pixels();  // device pixels
 
   // Surface coordinates.
   void AddDirty(const RECT& rect);
   bool HasDirty() const { return dirty_.right > dirty_.left && dirty_.bottom > dirty_.top; }
-  RECT TakeDirty();   // in device pixels of the surface, within Pixels()
+  RECT TakeDirty();  // in device pixels of the surface, within Pixels()
 
  private:
   DeviceScale scale_;

@@ -90,7 +90,8 @@ void LayOut(PangoLayout* layout, const Font& font, const PangoFontDescription* d
       if (byte < 0 || static_cast<std::size_t>(byte) >= text.size()) continue;
       PangoAttribute* a = pango_attr_underline_new(PANGO_UNDERLINE_SINGLE);
       a->start_index = static_cast<guint>(byte);
-      a->end_index = static_cast<guint>(byte + Utf8Length(static_cast<unsigned char>(text[static_cast<std::size_t>(byte)])));
+      a->end_index =
+          static_cast<guint>(byte + Utf8Length(static_cast<unsigned char>(text[static_cast<std::size_t>(byte)])));
       pango_attr_list_insert(attrs, a);
     }
   }
@@ -124,7 +125,7 @@ struct DeviceContext::State {
   int bkMode = OPAQUE;
   POINT position;
   POINT viewport;
-  cairo_region_t* clip = nullptr;   // surface coordinates
+  cairo_region_t* clip = nullptr;  // surface coordinates
 
   State() = default;
   State(const State& other)
@@ -297,7 +298,8 @@ int DeviceContext::IntersectClip(const RECT& rect) { return ChangeClip(rect, cai
 
 int DeviceContext::ExcludeClip(const RECT& rect) { return ChangeClip(rect, cairo_region_subtract_rectangle); }
 
-int DeviceContext::ChangeClip(const RECT& rect, cairo_status_t (*combine)(cairo_region_t*, const cairo_rectangle_int_t*)) {
+int DeviceContext::ChangeClip(const RECT& rect,
+                              cairo_status_t (*combine)(cairo_region_t*, const cairo_rectangle_int_t*)) {
   const POINT a = ToSurface({rect.left, rect.top});
   const POINT b = ToSurface({rect.right, rect.bottom});
   const cairo_rectangle_int_t r = CairoRect(a.x, a.y, b.x, b.y);
@@ -555,8 +557,7 @@ void DeviceContext::PolygonShape(const POINT* points, int count) {
   }
   PenInfo pen;
   if (!DecodePen(state_->pen, &pen) || pen.style == PS_NULL) return;
-  for (int i = 0; i < count; ++i)
-    PlotLine(points[i], points[(i + 1) % count], pen.color, pen.style != PS_SOLID, true);
+  for (int i = 0; i < count; ++i) PlotLine(points[i], points[(i + 1) % count], pen.color, pen.style != PS_SOLID, true);
 }
 
 void DeviceContext::DrawIcon(int x, int y, cairo_surface_t* icon, int width, int height) {
@@ -632,7 +633,8 @@ void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view te
       const std::string_view slice(all + line->start_index, static_cast<std::size_t>(line->length));
       marks.clear();
       for (int byte : mnemonicBytes)
-        if (byte >= line->start_index && byte < line->start_index + line->length) marks.push_back(byte - line->start_index);
+        if (byte >= line->start_index && byte < line->start_index + line->length)
+          marks.push_back(byte - line->start_index);
       LayOut(device, font, description, slice, SettingsFor(DT_SINGLELINE, -1), marks);
       PangoRectangle want, have;
       pango_layout_iter_get_line_extents(it, nullptr, &want);
@@ -642,8 +644,8 @@ void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view te
       if (graphemes > 1 && have.width != target) {
         PangoAttrList* attrs = pango_layout_get_attributes(device);
         attrs = attrs ? pango_attr_list_copy(attrs) : pango_attr_list_new();
-        pango_attr_list_insert(attrs, pango_attr_letter_spacing_new(
-                                          static_cast<int>((target - have.width) / (graphemes - 1))));
+        pango_attr_list_insert(
+            attrs, pango_attr_letter_spacing_new(static_cast<int>((target - have.width) / (graphemes - 1))));
         pango_layout_set_attributes(device, attrs);
         pango_attr_list_unref(attrs);
       }
@@ -658,7 +660,9 @@ void DeviceContext::DrawLayout(int x, int y, COLORREF color, std::string_view te
   ApplyTransform();
 }
 
-SIZE DeviceContext::MeasureUtf8(std::string_view text) { return FontCache::Instance().MeasureLine(*state_->font, text); }
+SIZE DeviceContext::MeasureUtf8(std::string_view text) {
+  return FontCache::Instance().MeasureLine(*state_->font, text);
+}
 
 void DeviceContext::TextOutUtf8(int x, int y, std::string_view text) { ExtTextOutUtf8(x, y, 0, nullptr, text); }
 
@@ -687,7 +691,9 @@ int DeviceContext::DrawTextUtf8(std::string_view text, RECT* rect, UINT format) 
   std::string shown = (format & DT_NOPREFIX) ? std::string(text) : StripPrefixes(text, &mnemonics);
   if (format & DT_HIDEPREFIX) mnemonics.clear();
   const bool singleLine = (format & DT_SINGLELINE) != 0;
-  if (singleLine) std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+  if (singleLine)
+    std::replace_if(
+        shown.begin(), shown.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
   else shown.erase(std::remove(shown.begin(), shown.end(), '\r'), shown.end());
 
   const int rectWidth = rect->right - rect->left, rectHeight = rect->bottom - rect->top;

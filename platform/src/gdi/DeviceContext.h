@@ -32,7 +32,7 @@ class DeviceContext {
   DeviceContext& operator=(const DeviceContext&) = delete;
 
   HDC Handle() { return reinterpret_cast<HDC>(this); }
-  static DeviceContext* FromHandle(HDC dc);   // null for an unknown handle
+  static DeviceContext* FromHandle(HDC dc);  // null for an unknown handle
 
   // UTF-8 text in the selected font and text colour; `format` as DrawTextW's.
   int DrawTextUtf8(std::string_view text, RECT* rect, UINT format);
@@ -45,7 +45,7 @@ class DeviceContext {
   void Frame(const RECT& rect, COLORREF color);
   // A 1-pixel line from `from` to `to` (end excluded) in the current pen.
   void Line(POINT from, POINT to);
-  void DottedLine(POINT from, POINT to, COLORREF color);   // every other pixel, starting on
+  void DottedLine(POINT from, POINT to, COLORREF color);  // every other pixel, starting on
   void Edge(RECT* rect, UINT edge, UINT flags);
   void FocusRect(const RECT& rect);
   void SetPixelColor(int x, int y, COLORREF color);
@@ -54,15 +54,15 @@ class DeviceContext {
   COLORREF textColor = RGB(0, 0, 0);
   COLORREF bkColor = RGB(255, 255, 255);
   int bkMode = OPAQUE;
-  POINT position;   // MoveToEx / LineTo
+  POINT position;  // MoveToEx / LineTo
 
   int Save();
   bool Restore(int level);
   void SetOrigin(POINT origin);
   POINT Origin() const;
-  int IntersectClip(const RECT& rect);   // window coordinates
+  int IntersectClip(const RECT& rect);  // window coordinates
   int ExcludeClip(const RECT& rect);
-  RECT ClipBox() const;                  // window coordinates
+  RECT ClipBox() const;  // window coordinates
 
   cairo_t* Cairo() { return cr_; }
   const DeviceScale& Scale() const { return scale_; }
@@ -84,10 +84,10 @@ class DeviceContext {
   std::vector<State> saved_;
   std::unique_ptr<State> state_;
   cairo_surface_t* surface_ = nullptr;
-  cairo_surface_t* ownedSurface_ = nullptr;   // Measuring() only
-  POINT base_;                                // window (0,0) on the surface
+  cairo_surface_t* ownedSurface_ = nullptr;  // Measuring() only
+  POINT base_;                               // window (0,0) on the surface
   DeviceScale scale_;
-  PangoLayout* laidOut_ = nullptr;            // what PrepareLayout laid out, until the next call
+  PangoLayout* laidOut_ = nullptr;  // what PrepareLayout laid out, until the next call
 
   void ApplyTransform();
   void ApplyClip();
@@ -99,8 +99,8 @@ class DeviceContext {
   void BeginPath();
   void AddRect(const RECT& rect);
   void FillPath(COLORREF color);
-  void ClipTo(const RECT& rect);   // inside cairo_save/restore
-  void UseDeviceSpace();           // user space in device pixels, until ApplyTransform
+  void ClipTo(const RECT& rect);  // inside cairo_save/restore
+  void UseDeviceSpace();          // user space in device pixels, until ApplyTransform
   std::uint32_t* PixelAddress(int deviceX, int deviceY) const;
   bool SurfacePointVisible(int surfaceX, int surfaceY) const;
   void FillRaw(const RECT& rect, COLORREF color);

@@ -110,8 +110,8 @@ DeviceScale DeviceScale::FromDesktop(const char* setting, const std::optional<st
     if (const std::optional<double> factor = PositiveNumber(setting)) {
       const DeviceScale scale(*factor);
       if (scale.Factor() != *factor && warning)
-        *warning = "SX_SCALE=" + std::string(setting) + " is outside 1 to 4; using " +
-                   (scale.Factor() == kMin ? "1" : "4");
+        *warning =
+            "SX_SCALE=" + std::string(setting) + " is outside 1 to 4; using " + (scale.Factor() == kMin ? "1" : "4");
       return scale;
     }
     if (warning)

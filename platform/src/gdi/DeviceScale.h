@@ -52,8 +52,7 @@ class DeviceScale {
   // The desktop's scale as read at start-up: `setting` (SX_SCALE) when it is given and
   // readable, else the Xft.dpi resource `xftDpi`, else 1.  `warning` receives a line for a
   // setting that could not be read.
-  static DeviceScale FromDesktop(const char* setting, const std::optional<std::string>& xftDpi,
-                                 std::string* warning);
+  static DeviceScale FromDesktop(const char* setting, const std::optional<std::string>& xftDpi, std::string* warning);
 
  private:
   double factor_ = 1.0;

@@ -14,8 +14,7 @@ namespace platform {
 class Font {
  public:
   // Takes ownership of `description`.
-  Font(const LOGFONTW& logFont, PangoFontDescription* description, const TEXTMETRICW& metrics,
-       std::uint64_t id);
+  Font(const LOGFONTW& logFont, PangoFontDescription* description, const TEXTMETRICW& metrics, std::uint64_t id);
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;
@@ -40,7 +39,7 @@ class Font {
   double scaledFactor_ = 1.0;
   TEXTMETRICW metrics_;
   std::uint64_t id_;
-  int handleRefs_ = 0;   // CreateFont* calls not yet matched by DeleteObject
+  int handleRefs_ = 0;  // CreateFont* calls not yet matched by DeleteObject
 };
 
 }  // namespace platform

@@ -25,7 +25,7 @@ constexpr int kMaxCharHeight = 2048;
 // would make the cache's size follow the text's.
 constexpr std::size_t kMeasureCacheBytes = 1 << 20;
 constexpr std::size_t kMeasureCacheLongest = 256;
-constexpr std::size_t kMeasureEntryOverhead = 64;   // node, hash slot, SIZE
+constexpr std::size_t kMeasureEntryOverhead = 64;  // node, hash slot, SIZE
 
 std::wstring RequestKey(const LOGFONTW& f) {
   std::wstring key;
@@ -131,12 +131,10 @@ std::string FontCache::ResolveFace(std::string_view requested) {
   // Tahoma's metrics; DejaVu Sans is the nearest in look and x-height, and the layouts
   // that assume Tahoma measure their text rather than hard-code widths.
   static const std::pair<const char*, const char*> kStandIns[] = {
-      {"arial", "Liberation Sans"},       {"helvetica", "Liberation Sans"},
-      {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
-      {"courier new", "Liberation Mono"}, {"courier", "Liberation Mono"},
-      {"tahoma", "DejaVu Sans"},          {"ms sans serif", "DejaVu Sans"},
-      {"ms shell dlg", "DejaVu Sans"},    {"ms shell dlg 2", "DejaVu Sans"},
-      {"segoe ui", "DejaVu Sans"},        {"verdana", "DejaVu Sans"},
+      {"arial", "Liberation Sans"},      {"helvetica", "Liberation Sans"},   {"times new roman", "Liberation Serif"},
+      {"times", "Liberation Serif"},     {"courier new", "Liberation Mono"}, {"courier", "Liberation Mono"},
+      {"tahoma", "DejaVu Sans"},         {"ms sans serif", "DejaVu Sans"},   {"ms shell dlg", "DejaVu Sans"},
+      {"ms shell dlg 2", "DejaVu Sans"}, {"segoe ui", "DejaVu Sans"},        {"verdana", "DejaVu Sans"},
   };
   constexpr const char* kFallback = "DejaVu Sans";
 
@@ -291,9 +289,9 @@ SIZE FontCache::MeasureLine(const Font& font, std::string_view text) {
 
 }  // namespace platform
 
-#if defined(__SANITIZE_ADDRESS__)   // gcc
+#if defined(__SANITIZE_ADDRESS__)  // gcc
 #define SX_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)       // clang
+#elif defined(__has_feature)  // clang
 #if __has_feature(address_sanitizer)
 #define SX_ADDRESS_SANITIZER 1
 #endif

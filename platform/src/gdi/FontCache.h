@@ -28,7 +28,7 @@ class FontCache {
 
  public:
   static FontCache& Instance();
-  explicit FontCache(Key);   // only Instance() can make one
+  explicit FontCache(Key);  // only Instance() can make one
   ~FontCache();
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
@@ -81,11 +81,11 @@ class FontCache {
   PangoLayout* deviceLayout_ = nullptr;
   std::unique_ptr<LayoutCache> layouts_;
   std::uint64_t nextId_ = 1;
-  std::map<std::wstring, std::shared_ptr<Font>> byRequest_;        // fonts with handles
-  std::unordered_map<const void*, std::weak_ptr<Font>> alive_;     // every font object
+  std::map<std::wstring, std::shared_ptr<Font>> byRequest_;     // fonts with handles
+  std::unordered_map<const void*, std::weak_ptr<Font>> alive_;  // every font object
   std::unordered_map<std::string, std::string> faces_;
   std::unordered_map<std::string, SIZE> measured_;
-  std::unordered_map<std::string, TEXTMETRICW> metrics_;   // by pango's description string
+  std::unordered_map<std::string, TEXTMETRICW> metrics_;  // by pango's description string
   std::size_t measuredBytes_ = 0;
   std::uint64_t laidOut_ = 0;
   std::shared_ptr<Font> stockGui_;

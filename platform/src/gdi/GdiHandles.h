@@ -28,9 +28,7 @@ inline std::uint64_t GdiBits(const void* handle) {
   return static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(handle));
 }
 
-inline HGDIOBJ GdiFromBits(std::uint64_t bits) {
-  return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(bits));
-}
+inline HGDIOBJ GdiFromBits(std::uint64_t bits) { return reinterpret_cast<HGDIOBJ>(static_cast<std::uintptr_t>(bits)); }
 
 inline HBRUSH MakeBrushHandle(COLORREF color) { return GdiFromBits(kBrushTag | (color & 0xFFFFFFu)); }
 

@@ -10,7 +10,7 @@
 namespace platform {
 
 struct IconData {
-  std::vector<cairo_surface_t*> images;   // ARGB32, owned by the icon, narrowest first
+  std::vector<cairo_surface_t*> images;  // ARGB32, owned by the icon, narrowest first
 
   cairo_surface_t* Base() const { return images.empty() ? nullptr : images.front(); }
   // The narrowest image at least `width` pixels wide, or the widest there is.

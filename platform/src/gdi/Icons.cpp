@@ -100,7 +100,9 @@ IconPixels::IconPixels(HICON icon, double scale) {
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
       std::uint32_t p = 0;
-      std::memcpy(&p, data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x) * 4, 4);
+      std::memcpy(
+          &p, data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x) * 4,
+          4);
       const std::uint32_t a = p >> 24;
       auto channel = [&](int shift) {
         const std::uint32_t c = (p >> shift) & 0xFF;

@@ -18,7 +18,7 @@ namespace platform {
 
 struct LayoutSettings {
   bool singleParagraph = true;
-  int width = -1;                 // pixels; -1 for no limit
+  int width = -1;  // pixels; -1 for no limit
   PangoEllipsizeMode ellipsize = PANGO_ELLIPSIZE_NONE;
   PangoAlignment alignment = PANGO_ALIGN_LEFT;
 
@@ -48,7 +48,7 @@ class LayoutCache {
 
   PangoContext* context_;
   std::size_t capacity_;
-  std::list<Entry> entries_;   // most recently used first
+  std::list<Entry> entries_;  // most recently used first
   std::unordered_map<std::string_view, std::list<Entry>::iterator> byKey_;
 };
 

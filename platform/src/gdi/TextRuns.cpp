@@ -17,12 +17,10 @@ namespace platform {
 
 namespace {
 
-constexpr std::size_t kRunAfterSpace = 32;   // a run may end after a space from here on
+constexpr std::size_t kRunAfterSpace = 32;  // a run may end after a space from here on
 constexpr std::size_t kLongestRun = 64;
 
-int Pixels(std::int64_t units) {
-  return static_cast<int>(std::llround(static_cast<double>(units) / PANGO_SCALE));
-}
+int Pixels(std::int64_t units) { return static_cast<int>(std::llround(static_cast<double>(units) / PANGO_SCALE)); }
 
 }  // namespace
 
@@ -139,7 +137,7 @@ std::size_t TextRuns::Nearest(int x) const {
   const std::int64_t left = lefts_[r];
   const Run& run = runs_[r];
   const auto it = std::upper_bound(run.stops.begin(), run.stops.end(), static_cast<int>(target - left));
-  const std::size_t after = static_cast<std::size_t>(it - run.stops.begin());   // first stop past x
+  const std::size_t after = static_cast<std::size_t>(it - run.stops.begin());  // first stop past x
   if (after == 0) return start;
   const std::int64_t afterX = after < run.length ? run.stops[after] : run.width;
   const std::int64_t beforeX = run.stops[after - 1];

@@ -36,9 +36,9 @@ class TextRuns {
 
  private:
   struct Run {
-    std::size_t length = 0;    // code points
-    std::int64_t width = 0;    // pango units
-    std::vector<int> stops;    // pango units from the run's start, one per code point
+    std::size_t length = 0;  // code points
+    std::int64_t width = 0;  // pango units
+    std::vector<int> stops;  // pango units from the run's start, one per code point
   };
   // The run holding code point `index` and where it begins.
   std::size_t RunAt(std::size_t index, std::size_t* start, std::int64_t* x) const;

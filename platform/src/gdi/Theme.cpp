@@ -24,8 +24,8 @@ std::optional<bool>& ManifestOverride() {
 // The value of attribute `name` inside one tag's text, or nullopt.
 std::optional<std::string_view> Attribute(std::string_view tag, std::string_view name) {
   for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-    bool startsWord = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' ||
-                                 tag[at - 1] == '\r');
+    bool startsWord =
+        at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' || tag[at - 1] == '\r');
     std::size_t eq = at + name.size();
     while (eq < tag.size() && (tag[eq] == ' ' || tag[eq] == '\t')) ++eq;
     if (!startsWord || eq >= tag.size() || tag[eq] != '=') continue;
@@ -80,8 +80,7 @@ bool ManifestRequestsVersion6(std::string_view xml) {
     std::size_t end = xml.find(kClose, at);
     std::string_view block = xml.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
     constexpr std::string_view kIdentity = "<assemblyIdentity";
-    for (std::size_t id = block.find(kIdentity); id != std::string_view::npos;
-         id = block.find(kIdentity, id + 1)) {
+    for (std::size_t id = block.find(kIdentity); id != std::string_view::npos; id = block.find(kIdentity, id + 1)) {
       std::size_t tagEnd = block.find('>', id);
       std::string_view tag = block.substr(id, tagEnd == std::string_view::npos ? std::string_view::npos : tagEnd - id);
       if (Attribute(tag, "name") == "Microsoft.Windows.Common-Controls" && Attribute(tag, "version") == "6.0.0.0")

@@ -55,9 +55,9 @@ HFONT CreateFontIndirectW(const LOGFONTW* font) {
   return FontCache::Instance().Create(*font);
 }
 
-HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName) {
+HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCWSTR faceName) {
   LOGFONTW lf;
   lf.lfHeight = height;
   lf.lfWidth = width;
@@ -266,8 +266,7 @@ BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count) {
   return TRUE;
 }
 
-BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
-                 const int* /*dx*/) {
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const int* /*dx*/) {
   DeviceContext* d = DeviceContext::FromHandle(dc);
   if (!d || (!text && count > 0)) return FALSE;
   d->ExtTextOutUtf8(x, y, options, rect, Utf8(text, static_cast<int>(count)));

@@ -24,23 +24,17 @@ LPARAM PointParam(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static
 // Offsets of the right and middle button messages from the left button's.
 UINT ButtonOffset(MouseButton b) {
   switch (b) {
-    case MouseButton::Right:
-      return 3;
-    case MouseButton::Middle:
-      return 6;
-    default:
-      return 0;
+    case MouseButton::Right: return 3;
+    case MouseButton::Middle: return 6;
+    default: return 0;
   }
 }
 
 UINT ButtonVk(MouseButton b) {
   switch (b) {
-    case MouseButton::Right:
-      return VK_RBUTTON;
-    case MouseButton::Middle:
-      return VK_MBUTTON;
-    default:
-      return VK_LBUTTON;
+    case MouseButton::Right: return VK_RBUTTON;
+    case MouseButton::Middle: return VK_MBUTTON;
+    default: return VK_LBUTTON;
   }
 }
 
@@ -224,20 +218,14 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
 
   UINT msg = 0;
   switch (event.action) {
-    case MouseAction::Move:
-      msg = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE;
-      break;
-    case MouseAction::Down:
-      msg = (client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN) + ButtonOffset(event.button);
-      break;
-    case MouseAction::Up:
-      msg = (client ? WM_LBUTTONUP : WM_NCLBUTTONUP) + ButtonOffset(event.button);
-      break;
-    default:
-      return;
+    case MouseAction::Move: msg = client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE; break;
+    case MouseAction::Down: msg = (client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN) + ButtonOffset(event.button); break;
+    case MouseAction::Up: msg = (client ? WM_LBUTTONUP : WM_NCLBUTTONUP) + ButtonOffset(event.button); break;
+    default: return;
   }
 
-  wm.Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target), MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(msg)));
+  wm.Send(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+          MAKELPARAM(static_cast<WORD>(hit), static_cast<WORD>(msg)));
   if (!wm.FindLive(target)) return;
 
   if (event.action == MouseAction::Down) {
@@ -333,7 +321,8 @@ void InputRouter::HandleKey(HWND top, const KeyEvent& event) {
   UINT msg = event.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
   Post(target, msg, vk, lp, event.time);
   if (event.down && !event.text.empty()) {
-    for (wchar_t ch : Utf8ToWide(event.text)) Post(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), lp, event.time);
+    for (wchar_t ch : Utf8ToWide(event.text))
+      Post(target, alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), lp, event.time);
   }
 }
 

@@ -9,7 +9,7 @@ namespace platform {
 
 class MessageLoop {
  public:
-  bool Get(MSG* msg, HWND filter, UINT min, UINT max);   // false for WM_QUIT
+  bool Get(MSG* msg, HWND filter, UINT min, UINT max);  // false for WM_QUIT
   bool Peek(MSG* msg, HWND filter, UINT min, UINT max, UINT removeFlags);
   void Wait();
   DWORD LastMessageTime() const { return lastTime_; }

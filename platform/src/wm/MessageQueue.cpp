@@ -97,15 +97,14 @@ void MessageQueue::KillInternalTimer(UINT_PTR id) {
 }
 
 void MessageQueue::KillTimersOf(HWND hwnd) {
-  timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
-                               [hwnd](const Timer& t) { return !t.internal && t.hwnd == hwnd; }),
-                timers_.end());
+  timers_.erase(
+      std::remove_if(timers_.begin(), timers_.end(), [hwnd](const Timer& t) { return !t.internal && t.hwnd == hwnd; }),
+      timers_.end());
 }
 
 bool MessageQueue::TimerMessagePending(const Timer& t) const {
-  return std::any_of(posted_.begin(), posted_.end(), [&](const MSG& m) {
-    return m.message == WM_TIMER && m.hwnd == t.hwnd && m.wParam == t.id;
-  });
+  return std::any_of(posted_.begin(), posted_.end(),
+                     [&](const MSG& m) { return m.message == WM_TIMER && m.hwnd == t.hwnd && m.wParam == t.id; });
 }
 
 bool MessageQueue::FireDue(DWORD now) {

@@ -69,8 +69,10 @@ LRESULT CalcSize(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   const NonClientLayout old = w->nc;
   w->nc = nc;
   *r = c;
-  if (old.vscroll != nc.vscroll) Wm().NotifyEvent(nc.vscroll ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_VSCROLL);
-  if (old.hscroll != nc.hscroll) Wm().NotifyEvent(nc.hscroll ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_HSCROLL);
+  if (old.vscroll != nc.vscroll)
+    Wm().NotifyEvent(nc.vscroll ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_VSCROLL);
+  if (old.hscroll != nc.hscroll)
+    Wm().NotifyEvent(nc.hscroll ? EVENT_OBJECT_SHOW : EVENT_OBJECT_HIDE, hwnd, OBJID_HSCROLL);
   return 0;
 }
 

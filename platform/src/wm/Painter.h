@@ -41,7 +41,7 @@ class Painter {
   struct OpenDC {
     std::unique_ptr<DeviceContext> dc;
     HWND top = nullptr;
-    RECT bounds;   // surface coordinates
+    RECT bounds;  // surface coordinates
   };
   HDC Open(HWND hwnd, bool wholeWindow, const RECT* limit);
   void PaintOne(HWND hwnd);

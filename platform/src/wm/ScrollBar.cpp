@@ -35,18 +35,10 @@ void GlyphRow(DeviceContext& dc, const RECT& box, Direction dir, int cx, int cy,
   const int apex = -rows / 2;
   RECT p{};
   switch (dir) {
-    case Direction::Up:
-      p = RECT{cx + from, cy + apex + r, cx + to, cy + apex + r + 1};
-      break;
-    case Direction::Down:
-      p = RECT{cx + from, cy - apex - r, cx + to, cy - apex - r + 1};
-      break;
-    case Direction::Left:
-      p = RECT{cx + apex + r, cy + from, cx + apex + r + 1, cy + to};
-      break;
-    case Direction::Right:
-      p = RECT{cx - apex - r, cy + from, cx - apex - r + 1, cy + to};
-      break;
+    case Direction::Up: p = RECT{cx + from, cy + apex + r, cx + to, cy + apex + r + 1}; break;
+    case Direction::Down: p = RECT{cx + from, cy - apex - r, cx + to, cy - apex - r + 1}; break;
+    case Direction::Left: p = RECT{cx + apex + r, cy + from, cx + apex + r + 1, cy + to}; break;
+    case Direction::Right: p = RECT{cx - apex - r, cy + from, cx - apex - r + 1, cy + to}; break;
   }
   FillBox(dc, std::max(p.left, box.left), std::max(p.top, box.top), std::min(p.right, box.right),
           std::min(p.bottom, box.bottom), color);
@@ -210,8 +202,8 @@ void ScrollBar::Draw(DeviceContext& dc, const RECT& rect, bool vertical, bool th
         thumb.bottom -= 1;
       }
       dc.Fill(thumb, pressed == ScrollPart::Thumb ? Theme::kScrollThumbPressed
-                     : lit == ScrollPart::Thumb    ? Theme::kScrollThumbHot
-                                                   : Theme::kScrollThumb);
+                     : lit == ScrollPart::Thumb   ? Theme::kScrollThumbHot
+                                                  : Theme::kScrollThumb);
     }
     return;
   }

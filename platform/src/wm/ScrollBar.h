@@ -22,7 +22,7 @@ struct ScrollGeometry {
 
 class ScrollBar {
  public:
-  int SetInfo(const SCROLLINFO& info);   // returns the position after clamping
+  int SetInfo(const SCROLLINFO& info);  // returns the position after clamping
   void GetInfo(SCROLLINFO* info) const;
   int Pos() const { return pos_; }
   int Min() const { return min_; }
@@ -43,12 +43,12 @@ class ScrollBar {
 
   int trackPos = 0;
   bool tracking = false;
-  ScrollPart hot = ScrollPart::None;   // the arrow or thumb under the pointer
+  ScrollPart hot = ScrollPart::None;  // the arrow or thumb under the pointer
 
  private:
   int ClampPos(int pos) const;
-  std::int64_t Range() const;       // the number of positions from min to max
-  std::int64_t Positions() const;   // the steps from the first thumb position to the last
+  std::int64_t Range() const;      // the number of positions from min to max
+  std::int64_t Positions() const;  // the steps from the first thumb position to the last
 
   int min_ = 0;
   int max_ = 0;

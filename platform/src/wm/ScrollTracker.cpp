@@ -13,16 +13,11 @@ constexpr UINT kNextRepeat = 50;
 
 int CodeFor(ScrollPart part) {
   switch (part) {
-    case ScrollPart::LineUp:
-      return SB_LINEUP;
-    case ScrollPart::LineDown:
-      return SB_LINEDOWN;
-    case ScrollPart::PageUp:
-      return SB_PAGEUP;
-    case ScrollPart::PageDown:
-      return SB_PAGEDOWN;
-    default:
-      return SB_ENDSCROLL;
+    case ScrollPart::LineUp: return SB_LINEUP;
+    case ScrollPart::LineDown: return SB_LINEDOWN;
+    case ScrollPart::PageUp: return SB_PAGEUP;
+    case ScrollPart::PageDown: return SB_PAGEDOWN;
+    default: return SB_ENDSCROLL;
   }
 }
 
@@ -77,7 +72,8 @@ bool ScrollTracker::Begin(HWND hwnd, int bar, POINT screen) {
   }
   SendCode(CodeFor(part), 0);
   if (Active()) {
-    timer_ = Wm().Queue().SetInternalTimer(kFirstRepeat, [this] { Repeat(); }, Wm().Now());
+    timer_ = Wm().Queue().SetInternalTimer(
+        kFirstRepeat, [this] { Repeat(); }, Wm().Now());
   }
   return true;
 }
@@ -107,7 +103,9 @@ void ScrollTracker::Repeat() {
   if (Locate(last_, &along, &length, &inside) && inside && sb->HitPart(along, length) == part_) {
     SendCode(CodeFor(part_), 0);
   }
-  if (Active()) timer_ = wm.Queue().SetInternalTimer(kNextRepeat, [this] { Repeat(); }, wm.Now());
+  if (Active())
+    timer_ = wm.Queue().SetInternalTimer(
+        kNextRepeat, [this] { Repeat(); }, wm.Now());
 }
 
 void ScrollTracker::OnMouse(MouseAction action, POINT screen) {

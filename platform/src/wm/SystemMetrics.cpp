@@ -58,74 +58,50 @@ HBRUSH GetSysColorBrush(int index) { return platform::MakeBrushHandle(GetSysColo
 
 int GetSystemMetrics(int index) {
   switch (index) {
-    case SM_CXSCREEN:
-      return platform::Width(platform::Wm().Display().PrimaryMonitorRect());
-    case SM_CYSCREEN:
-      return platform::Height(platform::Wm().Display().PrimaryMonitorRect());
-    case SM_XVIRTUALSCREEN:
-      return platform::Wm().Display().VirtualScreenRect().left;
-    case SM_YVIRTUALSCREEN:
-      return platform::Wm().Display().VirtualScreenRect().top;
-    case SM_CXVIRTUALSCREEN:
-      return platform::Width(platform::Wm().Display().VirtualScreenRect());
-    case SM_CYVIRTUALSCREEN:
-      return platform::Height(platform::Wm().Display().VirtualScreenRect());
+    case SM_CXSCREEN: return platform::Width(platform::Wm().Display().PrimaryMonitorRect());
+    case SM_CYSCREEN: return platform::Height(platform::Wm().Display().PrimaryMonitorRect());
+    case SM_XVIRTUALSCREEN: return platform::Wm().Display().VirtualScreenRect().left;
+    case SM_YVIRTUALSCREEN: return platform::Wm().Display().VirtualScreenRect().top;
+    case SM_CXVIRTUALSCREEN: return platform::Width(platform::Wm().Display().VirtualScreenRect());
+    case SM_CYVIRTUALSCREEN: return platform::Height(platform::Wm().Display().VirtualScreenRect());
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
     case SM_CXHSCROLL:
     case SM_CYVTHUMB:
-    case SM_CXHTHUMB:
-      return 17;
-    case SM_CYCAPTION:
-      return 23;
+    case SM_CXHTHUMB: return 17;
+    case SM_CYCAPTION: return 23;
     case SM_CXBORDER:
-    case SM_CYBORDER:
-      return 1;
+    case SM_CYBORDER: return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME:
-      return 3;
+    case SM_CYDLGFRAME: return 3;
     case SM_CXFRAME:
-    case SM_CYFRAME:
-      return 4;
+    case SM_CYFRAME: return 4;
     case SM_CXEDGE:
-    case SM_CYEDGE:
-      return 2;
+    case SM_CYEDGE: return 2;
     case SM_CXICON:
-    case SM_CYICON:
-      return 32;
+    case SM_CYICON: return 32;
     case SM_CXSMICON:
-    case SM_CYSMICON:
-      return 16;
+    case SM_CYSMICON: return 16;
     case SM_CXMIN:
-    case SM_CXMINTRACK:
-      return 136;
+    case SM_CXMINTRACK: return 136;
     case SM_CYMIN:
-    case SM_CYMINTRACK:
-      return 39;
+    case SM_CYMINTRACK: return 39;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK:
-      return 4;
+    case SM_CYDOUBLECLK: return 4;
     case SM_CXDRAG:
-    case SM_CYDRAG:
-      return 4;
-    default:
-      return 0;
+    case SM_CYDRAG: return 4;
+    default: return 0;
   }
 }
 
 BOOL SystemParametersInfoW(UINT action, UINT, void* data, UINT) {
   if (!data) return FALSE;
   switch (action) {
-    case SPI_GETWORKAREA:
-      *static_cast<RECT*>(data) = platform::Wm().Display().PrimaryMonitorRect();
-      return TRUE;
+    case SPI_GETWORKAREA: *static_cast<RECT*>(data) = platform::Wm().Display().PrimaryMonitorRect(); return TRUE;
     case SPI_GETWHEELSCROLLLINES:
-    case SPI_GETWHEELSCROLLCHARS:
-      *static_cast<UINT*>(data) = 3;
-      return TRUE;
-    default:
-      return FALSE;
+    case SPI_GETWHEELSCROLLCHARS: *static_cast<UINT*>(data) = 3; return TRUE;
+    default: return FALSE;
   }
 }
 

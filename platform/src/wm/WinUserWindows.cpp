@@ -111,8 +111,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
 }
 
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
-  return SetWindowPos(hwnd, nullptr, x, y, width, height,
-                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+  return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
@@ -187,16 +186,11 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
   if (siblings.empty()) return nullptr;
   const auto it = std::find(siblings.begin(), siblings.end(), hwnd);
   switch (cmd) {
-    case GW_HWNDFIRST:
-      return siblings.front();
-    case GW_HWNDLAST:
-      return siblings.back();
-    case GW_HWNDNEXT:
-      return it == siblings.end() || it + 1 == siblings.end() ? nullptr : *(it + 1);
-    case GW_HWNDPREV:
-      return it == siblings.end() || it == siblings.begin() ? nullptr : *(it - 1);
-    default:
-      return nullptr;
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return it == siblings.end() || it + 1 == siblings.end() ? nullptr : *(it + 1);
+    case GW_HWNDPREV: return it == siblings.end() || it == siblings.begin() ? nullptr : *(it - 1);
+    default: return nullptr;
   }
 }
 
@@ -239,8 +233,7 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount) {
   if (!Wm().Find(hwnd) || !buffer || maxCount <= 0) return 0;
   buffer[0] = L'\0';
-  return static_cast<int>(
-      Wm().Send(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
+  return static_cast<int>(Wm().Send(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLengthW(HWND hwnd) {
@@ -266,22 +259,14 @@ LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     return v;
   }
   switch (index) {
-    case GWL_STYLE:
-      return static_cast<LONG>(w->style);
-    case GWL_EXSTYLE:
-      return static_cast<LONG>(w->exStyle);
-    case GWL_ID:
-      return w->id;
-    case GWLP_USERDATA:
-      return w->userData;
-    case GWLP_WNDPROC:
-      return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE:
-      return reinterpret_cast<LONG_PTR>(w->instance);
-    case GWLP_HWNDPARENT:
-      return reinterpret_cast<LONG_PTR>(w->IsChild() ? w->parent : w->owner);
-    default:
-      return 0;
+    case GWL_STYLE: return static_cast<LONG>(w->style);
+    case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
+    case GWL_ID: return w->id;
+    case GWLP_USERDATA: return w->userData;
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(w->IsChild() ? w->parent : w->owner);
+    default: return 0;
   }
 }
 
@@ -300,24 +285,15 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
       // As on the original: the frame is not recomputed until SWP_FRAMECHANGED or a resize.
       w->style = static_cast<DWORD>(value);
       break;
-    case GWL_EXSTYLE:
-      w->exStyle = static_cast<DWORD>(value);
-      break;
-    case GWL_ID:
-      w->id = value;
-      break;
-    case GWLP_USERDATA:
-      w->userData = value;
-      break;
+    case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); break;
+    case GWL_ID: w->id = value; break;
+    case GWLP_USERDATA: w->userData = value; break;
     case GWLP_WNDPROC:
       if (!value) return 0;
       w->proc = reinterpret_cast<WNDPROC>(value);
       break;
-    case GWLP_HINSTANCE:
-      w->instance = reinterpret_cast<HINSTANCE>(value);
-      break;
-    default:
-      return 0;
+    case GWLP_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
+    default: return 0;
   }
   return old;
 }
@@ -346,7 +322,7 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
     std::memcpy(w->extra.data() + at, &value, sizeof value);
     return old;
   }
-  if (index == GWLP_WNDPROC || index == GWLP_HINSTANCE) return 0;   // pointers do not fit
+  if (index == GWLP_WNDPROC || index == GWLP_HINSTANCE) return 0;  // pointers do not fit
   return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, value));
 }
 

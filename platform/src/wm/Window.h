@@ -31,7 +31,7 @@ struct WindowClass {
 // What the default non-client computation reserved, so that painting and hit-testing
 // agree with it until the next computation, whatever the style bits say meanwhile.
 struct NonClientLayout {
-  RECT insets;   // from the window's edges to the area inside its border
+  RECT insets;  // from the window's edges to the area inside its border
   bool vscroll = false;
   bool hscroll = false;
 };
@@ -50,25 +50,25 @@ struct Window {
   LONG_PTR userData = 0;
   std::vector<unsigned char> extra;
   std::map<std::wstring, void*> props;
-  std::string text;   // UTF-8
+  std::string text;  // UTF-8
   HWND parent = nullptr;
   HWND owner = nullptr;
-  std::vector<HWND> children;   // z-order, topmost first
+  std::vector<HWND> children;  // z-order, topmost first
 
-  RECT rect;     // window rectangle: parent client coordinates, screen for a top-level
-  RECT client;   // client rectangle in the same coordinates as `rect`
+  RECT rect;    // window rectangle: parent client coordinates, screen for a top-level
+  RECT client;  // client rectangle in the same coordinates as `rect`
   NonClientLayout nc;
   ScrollBar vbar;
   ScrollBar hbar;
 
-  RECT update;   // client coordinates; empty: nothing to paint in the client
+  RECT update;  // client coordinates; empty: nothing to paint in the client
   bool erasePending = false;
   bool ncPending = false;
   bool redrawOff = false;
 
   bool destroying = false;
-  WORD uiState = 0;   // the UISF_ cues this window hides
-  HWND lastFocus = nullptr;   // top-level: the child that gets the focus on activation
+  WORD uiState = 0;          // the UISF_ cues this window hides
+  HWND lastFocus = nullptr;  // top-level: the child that gets the focus on activation
   HICON bigIcon = nullptr;
   HICON smallIcon = nullptr;
 

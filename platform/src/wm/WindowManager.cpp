@@ -39,7 +39,7 @@ WindowManager& WindowManager::Instance() {
   return instance;
 }
 
-WindowManager::WindowManager() { slots_.emplace_back(); }   // index 0 is never a window
+WindowManager::WindowManager() { slots_.emplace_back(); }  // index 0 is never a window
 
 Presenter& WindowManager::Display() { return CurrentPresenter(); }
 
@@ -61,7 +61,8 @@ Window* WindowManager::FindLive(HWND hwnd) const {
 }
 
 int WindowManager::LiveCount() const {
-  return static_cast<int>(std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.window != nullptr; }));
+  return static_cast<int>(
+      std::count_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.window != nullptr; }));
 }
 
 std::vector<HWND> WindowManager::TopLevels() const { return topLevels_; }
@@ -151,7 +152,7 @@ bool WindowManager::UnregisterClass(LPCWSTR name) {
   if (!name || IsAtom(name)) return false;
   auto it = ClassNamed(classes_, name);
   if (it == classes_.end()) return false;
-  classes_.erase(it);   // windows of the class keep their shared copy
+  classes_.erase(it);  // windows of the class keep their shared copy
   return true;
 }
 
@@ -178,8 +179,8 @@ std::shared_ptr<const WindowClass> WindowManager::GlobalClassOf(WNDPROC proc) co
   return nullptr;
 }
 
-HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                           int width, int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param) {
+HWND WindowManager::Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                           int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param) {
   auto cls = FindClass(className);
   if (!cls) return nullptr;
   if (parent && !FindLive(parent)) return nullptr;

@@ -30,7 +30,7 @@ class WindowManager {
   // Find() that also rejects a window whose destruction has begun.
   Window* FindLive(HWND hwnd) const;
   int LiveCount() const;
-  std::vector<HWND> TopLevels() const;   // z-order, topmost first
+  std::vector<HWND> TopLevels() const;  // z-order, topmost first
 
   ATOM RegisterClass(const WNDCLASSW& wc);
   bool UnregisterClass(LPCWSTR name);
@@ -38,8 +38,8 @@ class WindowManager {
   // The global (system) class whose procedure is `proc`, if any.
   std::shared_ptr<const WindowClass> GlobalClassOf(WNDPROC proc) const;
 
-  HWND Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
-              int height, HWND parent, void* menu, HINSTANCE instance, LPVOID param);
+  HWND Create(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width, int height,
+              HWND parent, void* menu, HINSTANCE instance, LPVOID param);
   bool Destroy(HWND hwnd);
   LRESULT Send(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   int SendDepth() const { return sendDepth_; }
@@ -54,11 +54,11 @@ class WindowManager {
   SIZE MinTrackSize(HWND top);
 
   HWND Root(HWND hwnd) const;
-  bool IsVisible(HWND hwnd) const;            // the window and all its ancestors
-  bool IsEnabledChain(HWND hwnd) const;       // the window and all its ancestors
+  bool IsVisible(HWND hwnd) const;       // the window and all its ancestors
+  bool IsEnabledChain(HWND hwnd) const;  // the window and all its ancestors
   bool IsDescendant(HWND ancestor, HWND hwnd) const;
-  POINT ClientOrigin(HWND hwnd) const;        // screen
-  POINT WindowOrigin(HWND hwnd) const;        // screen
+  POINT ClientOrigin(HWND hwnd) const;  // screen
+  POINT WindowOrigin(HWND hwnd) const;  // screen
   RECT ScreenRect(HWND hwnd) const;
   RECT ClientScreenRect(HWND hwnd) const;
   // The top-level's surface (its back buffer) in screen coordinates.

@@ -20,8 +20,17 @@ class TWriter;
 enum TOperation { opInsert, opRemove };
 
 enum TComponentStateItem {
-  csLoading, csReading, csWriting, csDestroying, csDesigning, csAncestor, csUpdating,
-  csFixups, csFreeNotification, csInline, csDesignInstance
+  csLoading,
+  csReading,
+  csWriting,
+  csDestroying,
+  csDesigning,
+  csAncestor,
+  csUpdating,
+  csFixups,
+  csFreeNotification,
+  csInline,
+  csDesignInstance
 };
 using TComponentState = TSet<TComponentStateItem>;
 
@@ -35,8 +44,8 @@ class TComponent : public TPersistent {
 
   TComponent* Owner() const { return FOwner; }
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-  TComponent* Components(int Index) const;  // EListError when out of range
-  int ComponentIndex() const;               // position in the owner's list, -1 without owner
+  TComponent* Components(int Index) const;                 // EListError when out of range
+  int ComponentIndex() const;                              // position in the owner's list, -1 without owner
   TComponent* FindComponent(std::string_view Name) const;  // case-insensitive; null if none
   void InsertComponent(TComponent* AComponent);
   void RemoveComponent(TComponent* AComponent);

@@ -27,8 +27,19 @@ class TStream;
 class TWriter;
 
 enum TValueType : unsigned char {
-  vaNull = 0, vaList = 1, vaInt8 = 2, vaInt16 = 3, vaInt32 = 4, vaInt64 = 5, vaString = 6,
-  vaIdent = 7, vaFalse = 8, vaTrue = 9, vaSet = 10, vaBinary = 11, vaNil = 12
+  vaNull = 0,
+  vaList = 1,
+  vaInt8 = 2,
+  vaInt16 = 3,
+  vaInt32 = 4,
+  vaInt64 = 5,
+  vaString = 6,
+  vaIdent = 7,
+  vaFalse = 8,
+  vaTrue = 9,
+  vaSet = 10,
+  vaBinary = 11,
+  vaNil = 12
 };
 
 inline constexpr char kFilerSignature[4] = {'T', 'P', 'F', '0'};

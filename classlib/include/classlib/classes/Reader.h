@@ -59,8 +59,8 @@ class TReader : public TFiler {
   Int64 ReadInteger();  // any integer size
   bool ReadBoolean();
   String ReadString();
-  String ReadIdent();   // vaIdent, vaFalse/vaTrue ("False"/"True") or vaNil ("nil")
-  String ReadStr();     // a bare ident (names)
+  String ReadIdent();  // vaIdent, vaFalse/vaTrue ("False"/"True") or vaNil ("nil")
+  String ReadStr();    // a bare ident (names)
   // The u32 length of a string or binary value; EReadError beyond Limit or the stream's end.
   // Binary data passes Limit = kMaxBinaryLength: only what is left in the stream bounds it.
   Int64 ReadLength(Int64 Limit = kMaxStreamString);
@@ -90,10 +90,10 @@ class TReader : public TFiler {
   TFindComponentClassProc FFindComponentClass;
   TComponent* FOwner = nullptr;
   TComponent* FParent = nullptr;
-  std::vector<TComponent*> FLoaded;    // every component read, in creation order
-  std::vector<TComponent*> FCreated;   // the ones this reader created
-  std::vector<TFixup> FFixups;         // component references resolved at the end
-  String FPropName;                    // the property being read (for DefineProperty)
+  std::vector<TComponent*> FLoaded;   // every component read, in creation order
+  std::vector<TComponent*> FCreated;  // the ones this reader created
+  std::vector<TFixup> FFixups;        // component references resolved at the end
+  String FPropName;                   // the property being read (for DefineProperty)
   bool FPropHandled = false;
   int FDepth = 0;
 };

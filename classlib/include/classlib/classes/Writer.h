@@ -35,7 +35,7 @@ class TWriter : public TFiler {
   void WriteBoolean(bool Value);
   void WriteString(const String& Value);
   void WriteIdent(const String& Ident);
-  void WriteStr(const String& Name);  // a bare ident (names)
+  void WriteStr(const String& Name);                      // a bare ident (names)
   void WriteBinary(const void* Data, std::size_t Count);  // vaBinary; EWriteError beyond 32 bits
   void WriteListBegin() { WriteValue(vaList); }
   void WriteListEnd() { WriteValue(vaNull); }

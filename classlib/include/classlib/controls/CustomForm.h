@@ -16,8 +16,14 @@ SX_DECLARE_ENUM(TBorderIcon)
 using TBorderIcons = TSet<TBorderIcon>;
 
 enum TPosition {
-  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
-  poMainFormCenter, poOwnerFormCenter
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
 };
 SX_DECLARE_ENUM(TPosition)
 

@@ -189,5 +189,5 @@ class TWinControl : public TControl {
   bool FTabStop = false;
   int FAlignLevel = 0;
   bool FAligning = false;
-  bool FFontPending = false;   // changed while being read; the window still has the old one
+  bool FFontPending = false;  // changed while being read; the window still has the old one
 };

@@ -61,10 +61,8 @@ using GetterValue = std::remove_cvref_t<std::invoke_result_t<G, T&>>;
 
 template <class T, class S, class V>
 void Assign(T& Object, S Setter, V&& Value) {
-  if constexpr (std::is_member_object_pointer_v<S>)
-    std::invoke(Setter, Object) = std::forward<V>(Value);
-  else
-    std::invoke(Setter, Object, std::forward<V>(Value));
+  if constexpr (std::is_member_object_pointer_v<S>) std::invoke(Setter, Object) = std::forward<V>(Value);
+  else std::invoke(Setter, Object, std::forward<V>(Value));
 }
 
 }  // namespace sx_detail
@@ -82,8 +80,7 @@ class TClassBuilder {
     m.FTypeInfo.Kind = tkClass;
     m.FTypeInfo.Name = Name;
     m.FTypeInfo.ClassType = &m;
-    if constexpr (std::is_constructible_v<T, TComponent*> && !std::is_abstract_v<T> &&
-                  !std::is_same_v<T, TObject>)
+    if constexpr (std::is_constructible_v<T, TComponent*> && !std::is_abstract_v<T> && !std::is_same_v<T, TObject>)
       m.FFactory = [](TComponent* AOwner) -> TComponent* { return Construct<T>(AOwner); };
     TClassBuilder builder(m);
     T::DefineClass(builder);
@@ -158,7 +155,9 @@ class TClassBuilder {
     } else if constexpr (IsEvent<V>::value) {
       prop.GetMethod = [get](TObject* o) { return get(o).Method(); };
       if constexpr (kWritable)
-        prop.SetMethod = [Setter](TObject* o, const TMethod& v) { sx_detail::Assign(*static_cast<T*>(o), Setter, V(v)); };
+        prop.SetMethod = [Setter](TObject* o, const TMethod& v) {
+          sx_detail::Assign(*static_cast<T*>(o), Setter, V(v));
+        };
     } else if constexpr (std::is_pointer_v<V>) {
       using U = std::remove_pointer_t<V>;
       static_assert(std::is_base_of_v<TObject, U>, "object properties hold TObject classes");
@@ -176,7 +175,9 @@ class TClassBuilder {
     } else if constexpr (std::is_integral_v<V>) {
       prop.GetOrd = [get](TObject* o) -> Int64 { return static_cast<Int64>(get(o)); };
       if constexpr (kWritable)
-        prop.SetOrd = [Setter](TObject* o, Int64 v) { sx_detail::Assign(*static_cast<T*>(o), Setter, static_cast<V>(v)); };
+        prop.SetOrd = [Setter](TObject* o, Int64 v) {
+          sx_detail::Assign(*static_cast<T*>(o), Setter, static_cast<V>(v));
+        };
     } else if constexpr (std::is_enum_v<V>) {
       prop.GetOrd = [get](TObject* o) -> Int64 { return static_cast<Int64>(get(o)); };
       if constexpr (kWritable)
@@ -205,9 +206,9 @@ class TClassBuilder {
 
 // In the class's source file; the braces that follow are the body of DefineClass, with
 // the builder named `c`.
-#define SX_IMPLEMENT_CLASS(Self)                                   \
-  TClass Self::StaticClass() {                                     \
-    static const TClass info = TClassBuilder<Self>::Build(#Self);  \
-    return info;                                                   \
-  }                                                                \
+#define SX_IMPLEMENT_CLASS(Self)                                  \
+  TClass Self::StaticClass() {                                    \
+    static const TClass info = TClassBuilder<Self>::Build(#Self); \
+    return info;                                                  \
+  }                                                               \
   void Self::DefineClass([[maybe_unused]] TClassBuilder<Self>& c)

@@ -21,11 +21,11 @@ class Exception : public std::exception {
   String FMessage;
 };
 
-#define SX_DECLARE_EXCEPTION(Name, Parent)                          \
-  class Name : public Parent {                                      \
-   public:                                                          \
-    using Parent::Parent;                                           \
-    const char* ClassName() const override { return #Name; }        \
+#define SX_DECLARE_EXCEPTION(Name, Parent)                   \
+  class Name : public Parent {                               \
+   public:                                                   \
+    using Parent::Parent;                                    \
+    const char* ClassName() const override { return #Name; } \
   };
 
 // Silent exception: ends an operation without an error box.

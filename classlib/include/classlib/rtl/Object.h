@@ -14,19 +14,19 @@ class TClassBuilder;
 // Put first in the class body of every class derived from TObject.  Leaves the access
 // public.  Provides `inherited`, StaticClass(), ClassType() and Inherited(Message), the
 // call a message handler makes to pass its message on to the parent class's handling.
-#define SX_DECLARE_CLASS(Self, Parent)                                             \
- public:                                                                           \
-  using inherited = Parent;                                                        \
-  static TClass StaticClass();                                                     \
-  TClass ClassType() const override { return StaticClass(); }                      \
-                                                                                   \
- protected:                                                                        \
+#define SX_DECLARE_CLASS(Self, Parent)                                                      \
+ public:                                                                                    \
+  using inherited = Parent;                                                                 \
+  static TClass StaticClass();                                                              \
+  TClass ClassType() const override { return StaticClass(); }                               \
+                                                                                            \
+ protected:                                                                                 \
   void Inherited(TMessage& Message) { this->DispatchFrom(Parent::StaticClass(), Message); } \
-                                                                                   \
- private:                                                                          \
-  friend class TClassBuilder<Self>;                                                \
-  static void DefineClass(TClassBuilder<Self>& c);                                 \
-                                                                                   \
+                                                                                            \
+ private:                                                                                   \
+  friend class TClassBuilder<Self>;                                                         \
+  static void DefineClass(TClassBuilder<Self>& c);                                          \
+                                                                                            \
  public:
 
 class TObject {

@@ -17,7 +17,7 @@ struct TPropInfo {
   String Name;
   PTypeInfo (*TypeFn)() = nullptr;  // resolved on use: a class may name itself in a property
   TClass DeclaringClass = nullptr;
-  Int64 Default = NoDefault;        // ordinal kinds only
+  Int64 Default = NoDefault;  // ordinal kinds only
   bool Stored = true;
   std::function<bool(TObject*)> StoredFn;  // when set, decides instead of Stored
 

@@ -32,9 +32,25 @@ class TMetaClass;
 using TClass = const TMetaClass*;
 
 enum TTypeKind {
-  tkUnknown, tkInteger, tkChar, tkEnumeration, tkFloat, tkString, tkSet, tkClass,
-  tkMethod, tkWChar, tkLString, tkWString, tkVariant, tkArray, tkRecord, tkInterface,
-  tkInt64, tkDynArray, tkUString
+  tkUnknown,
+  tkInteger,
+  tkChar,
+  tkEnumeration,
+  tkFloat,
+  tkString,
+  tkSet,
+  tkClass,
+  tkMethod,
+  tkWChar,
+  tkLString,
+  tkWString,
+  tkVariant,
+  tkArray,
+  tkRecord,
+  tkInterface,
+  tkInt64,
+  tkDynArray,
+  tkUString
 };
 using TTypeKinds = TSet<TTypeKind>;
 
@@ -87,18 +103,16 @@ struct TTypeInfoOf<String> {
 template <class E>
 struct TTypeInfoOf<TSet<E>> {
   static PTypeInfo Get() {
-    static const TTypeInfo info{.Kind = tkSet,
-                                .Name = "set of " + TTypeInfoOf<E>::Get()->Name,
-                                .CompType = TTypeInfoOf<E>::Get()};
+    static const TTypeInfo info{
+        .Kind = tkSet, .Name = "set of " + TTypeInfoOf<E>::Get()->Name, .CompType = TTypeInfoOf<E>::Get()};
     return &info;
   }
 };
 template <class... Args>
 struct TTypeInfoOf<TEvent<Args...>> {
   static PTypeInfo Get() {
-    static const TTypeInfo info{.Kind = tkMethod,
-                                .Name = "event",
-                                .MethodSignature = &typeid(typename TEvent<Args...>::TSignature)};
+    static const TTypeInfo info{
+        .Kind = tkMethod, .Name = "event", .MethodSignature = &typeid(typename TEvent<Args...>::TSignature)};
     return &info;
   }
 };
@@ -116,24 +130,24 @@ constexpr bool IsDense(const E (&values)[N]) {
 }
 }  // namespace sx_detail
 
-#define SX_DECLARE_ENUM(E)         \
-  template <>                      \
-  struct TTypeInfoOf<E> {          \
-    static PTypeInfo Get();        \
+#define SX_DECLARE_ENUM(E)  \
+  template <>               \
+  struct TTypeInfoOf<E> {   \
+    static PTypeInfo Get(); \
   };
 
-#define SX_DEFINE_ENUM(E, ...)                                                           \
-  static_assert(sx_detail::IsDense<E>({__VA_ARGS__}),                                  \
-                #E ": list every enumerator once, in ordinal order starting at 0");    \
-  PTypeInfo TTypeInfoOf<E>::Get() {                                                      \
-    static const PTypeInfo info = MakeEnumTypeInfo(#E, #__VA_ARGS__);                    \
-    return info;                                                                         \
+#define SX_DEFINE_ENUM(E, ...)                                                      \
+  static_assert(sx_detail::IsDense<E>({__VA_ARGS__}),                               \
+                #E ": list every enumerator once, in ordinal order starting at 0"); \
+  PTypeInfo TTypeInfoOf<E>::Get() {                                                 \
+    static const PTypeInfo info = MakeEnumTypeInfo(#E, #__VA_ARGS__);               \
+    return info;                                                                    \
   }
 
 #define SX_DECLARE_INTEGER_TYPE(T) SX_DECLARE_ENUM(T)
 
-#define SX_DEFINE_INTEGER_TYPE(T, ...)                                                 \
-  PTypeInfo TTypeInfoOf<T>::Get() {                                                    \
+#define SX_DEFINE_INTEGER_TYPE(T, ...)                                                    \
+  PTypeInfo TTypeInfoOf<T>::Get() {                                                       \
     static const TTypeInfo info{.Kind = tkInteger, .Name = #T, .IntIdents = __VA_ARGS__}; \
-    return &info;                                                                      \
+    return &info;                                                                         \
   }

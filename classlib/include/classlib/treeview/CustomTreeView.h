@@ -16,14 +16,14 @@
 #include "classlib/treeview/TreeNodes.h"
 #include "classlib/controls/WinControl.h"
 
-using TTVChangingEvent = TEvent<TObject*, TTreeNode*, bool&>;   // Sender, Node, Allow
+using TTVChangingEvent = TEvent<TObject*, TTreeNode*, bool&>;  // Sender, Node, Allow
 using TTVChangedEvent = TEvent<TObject*, TTreeNode*>;
 using TTVExpandingEvent = TTVChangingEvent;
 using TTVExpandedEvent = TTVChangedEvent;
 using TTVCollapsingEvent = TTVChangingEvent;
 using TTVEditingEvent = TTVChangingEvent;
-using TTVEditedEvent = TEvent<TObject*, TTreeNode*, String&>;    // Sender, Node, S
-using TTVInfoTipEvent = TEvent<TObject*, TTreeNode*, String&>;   // Sender, Node, InfoTip
+using TTVEditedEvent = TEvent<TObject*, TTreeNode*, String&>;   // Sender, Node, S
+using TTVInfoTipEvent = TEvent<TObject*, TTreeNode*, String&>;  // Sender, Node, InfoTip
 
 class TCustomTreeView : public TWinControl {
   SX_DECLARE_CLASS(TCustomTreeView, TWinControl)
@@ -34,7 +34,7 @@ class TCustomTreeView : public TWinControl {
   ~TCustomTreeView() override;
 
   TTreeNodes* Items() const { return FTreeNodes.get(); }
-  void SetItems(TTreeNodes* Value);   // copies Value's nodes
+  void SetItems(TTreeNodes* Value);  // copies Value's nodes
 
   // The selected node; without a window, the one the next window selects.
   TTreeNode* Selected() const;
@@ -133,7 +133,7 @@ class TCustomTreeView : public TWinControl {
   // asked for the wanted item again, so that a re-creation never moves the view.
   TTreeNode* FWantedTop = nullptr;
   TTreeNode* FShownTop = nullptr;
-  int FWindowChange = 0;   // inside CreateWnd / DestroyWnd
+  int FWindowChange = 0;  // inside CreateWnd / DestroyWnd
   TBorderStyle FBorderStyle = bsSingle;
   bool FCtl3D = true;
   int FIndent = kDefaultIndent;

@@ -23,6 +23,6 @@ class TNodeText {
   char* HeapBlock() const;
 
   char FBytes[kInline] = {};
-  unsigned char FTag = 0;   // the inline length, or kOnHeap
+  unsigned char FTag = 0;  // the inline length, or kOnHeap
 };
 static_assert(sizeof(TNodeText) == 12);

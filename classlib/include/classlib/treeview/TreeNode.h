@@ -38,13 +38,13 @@ class TTreeNode : public TPersistent {
   TTreeNode* GetNextVisible() const;
   TTreeNode* GetPrevVisible() const;
   bool HasChildren() const { return FFirstChild != 0; }
-  int Count() const;                          // children
-  TTreeNode* Item(int Index) const;           // child; EListError when out of range
-  int Index() const;                          // among the siblings
-  int Level() const;                          // 0 for a top-level node
-  int AbsoluteIndex() const;                  // in pre-order over the whole tree
-  bool HasAsParent(const TTreeNode* Ancestor) const;   // a proper ancestor
-  bool IsVisible() const;                     // every ancestor expanded
+  int Count() const;                                  // children
+  TTreeNode* Item(int Index) const;                   // child; EListError when out of range
+  int Index() const;                                  // among the siblings
+  int Level() const;                                  // 0 for a top-level node
+  int AbsoluteIndex() const;                          // in pre-order over the whole tree
+  bool HasAsParent(const TTreeNode* Ancestor) const;  // a proper ancestor
+  bool IsVisible() const;                             // every ancestor expanded
 
   // Data.
   String Text() const { return String(FText.View()); }
@@ -92,12 +92,12 @@ class TTreeNode : public TPersistent {
   friend class TTreeNodes;
   friend class TNodeArena;
   friend class TSiblingIndex;
-  using TId = std::uint32_t;   // a node's number in its owner's arena; 0 for none
+  using TId = std::uint32_t;  // a node's number in its owner's arena; 0 for none
 
   // FState: flags in the low bits, the position among the siblings above them.
   static constexpr std::uint32_t kExpanded = 1u << 0;
   static constexpr std::uint32_t kEnabled = 1u << 1;
-  static constexpr std::uint32_t kHasExtra = 1u << 2;         // an entry in the side table
+  static constexpr std::uint32_t kHasExtra = 1u << 2;          // an entry in the side table
   static constexpr std::uint32_t kChildrenRenumber = 1u << 3;  // the children's positions are stale
   static constexpr std::uint32_t kChildrenIndexed = 1u << 4;   // the children have a row index
   static constexpr std::uint32_t kMark = 1u << 5;              // scratch for bulk operations
@@ -112,12 +112,12 @@ class TTreeNode : public TPersistent {
   void SetPosition(std::uint32_t Value) const { FState = (FState & kFlagBits) | (Value << kPositionShift); }
   bool IsFirstSibling() const;
 
-  std::uint32_t FOwnerIndex;   // in the registry of TTreeNodes objects
+  std::uint32_t FOwnerIndex;  // in the registry of TTreeNodes objects
   TNodeText FText;
   TId FParent = 0;
   TId FFirstChild = 0;
   TId FNext = 0;
-  TId FPrev = 0;        // the first sibling's is the last sibling
+  TId FPrev = 0;  // the first sibling's is the last sibling
   // Rows this subtree shows: 1, plus the children's rows when expanded.
   int FVisibleRows = 1;
   mutable std::uint32_t FState = kEnabled;

@@ -61,9 +61,7 @@ class TTreeNodes : public TPersistent, public ITreeViewModel {
   void WriteData(TStream* Stream) const;
   void ReadData(TStream* Stream);
 
-  static HTREEITEM ToItem(const TTreeNode* Node) {
-    return reinterpret_cast<HTREEITEM>(const_cast<TTreeNode*>(Node));
-  }
+  static HTREEITEM ToItem(const TTreeNode* Node) { return reinterpret_cast<HTREEITEM>(const_cast<TTreeNode*>(Node)); }
   static TTreeNode* ToNode(HTREEITEM Item) { return reinterpret_cast<TTreeNode*>(Item); }
 
   // ITreeViewModel.
@@ -135,7 +133,7 @@ class TTreeNodes : public TPersistent, public ITreeViewModel {
   TCustomTreeView* FOwner;
   std::uint32_t FRegistryIndex;
   std::unique_ptr<TNodeArena> FArena;
-  mutable std::unordered_map<const TTreeNode*, std::unique_ptr<TSiblingIndex>> FIndexes;   // null key: top level
+  mutable std::unordered_map<const TTreeNode*, std::unique_ptr<TSiblingIndex>> FIndexes;  // null key: top level
   TId FFirstRoot = 0;
   mutable std::uint32_t FRootState = 0;
   int FRootRows = 0;

@@ -63,30 +63,19 @@ KeyText VkFor(char32_t c) {
   if (c >= 'A' && c <= 'Z') return {static_cast<UINT>(c), static_cast<unsigned>(MK_SHIFT)};
   if (c >= '0' && c <= '9') return {static_cast<UINT>(c), 0};
   switch (c) {
-    case ' ':
-      return {VK_SPACE, 0};
+    case ' ': return {VK_SPACE, 0};
     // The main keyboard's keys, as a US layout has them; the keypad's are Key(VK_ADD) and so on.
-    case '-':
-      return {VK_OEM_MINUS, 0};
-    case '_':
-      return {VK_OEM_MINUS, static_cast<unsigned>(MK_SHIFT)};
-    case '=':
-      return {VK_OEM_PLUS, 0};
-    case '+':
-      return {VK_OEM_PLUS, static_cast<unsigned>(MK_SHIFT)};
-    case '*':
-      return {'8', static_cast<unsigned>(MK_SHIFT)};
+    case '-': return {VK_OEM_MINUS, 0};
+    case '_': return {VK_OEM_MINUS, static_cast<unsigned>(MK_SHIFT)};
+    case '=': return {VK_OEM_PLUS, 0};
+    case '+': return {VK_OEM_PLUS, static_cast<unsigned>(MK_SHIFT)};
+    case '*': return {'8', static_cast<unsigned>(MK_SHIFT)};
     case '\r':
-    case '\n':
-      return {VK_RETURN, 0};
-    case '\b':
-      return {VK_BACK, 0};
-    case '\t':
-      return {VK_TAB, 0};
-    case 0x1B:
-      return {VK_ESCAPE, 0};
-    default:
-      return {0, 0};
+    case '\n': return {VK_RETURN, 0};
+    case '\b': return {VK_BACK, 0};
+    case '\t': return {VK_TAB, 0};
+    case 0x1B: return {VK_ESCAPE, 0};
+    default: return {0, 0};
   }
 }
 
@@ -98,28 +87,17 @@ std::string TextFor(UINT vk, unsigned modifiers) {
   if (vk >= '0' && vk <= '9' && !shift) return std::string(1, static_cast<char>(vk));
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD0 + 9) return std::string(1, static_cast<char>('0' + (vk - VK_NUMPAD0)));
   switch (vk) {
-    case VK_SPACE:
-      return " ";
-    case VK_ADD:
-      return "+";
-    case VK_SUBTRACT:
-      return "-";
-    case VK_MULTIPLY:
-      return "*";
-    case VK_OEM_MINUS:
-      return shift ? "_" : "-";
-    case VK_OEM_PLUS:
-      return shift ? "+" : "=";
-    case VK_RETURN:
-      return "\r";
-    case VK_BACK:
-      return "\b";
-    case VK_ESCAPE:
-      return "\x1b";
-    case VK_TAB:
-      return "\t";
-    default:
-      return {};
+    case VK_SPACE: return " ";
+    case VK_ADD: return "+";
+    case VK_SUBTRACT: return "-";
+    case VK_MULTIPLY: return "*";
+    case VK_OEM_MINUS: return shift ? "_" : "-";
+    case VK_OEM_PLUS: return shift ? "+" : "=";
+    case VK_RETURN: return "\r";
+    case VK_BACK: return "\b";
+    case VK_ESCAPE: return "\x1b";
+    case VK_TAB: return "\t";
+    default: return {};
   }
 }
 
@@ -140,11 +118,20 @@ std::string StyleNames(DWORD style, bool child) {
     const char* name;
   };
   static const Bit kCommon[] = {
-      {WS_POPUP, "WS_POPUP"},       {WS_CHILD, "WS_CHILD"},           {WS_MINIMIZE, "WS_MINIMIZE"},
-      {WS_VISIBLE, "WS_VISIBLE"},   {WS_DISABLED, "WS_DISABLED"},     {WS_CLIPSIBLINGS, "WS_CLIPSIBLINGS"},
-      {WS_CLIPCHILDREN, "WS_CLIPCHILDREN"}, {WS_MAXIMIZE, "WS_MAXIMIZE"}, {WS_BORDER, "WS_BORDER"},
-      {WS_DLGFRAME, "WS_DLGFRAME"}, {WS_VSCROLL, "WS_VSCROLL"},       {WS_HSCROLL, "WS_HSCROLL"},
-      {WS_SYSMENU, "WS_SYSMENU"},   {WS_THICKFRAME, "WS_THICKFRAME"},
+      {WS_POPUP, "WS_POPUP"},
+      {WS_CHILD, "WS_CHILD"},
+      {WS_MINIMIZE, "WS_MINIMIZE"},
+      {WS_VISIBLE, "WS_VISIBLE"},
+      {WS_DISABLED, "WS_DISABLED"},
+      {WS_CLIPSIBLINGS, "WS_CLIPSIBLINGS"},
+      {WS_CLIPCHILDREN, "WS_CLIPCHILDREN"},
+      {WS_MAXIMIZE, "WS_MAXIMIZE"},
+      {WS_BORDER, "WS_BORDER"},
+      {WS_DLGFRAME, "WS_DLGFRAME"},
+      {WS_VSCROLL, "WS_VSCROLL"},
+      {WS_HSCROLL, "WS_HSCROLL"},
+      {WS_SYSMENU, "WS_SYSMENU"},
+      {WS_THICKFRAME, "WS_THICKFRAME"},
   };
   std::string out;
   auto add = [&](const char* name) {
@@ -348,7 +335,9 @@ bool WritePng(HWND top, const std::string& path) {
   for (int y = 0; y < s->height; ++y) {
     for (int x = 0; x < s->width; ++x) {
       const std::uint32_t p = s->frame[static_cast<std::size_t>(y * s->width + x)] & 0xFFFFFF;
-      std::memcpy(data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x) * 4, &p, 4);
+      std::memcpy(
+          data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x) * 4, &p,
+          4);
     }
   }
   cairo_surface_mark_dirty(img);

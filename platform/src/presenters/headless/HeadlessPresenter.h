@@ -20,14 +20,14 @@ class HeadlessPresenter final : public Presenter {
   struct Surface {
     SurfaceInfo info;
     bool shown = false;
-    int x = 0;   // surface position of frame's first pixel
+    int x = 0;  // surface position of frame's first pixel
     int y = 0;
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> frame;   // device pixels, 0x00RRGGBB; kNothing where never presented
+    std::vector<std::uint32_t> frame;  // device pixels, 0x00RRGGBB; kNothing where never presented
     int frames = 0;
     int iconWidth = 0;
-    std::uint64_t raised = 0;   // stacking: the higher, the nearer the top
+    std::uint64_t raised = 0;  // stacking: the higher, the nearer the top
   };
   static constexpr std::uint32_t kNothing = 0xFF000000;
 
@@ -79,9 +79,9 @@ class HeadlessPresenter final : public Presenter {
   HWND hookedModal_ = nullptr;
   int hookCalls_ = 0;
   std::uint64_t nextRaise_ = 0;
-  std::optional<POINT> pointer_;   // screen; unknown until the first mouse event
-  HWND under_ = nullptr;           // the surface the pointer is in
-  HWND grab_ = nullptr;            // where a held button was pressed
+  std::optional<POINT> pointer_;  // screen; unknown until the first mouse event
+  HWND under_ = nullptr;          // the surface the pointer is in
+  HWND grab_ = nullptr;           // where a held button was pressed
   int buttonsHeld_ = 0;
 };
 

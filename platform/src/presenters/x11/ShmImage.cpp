@@ -31,9 +31,8 @@ struct CompletionWait {
 
 Bool IsCompletionOf(Display*, XEvent* event, XPointer arg) {
   const auto* wait = reinterpret_cast<const CompletionWait*>(arg);
-  return event->type == wait->type && reinterpret_cast<XShmCompletionEvent*>(event)->shmseg == wait->segment
-             ? True
-             : False;
+  return event->type == wait->type && reinterpret_cast<XShmCompletionEvent*>(event)->shmseg == wait->segment ? True
+                                                                                                             : False;
 }
 
 }  // namespace

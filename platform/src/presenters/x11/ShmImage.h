@@ -42,7 +42,7 @@ class ShmImage {
   XImage* image_ = nullptr;
   XShmSegmentInfo segment_{};
   bool attached_ = false;
-  bool busy_ = false;   // a put the server may not have read yet
+  bool busy_ = false;  // a put the server may not have read yet
 };
 
 }  // namespace platform

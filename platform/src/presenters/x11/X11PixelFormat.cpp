@@ -25,8 +25,7 @@ X11PixelFormat::X11PixelFormat(const Layout& layout)
       blue_(MakeChannel(layout.blueMask)) {
   const auto refuse = [&](const char* why) {
     throw std::runtime_error("the X screen's visual (depth " + std::to_string(layout.depth) + ", " +
-                             std::to_string(layout.bitsPerPixel) + " bits a pixel) cannot show true colour: " +
-                             why);
+                             std::to_string(layout.bitsPerPixel) + " bits a pixel) cannot show true colour: " + why);
   };
   if (layout.depth < 15) refuse("a depth of at least 15 bits is needed");
   if (layout.bitsPerPixel != 16 && layout.bitsPerPixel != 24 && layout.bitsPerPixel != 32)
@@ -39,12 +38,13 @@ X11PixelFormat::X11PixelFormat(const Layout& layout)
   if (layout.scanlinePad != 8 && layout.scanlinePad != 16 && layout.scanlinePad != 32)
     refuse("its rows are padded to an unsupported width");
   bytesPerPixel_ = layout.bitsPerPixel / 8;
-  identity_ = std::endian::native == std::endian::little && bytesPerPixel_ == 4 && !layout.msbFirst && red_.mask == 0xFF0000u && green_.mask == 0xFF00u &&
-              blue_.mask == 0xFFu;
+  identity_ = std::endian::native == std::endian::little && bytesPerPixel_ == 4 && !layout.msbFirst &&
+              red_.mask == 0xFF0000u && green_.mask == 0xFF00u && blue_.mask == 0xFFu;
 }
 
 std::size_t X11PixelFormat::RowBytes(int width) const {
-  const std::size_t bits = static_cast<std::size_t>(width > 0 ? width : 0) * static_cast<std::size_t>(layout_.bitsPerPixel);
+  const std::size_t bits =
+      static_cast<std::size_t>(width > 0 ? width : 0) * static_cast<std::size_t>(layout_.bitsPerPixel);
   const auto pad = static_cast<std::size_t>(layout_.scanlinePad);
   return (bits + pad - 1) / pad * pad / 8;
 }
@@ -53,7 +53,7 @@ std::uint32_t X11PixelFormat::Scale(std::uint32_t value8, const Channel& c) {
   std::uint32_t v;
   if (c.bits < 8) {
     const std::uint32_t top = (1u << c.bits) - 1;
-    v = (value8 * top + 127) / 255;   // the nearest step, not the one below
+    v = (value8 * top + 127) / 255;  // the nearest step, not the one below
   } else if (c.bits == 8) {
     v = value8;
   } else {

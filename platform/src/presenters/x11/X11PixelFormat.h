@@ -36,7 +36,7 @@ class X11PixelFormat {
  private:
   struct Channel {
     std::uint32_t mask = 0;
-    int shift = 0;   // of the mask's lowest bit
+    int shift = 0;  // of the mask's lowest bit
     int bits = 0;
   };
   static Channel MakeChannel(unsigned long mask);
@@ -45,7 +45,7 @@ class X11PixelFormat {
   Layout layout_;
   int bytesPerPixel_ = 4;
   Channel red_, green_, blue_;
-  bool identity_ = false;   // x8r8g8b8, little-endian: rows are copied
+  bool identity_ = false;  // x8r8g8b8, little-endian: rows are copied
 };
 
 }  // namespace platform

@@ -65,8 +65,8 @@ int OnError(Display*, XErrorEvent*) { return 0; }
 DWORD MonotonicMs() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  const auto ms = static_cast<unsigned long long>(ts.tv_sec) * 1000ull +
-                  static_cast<unsigned long long>(ts.tv_nsec) / 1000000ull;
+  const auto ms =
+      static_cast<unsigned long long>(ts.tv_sec) * 1000ull + static_cast<unsigned long long>(ts.tv_nsec) / 1000000ull;
   return static_cast<DWORD>(ms & 0xFFFFFFFFull);
 }
 
@@ -85,31 +85,51 @@ UINT VirtualKey(KeySym sym) {
   if (sym >= XK_F1 && sym <= XK_F12) return static_cast<UINT>(VK_F1 + (sym - XK_F1));
   if (sym >= XK_KP_0 && sym <= XK_KP_9) return static_cast<UINT>(VK_NUMPAD0 + (sym - XK_KP_0));
   switch (sym) {
-    case XK_Left: case XK_KP_Left: return VK_LEFT;
-    case XK_Right: case XK_KP_Right: return VK_RIGHT;
-    case XK_Up: case XK_KP_Up: return VK_UP;
-    case XK_Down: case XK_KP_Down: return VK_DOWN;
-    case XK_Home: case XK_KP_Home: return VK_HOME;
-    case XK_End: case XK_KP_End: return VK_END;
-    case XK_Prior: case XK_KP_Prior: return VK_PRIOR;
-    case XK_Next: case XK_KP_Next: return VK_NEXT;
-    case XK_Insert: case XK_KP_Insert: return VK_INSERT;
-    case XK_Delete: case XK_KP_Delete: return VK_DELETE;
-    case XK_Return: case XK_KP_Enter: return VK_RETURN;
+    case XK_Left:
+    case XK_KP_Left: return VK_LEFT;
+    case XK_Right:
+    case XK_KP_Right: return VK_RIGHT;
+    case XK_Up:
+    case XK_KP_Up: return VK_UP;
+    case XK_Down:
+    case XK_KP_Down: return VK_DOWN;
+    case XK_Home:
+    case XK_KP_Home: return VK_HOME;
+    case XK_End:
+    case XK_KP_End: return VK_END;
+    case XK_Prior:
+    case XK_KP_Prior: return VK_PRIOR;
+    case XK_Next:
+    case XK_KP_Next: return VK_NEXT;
+    case XK_Insert:
+    case XK_KP_Insert: return VK_INSERT;
+    case XK_Delete:
+    case XK_KP_Delete: return VK_DELETE;
+    case XK_Return:
+    case XK_KP_Enter: return VK_RETURN;
     case XK_Escape: return VK_ESCAPE;
-    case XK_Tab: case XK_ISO_Left_Tab: return VK_TAB;
+    case XK_Tab:
+    case XK_ISO_Left_Tab: return VK_TAB;
     case XK_BackSpace: return VK_BACK;
-    case XK_space: case XK_KP_Space: return VK_SPACE;
-    case XK_Shift_L: case XK_Shift_R: return VK_SHIFT;
-    case XK_Control_L: case XK_Control_R: return VK_CONTROL;
-    case XK_Alt_L: case XK_Alt_R: case XK_Meta_L: case XK_Meta_R: return VK_MENU;
+    case XK_space:
+    case XK_KP_Space: return VK_SPACE;
+    case XK_Shift_L:
+    case XK_Shift_R: return VK_SHIFT;
+    case XK_Control_L:
+    case XK_Control_R: return VK_CONTROL;
+    case XK_Alt_L:
+    case XK_Alt_R:
+    case XK_Meta_L:
+    case XK_Meta_R: return VK_MENU;
     case XK_KP_Add: return VK_ADD;
     case XK_KP_Subtract: return VK_SUBTRACT;
     case XK_KP_Multiply: return VK_MULTIPLY;
     case XK_KP_Divide: return VK_DIVIDE;
     case XK_KP_Decimal: return VK_DECIMAL;
-    case XK_plus: case XK_equal: return VK_OEM_PLUS;
-    case XK_minus: case XK_underscore: return VK_OEM_MINUS;
+    case XK_plus:
+    case XK_equal: return VK_OEM_PLUS;
+    case XK_minus:
+    case XK_underscore: return VK_OEM_MINUS;
     case XK_Menu: return VK_APPS;
     case XK_Pause: return VK_PAUSE;
     case XK_Caps_Lock: return VK_CAPITAL;
@@ -164,8 +184,7 @@ struct PropertyWait {
 
 Bool IsPropertyChange(Display*, XEvent* event, XPointer arg) {
   const auto* wait = reinterpret_cast<const PropertyWait*>(arg);
-  return event->type == PropertyNotify && event->xproperty.window == wait->window &&
-                 event->xproperty.atom == wait->atom
+  return event->type == PropertyNotify && event->xproperty.window == wait->window && event->xproperty.atom == wait->atom
              ? True
              : False;
 }
@@ -205,13 +224,26 @@ X11Presenter::X11Presenter() {
   gc_ = XCreateGC(display_, root_, 0, nullptr);
   shmCompletion_ = ShmImage::CompletionType(display_);
 
-
   // Every atom the presenter uses, in one round trip instead of one each.
-  static const char* const kAtoms[] = {
-      "UTF8_STRING", "WM_DELETE_WINDOW", "WM_PROTOCOLS", "_MOTIF_WM_HINTS", "_NET_ACTIVE_WINDOW",
-      "_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED", "_NET_SUPPORTING_WM_CHECK",
-      "_NET_WM_ICON", "_NET_WM_NAME", "_NET_WM_PID", "_NET_WM_STATE", "_NET_WM_STATE_MODAL", "_NET_WM_USER_TIME",
-      "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_TOOLTIP"};
+  static const char* const kAtoms[] = {"UTF8_STRING",
+                                       "WM_DELETE_WINDOW",
+                                       "WM_PROTOCOLS",
+                                       "_MOTIF_WM_HINTS",
+                                       "_NET_ACTIVE_WINDOW",
+                                       "_NET_FRAME_EXTENTS",
+                                       "_NET_REQUEST_FRAME_EXTENTS",
+                                       "_NET_SUPPORTED",
+                                       "_NET_SUPPORTING_WM_CHECK",
+                                       "_NET_WM_ICON",
+                                       "_NET_WM_NAME",
+                                       "_NET_WM_PID",
+                                       "_NET_WM_STATE",
+                                       "_NET_WM_STATE_MODAL",
+                                       "_NET_WM_USER_TIME",
+                                       "_NET_WM_WINDOW_TYPE",
+                                       "_NET_WM_WINDOW_TYPE_DIALOG",
+                                       "_NET_WM_WINDOW_TYPE_NORMAL",
+                                       "_NET_WM_WINDOW_TYPE_TOOLTIP"};
   constexpr int kAtomCount = static_cast<int>(sizeof kAtoms / sizeof kAtoms[0]);
   Atom atoms[kAtomCount] = {};
   if (XInternAtoms(display_, const_cast<char**>(kAtoms), kAtomCount, False, atoms))
@@ -438,8 +470,8 @@ std::optional<FrameExtents> X11Presenter::ReadFrameExtents(Window window) {
     const auto* v = reinterpret_cast<const long*>(data);
     const auto sane = [](long value) { return value >= 0 && value <= kMaxFrameExtent; };
     if (sane(v[0]) && sane(v[1]) && sane(v[2]) && sane(v[3]))
-      result = FrameExtents{static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]),
-                            static_cast<int>(v[3])};
+      result =
+          FrameExtents{static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3])};
   }
   if (data) XFree(data);
   return result;
@@ -557,7 +589,8 @@ void X11Presenter::SetMotifHints(Surface& s) {
   const long hints[5] = {static_cast<long>(kMwmHintsFunctions | kMwmHintsDecorations), static_cast<long>(functions),
                          static_cast<long>(decorations), 0, 0};
   const Atom atom = Intern("_MOTIF_WM_HINTS");
-  XChangeProperty(display_, s.window, atom, atom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints), 5);
+  XChangeProperty(display_, s.window, atom, atom, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(hints),
+                  5);
 }
 
 void X11Presenter::CreateSurface(HWND top, const SurfaceInfo& info) {
@@ -720,10 +753,8 @@ void X11Presenter::FocusSurface(HWND top) {
   XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
   // Without a window manager nobody answers _NET_ACTIVE_WINDOW; a window not yet mapped
   // cannot take the focus, so it takes it when the MapNotify arrives.
-  if (s->mapped)
-    XSetInputFocus(display_, s->window, RevertToParent, CurrentTime);
-  else
-    s->focusWanted = true;
+  if (s->mapped) XSetInputFocus(display_, s->window, RevertToParent, CurrentTime);
+  else s->focusWanted = true;
   XFlush(display_);
 }
 
@@ -733,8 +764,7 @@ void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty
   Surface* s = Find(top);
   if (!s || !s->window || !frame.data || frame.width <= 0 || frame.height <= 0) return;
   RECT area{dirty.left - frame.x, dirty.top - frame.y, dirty.right - frame.x, dirty.bottom - frame.y};
-  if (s->frameWidth != frame.width || s->frameHeight != frame.height || s->frameX != frame.x ||
-      s->frameY != frame.y) {
+  if (s->frameWidth != frame.width || s->frameHeight != frame.height || s->frameX != frame.x || s->frameY != frame.y) {
     s->frameX = frame.x;
     s->frameY = frame.y;
     s->frameWidth = frame.width;
@@ -780,10 +810,10 @@ void X11Presenter::PutPixels(Surface& s, int x, int y, int width, int height) {
     ExitIfFirstFrameShown(s);
     return;
   }
-  XImage* image = XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
-                               reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.frameWidth),
-                               static_cast<unsigned>(s.frameHeight), format_->Format().scanlinePad,
-                               static_cast<int>(s.rowBytes));
+  XImage* image =
+      XCreateImage(display_, visual_, static_cast<unsigned>(depth_), ZPixmap, 0,
+                   reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.frameWidth),
+                   static_cast<unsigned>(s.frameHeight), format_->Format().scanlinePad, static_cast<int>(s.rowBytes));
   if (!image) return;
   XPutImage(display_, s.window, gc_, image, x, y, x + s.frameX, y + s.frameY, static_cast<unsigned>(width),
             static_cast<unsigned>(height));
@@ -892,8 +922,7 @@ void X11Presenter::OnDestroyNotify(Surface& s, const XDestroyWindowEvent& e, Eve
 
 // Only the last of a burst of configure events counts; `event` becomes that one.
 void X11Presenter::OnConfigureNotify(Surface& s, XEvent& event, EventSink& sink) {
-  while (XCheckTypedWindowEvent(display_, s.window, ConfigureNotify, &event)) {
-  }
+  while (XCheckTypedWindowEvent(display_, s.window, ConfigureNotify, &event)) {}
   s.configuredWidth = event.xconfigure.width;
   s.configuredHeight = event.xconfigure.height;
   // Before it shows, the window is where the desktop got to in carrying out what we
@@ -957,7 +986,10 @@ void X11Presenter::OnButton(Surface& s, const XButtonEvent& b, EventSink& sink) 
     case Button1: m.button = MouseButton::Left; break;
     case Button2: m.button = MouseButton::Middle; break;
     case Button3: m.button = MouseButton::Right; break;
-    case Button4: case Button5: case 6: case 7:
+    case Button4:
+    case Button5:
+    case 6:
+    case 7:
       if (!down) return;
       m.action = b.button <= Button5 ? MouseAction::Wheel : MouseAction::HWheel;
       m.wheelDelta = (b.button == Button4 || b.button == 7) ? WHEEL_DELTA : -WHEEL_DELTA;
@@ -971,8 +1003,7 @@ void X11Presenter::OnButton(Surface& s, const XButtonEvent& b, EventSink& sink) 
 
 // Only the last of a burst of motion events counts; `event` becomes that one.
 void X11Presenter::OnMotionNotify(Surface& s, XEvent& event, EventSink& sink) {
-  while (XCheckTypedWindowEvent(display_, s.window, MotionNotify, &event)) {
-  }
+  while (XCheckTypedWindowEvent(display_, s.window, MotionNotify, &event)) {}
   const XMotionEvent& e = event.xmotion;
   MouseEvent m;
   m.action = MouseAction::Move;

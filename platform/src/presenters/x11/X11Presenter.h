@@ -57,25 +57,25 @@ class X11Presenter final : public Presenter {
   struct Surface {
     HWND top = nullptr;
     Window window = 0;
-    XIC ic = nullptr;                    // made at the first key press
+    XIC ic = nullptr;  // made at the first key press
     long eventMask = 0;
     SurfaceInfo info;
     int width = 0;
     int height = 0;
-    std::vector<std::uint8_t> pixels;    // last frame, in the visual's pixel format
-    std::unique_ptr<ShmImage> shm;       // instead of pixels, where the server shares memory
-    std::size_t rowBytes = 0;            // of pixels or shm
-    int frameX = 0;                      // surface position of the kept frame
+    std::vector<std::uint8_t> pixels;  // last frame, in the visual's pixel format
+    std::unique_ptr<ShmImage> shm;     // instead of pixels, where the server shares memory
+    std::size_t rowBytes = 0;          // of pixels or shm
+    int frameX = 0;                    // surface position of the kept frame
     int frameY = 0;
     int frameWidth = 0;
     int frameHeight = 0;
     bool mapped = false;
-    int configuredWidth = 0;             // device size of the last ConfigureNotify
+    int configuredWidth = 0;  // device size of the last ConfigureNotify
     int configuredHeight = 0;
-    bool focusWanted = false;            // asked for before the window was mapped
-    RECT reported{};                     // last client rect given to OnSurfaceConfigured
-    RECT device{};                       // the client area on the screen, device pixels
-    POINT logicalOrigin{};               // where the window manager has device's origin
+    bool focusWanted = false;  // asked for before the window was mapped
+    RECT reported{};           // last client rect given to OnSurfaceConfigured
+    RECT device{};             // the client area on the screen, device pixels
+    POINT logicalOrigin{};     // where the window manager has device's origin
     std::optional<FrameExtents> extents;
     bool extentsRequested = false;
   };
@@ -98,7 +98,7 @@ class X11Presenter final : public Presenter {
   void HandleKey(XKeyEvent& event, Surface& surface, EventSink& sink);
   void OnButton(Surface& surface, const XButtonEvent& event, EventSink& sink);
   void OnMotionNotify(Surface& surface, XEvent& event, EventSink& sink);
-  void OnCrossing(Surface& surface, const XCrossingEvent& event, EventSink& sink);   // Enter and LeaveNotify
+  void OnCrossing(Surface& surface, const XCrossingEvent& event, EventSink& sink);  // Enter and LeaveNotify
   void PutPixels(Surface& surface, int x, int y, int width, int height);
   void ExitIfFirstFrameShown(Surface& surface);
   void SetSizeHints(Surface& surface, const RECT& client);
@@ -128,12 +128,12 @@ class X11Presenter final : public Presenter {
   std::optional<X11PixelFormat> format_;
   XIM im_ = nullptr;
   bool imTried_ = false;
-  int randrEvents_ = -1;          // the RandR extension's first event; -1 without it
-  std::optional<RECT> monitor_;   // the primary monitor, until the screens change
-  std::optional<bool> haveWm_;    // a window manager that names itself was found
-  std::optional<bool> wmAnswersExtents_;   // it lists _NET_REQUEST_FRAME_EXTENTS
+  int randrEvents_ = -1;                  // the RandR extension's first event; -1 without it
+  std::optional<RECT> monitor_;           // the primary monitor, until the screens change
+  std::optional<bool> haveWm_;            // a window manager that names itself was found
+  std::optional<bool> wmAnswersExtents_;  // it lists _NET_REQUEST_FRAME_EXTENTS
   GC gc_ = nullptr;
-  int shmCompletion_ = 0;   // event type of MIT-SHM's completion notice
+  int shmCompletion_ = 0;  // event type of MIT-SHM's completion notice
   bool detectableRepeat_ = false;
   std::unordered_set<unsigned> keysDown_;
   bool timeSynced_ = false;
