@@ -6,13 +6,13 @@
 #include <numbers>
 
 #include "platform/CommCtrl.h"
-#include "platform/Testing.h"
 #include "platform/TextConv.h"
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
 #include "base/TextBuffer.h"
 #include "gdi/DeviceContext.h"
 #include "wm/Modal.h"
+#include "controls/MessageBoxObserver.h"
 #include "controls/SystemClasses.h"
 #include "gdi/Theme.h"
 
@@ -22,10 +22,7 @@ namespace {
 constexpr UINT kTextFormat = DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS;
 constexpr COLORREF kStopRed = RGB(232, 17, 35);
 
-testing::MessageBoxInfo& Last() {
-  static testing::MessageBoxInfo info;
-  return info;
-}
+constinit MessageBoxObserver* g_observer = nullptr;
 
 HFONT MessageFont() { return GetStockObject(DEFAULT_GUI_FONT); }
 
@@ -67,7 +64,7 @@ bool AnswersKey(HWND box, const MSG& msg) {
 
 }  // namespace
 
-testing::MessageBoxInfo testing::LastMessageBox() { return Last(); }
+void MessageBox::SetObserver(MessageBoxObserver* observer) { g_observer = observer; }
 
 MessageBox::MessageBox(HWND hwnd, const Request& request)
     : ControlWindow(hwnd),
@@ -220,7 +217,7 @@ int MessageBox::Run(HWND owner, const std::wstring& text, const std::wstring& ca
   y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - height));
   SetWindowPos(box, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  Last() = {caption, text, type, HasStopIcon(type), 0, box, owner};
+  if (g_observer) g_observer->Opened({box, owner, caption, text, type, HasStopIcon(type)});
   bool reenable = owner && IsWindowEnabled(owner);
   if (owner) EnableWindow(owner, FALSE);
   ShowWindow(box, SW_SHOW);
@@ -256,8 +253,7 @@ int MessageBox::Run(HWND owner, const std::wstring& text, const std::wstring& ca
   if (reenable && IsWindow(owner)) EnableWindow(owner, TRUE);
   if (IsWindow(box)) DestroyWindow(box);
   if (owner && IsWindow(owner)) SetActiveWindow(owner);
-  Last().result = result;
-  Last().hwnd = nullptr;
+  if (g_observer) g_observer->Closed(box, result);
   if (quit) PostQuitMessage(quitCode);
   return result;
 }

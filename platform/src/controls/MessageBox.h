@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class MessageBoxObserver;
+
 class MessageBox : public ControlWindow {
  public:
   static constexpr LPCWSTR kClassName = L"#32770";
@@ -47,6 +49,9 @@ class MessageBox : public ControlWindow {
   static Layout ComputeLayout(const std::wstring& text, const std::wstring& caption, UINT type);
   // Runs the box to its end; the body of MessageBoxW.
   static int Run(HWND owner, const std::wstring& text, const std::wstring& caption, UINT type);
+
+  // Null: nobody hears of the boxes (the program).  The observer outlives its installation.
+  static void SetObserver(MessageBoxObserver* observer);
 
   HWND Button() const { return button_; }
 
