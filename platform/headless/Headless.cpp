@@ -10,7 +10,7 @@
 
 #include "platform/TextConv.h"
 #include "platform/WinUser.h"
-#include "presenters/headless/HeadlessPresenter.h"
+#include "HeadlessPresenter.h"
 #include "base/RectMath.h"
 #include "wm/WindowManager.h"
 

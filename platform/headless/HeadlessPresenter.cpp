@@ -1,4 +1,4 @@
-#include "presenters/headless/HeadlessPresenter.h"
+#include "HeadlessPresenter.h"
 
 #include <poll.h>
 
