@@ -1,10 +1,7 @@
 #include "platform/Headless.h"
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <sstream>
 
@@ -323,27 +320,6 @@ COLORREF PixelColor(HWND top, int x, int y) {
   const std::uint32_t p = Pixel(top, x, y);
   if (p & HeadlessPresenter::kNothing) return 0xFFFFFFFF;
   return RGB(static_cast<BYTE>(p >> 16), static_cast<BYTE>(p >> 8), static_cast<BYTE>(p));
-}
-
-bool WritePng(HWND top, const std::string& path) {
-  const HeadlessPresenter::Surface* s = Current().Find(top);
-  if (!s || s->width <= 0 || s->height <= 0) return false;
-  cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_RGB24, s->width, s->height);
-  cairo_surface_flush(img);
-  unsigned char* data = cairo_image_surface_get_data(img);
-  const int stride = cairo_image_surface_get_stride(img);
-  for (int y = 0; y < s->height; ++y) {
-    for (int x = 0; x < s->width; ++x) {
-      const std::uint32_t p = s->frame[static_cast<std::size_t>(y * s->width + x)] & 0xFFFFFF;
-      std::memcpy(
-          data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(x) * 4, &p,
-          4);
-    }
-  }
-  cairo_surface_mark_dirty(img);
-  const bool ok = cairo_surface_write_to_png(img, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(img);
-  return ok;
 }
 
 int FramesPresented(HWND top) {

@@ -62,7 +62,6 @@ void SetModalHook(std::function<void(HWND modal)> hook);
 // if nothing there.
 std::uint32_t Pixel(HWND top, int x, int y);
 COLORREF PixelColor(HWND top, int x, int y);  // as COLORREF (RGB macro order)
-bool WritePng(HWND top, const std::string& path);
 int FramesPresented(HWND top);
 // The width in pixels of the image the window's icon gave the desktop; 0 if none.
 int IconWidth(HWND top);

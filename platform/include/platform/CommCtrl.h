@@ -4,16 +4,8 @@
 #include "platform/TreeModel.h"
 #include "platform/WinTypes.h"
 
-struct INITCOMMONCONTROLSEX {
-  DWORD dwSize = sizeof(INITCOMMONCONTROLSEX);
-  DWORD dwICC = 0;
-};
-inline constexpr DWORD ICC_TREEVIEW_CLASSES = 0x00000002;
-inline constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
-inline constexpr DWORD ICC_STANDARD_CLASSES = 0x00004000;
-// Registers the control classes.  The control classes also register themselves on the
-// first CreateWindowExW or GetClassInfoW that names them.
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+// The control classes register themselves on the first CreateWindowExW or GetClassInfoW
+// that names them.
 
 inline LPCWSTR const WC_BUTTONW = L"Button";
 inline LPCWSTR const WC_EDITW = L"Edit";

@@ -125,7 +125,6 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer);  // a font's LOGFONTW
 COLORREF SetTextColor(HDC dc, COLORREF color);
 COLORREF GetTextColor(HDC dc);
 COLORREF SetBkColor(HDC dc, COLORREF color);
-COLORREF GetBkColor(HDC dc);
 int SetBkMode(HDC dc, int mode);
 int SaveDC(HDC dc);
 BOOL RestoreDC(HDC dc, int savedDC);

@@ -36,10 +36,7 @@ HWND GetParent(HWND hwnd);
 HWND SetParent(HWND child, HWND newParent);
 HWND GetAncestor(HWND hwnd, UINT flags);
 HWND GetWindow(HWND hwnd, UINT cmd);
-HWND GetTopWindow(HWND hwnd);
 BOOL IsChild(HWND parent, HWND hwnd);
-HWND WindowFromPoint(POINT screenPoint);
-HWND ChildWindowFromPoint(HWND parent, POINT clientPoint);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int maxCount);
 int GetWindowTextLengthW(HWND hwnd);
@@ -72,11 +69,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 DWORD GetMessageTime();
 DWORD GetTickCount();
-BOOL InSendMessage();
 
 // Painting
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-BOOL ValidateRect(HWND hwnd, const RECT* rect);
 BOOL UpdateWindow(HWND hwnd);
 BOOL RedrawWindow(HWND hwnd, const RECT* rect, void* region, UINT flags);
 inline constexpr UINT RDW_INVALIDATE = 0x0001;
@@ -87,27 +82,18 @@ inline constexpr UINT RDW_UPDATENOW = 0x0100;
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
-HDC GetDC(HWND hwnd);        // client area; for measuring or immediate drawing
-HDC GetWindowDC(HWND hwnd);  // whole window, non-client included
+HDC GetDC(HWND hwnd);  // client area; for measuring or immediate drawing
 int ReleaseDC(HWND hwnd, HDC dc);
-BOOL ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip, void* updateRegion, RECT* update,
-                    UINT flags);
-inline constexpr UINT SW_INVALIDATE = 0x0002;
-inline constexpr UINT SW_ERASE = 0x0004;
 
 // Focus, activation, capture, input state
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
 HWND SetActiveWindow(HWND hwnd);
 HWND GetActiveWindow();
-BOOL SetForegroundWindow(HWND hwnd);
-HWND GetForegroundWindow();
 HWND SetCapture(HWND hwnd);
 HWND GetCapture();
 BOOL ReleaseCapture();
 short GetKeyState(int virtualKey);
-short GetAsyncKeyState(int virtualKey);
-BOOL GetCursorPos(POINT* point);
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 UINT GetDoubleClickTime();
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
@@ -121,9 +107,6 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 int GetScrollPos(HWND hwnd, int bar);
-BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);
-inline constexpr UINT ESB_ENABLE_BOTH = 0x0000;
-inline constexpr UINT ESB_DISABLE_BOTH = 0x0003;
 
 // Scroll bar of a window as assistive technology sees it: idObject OBJID_VSCROLL or OBJID_HSCROLL.
 BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* info);

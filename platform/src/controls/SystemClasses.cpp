@@ -34,9 +34,3 @@ void EnsureSystemClasses() {
 }
 
 }  // namespace platform
-
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
-  if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
-  platform::EnsureSystemClasses();
-  return TRUE;
-}

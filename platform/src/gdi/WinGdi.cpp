@@ -118,8 +118,6 @@ COLORREF GetTextColor(HDC dc) { return Read(dc, &DeviceContext::textColor, CLR_I
 
 COLORREF SetBkColor(HDC dc, COLORREF color) { return Exchange(dc, &DeviceContext::bkColor, color, CLR_INVALID); }
 
-COLORREF GetBkColor(HDC dc) { return Read(dc, &DeviceContext::bkColor, CLR_INVALID); }
-
 int SetBkMode(HDC dc, int mode) {
   if (mode != TRANSPARENT && mode != OPAQUE) return 0;
   return Exchange(dc, &DeviceContext::bkMode, mode, 0);

@@ -27,24 +27,6 @@ void Painter::Invalidate(HWND hwnd, const RECT* clientRect, bool erase) {
   if (erase) w->erasePending = true;
 }
 
-void Painter::Validate(HWND hwnd, const RECT* clientRect) {
-  Window* w = Wm().Find(hwnd);
-  if (!w) return;
-  if (!clientRect) {
-    w->update = RECT{};
-    w->erasePending = false;
-    return;
-  }
-  // Only a rectangle covering the whole update area empties it; a bounding rectangle
-  // cannot express a hole.
-  const RECT& u = w->update;
-  if (clientRect->left <= u.left && clientRect->top <= u.top && clientRect->right >= u.right &&
-      clientRect->bottom >= u.bottom) {
-    w->update = RECT{};
-    w->erasePending = false;
-  }
-}
-
 void Painter::InvalidateFrame(HWND hwnd) {
   if (Window* w = Wm().Find(hwnd)) w->ncPending = true;
 }

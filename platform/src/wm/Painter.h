@@ -19,7 +19,6 @@ class Painter {
   Painter& operator=(const Painter&) = delete;
 
   void Invalidate(HWND hwnd, const RECT* clientRect, bool erase);
-  void Validate(HWND hwnd, const RECT* clientRect);
   void InvalidateFrame(HWND hwnd);
   // The whole window, frame included, and all its descendants.
   void InvalidateTree(HWND hwnd);

@@ -30,8 +30,7 @@ class ScrollBar {
   UINT Page() const { return page_; }
   // True when the range fits the page or was never set: drawn disabled, no thumb.
   bool Fits() const;
-  bool Enabled() const { return !Fits() && arrows_ != 0x0003; }
-  void SetArrows(UINT arrows) { arrows_ = arrows; }
+  bool Enabled() const { return !Fits(); }
 
   ScrollGeometry Measure(int length) const;
   ScrollPart HitPart(int along, int length) const;
@@ -55,7 +54,6 @@ class ScrollBar {
   UINT page_ = 0;
   int pos_ = 0;
   bool rangeSet_ = false;
-  UINT arrows_ = 0;
 };
 
 }  // namespace platform

@@ -23,14 +23,6 @@ HWND SetActiveWindow(HWND hwnd) {
 
 HWND GetActiveWindow() { return Wm().Focus().Active(); }
 
-BOOL SetForegroundWindow(HWND hwnd) {
-  if (!Wm().FindLive(hwnd)) return FALSE;
-  Wm().Focus().SetActive(hwnd);
-  return TRUE;
-}
-
-HWND GetForegroundWindow() { return Wm().Focus().Active(); }
-
 HWND SetCapture(HWND hwnd) { return Wm().Focus().SetCapture(hwnd); }
 
 HWND GetCapture() { return Wm().Focus().Capture(); }
@@ -38,16 +30,6 @@ HWND GetCapture() { return Wm().Focus().Capture(); }
 BOOL ReleaseCapture() { return Wm().Focus().ReleaseCapture() ? TRUE : FALSE; }
 
 short GetKeyState(int virtualKey) { return Wm().Input().KeyState(virtualKey); }
-
-short GetAsyncKeyState(int virtualKey) {
-  return static_cast<short>(Wm().Input().KeyState(virtualKey) & static_cast<short>(0x8000));
-}
-
-BOOL GetCursorPos(POINT* point) {
-  if (!point) return FALSE;
-  *point = Wm().Input().CursorPos();
-  return TRUE;
-}
 
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track) { return Wm().Input().Track(track) ? TRUE : FALSE; }
 
@@ -179,17 +161,4 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
 int GetScrollPos(HWND hwnd, int bar) {
   platform::ScrollBar* sb = BarOf(hwnd, bar);
   return sb ? sb->Pos() : 0;
-}
-
-BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
-  if (!Wm().Find(hwnd)) return FALSE;
-  const bool both = bar == static_cast<UINT>(SB_BOTH);
-  for (int b : {SB_HORZ, SB_VERT}) {
-    if (!both && static_cast<UINT>(b) != bar) continue;
-    if (platform::ScrollBar* sb = BarOf(hwnd, b)) {
-      sb->SetArrows(arrows);
-      RedrawBar(hwnd, b);
-    }
-  }
-  return TRUE;
 }

@@ -58,8 +58,6 @@ DWORD GetMessageTime() { return Wm().Loop().LastMessageTime(); }
 
 DWORD GetTickCount() { return Wm().Now(); }
 
-BOOL InSendMessage() { return FALSE; }
-
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
   if (hwnd && !Wm().FindLive(hwnd)) return 0;
   return Wm().Queue().SetTimer(hwnd, id, elapseMs, proc, Wm().Now());

@@ -39,12 +39,6 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
   return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT* rect) {
-  if (!Wm().Find(hwnd)) return FALSE;
-  Wm().Paint().Validate(hwnd, rect);
-  return TRUE;
-}
-
 BOOL UpdateWindow(HWND hwnd) {
   platform::WindowManager& wm = Wm();
   Window* w = wm.Find(hwnd);
@@ -84,18 +78,4 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps) { return Wm().Paint().EndPaint(h
 
 HDC GetDC(HWND hwnd) { return Wm().Paint().GetDC(hwnd, false); }
 
-HDC GetWindowDC(HWND hwnd) { return Wm().Paint().GetDC(hwnd, true); }
-
 int ReleaseDC(HWND hwnd, HDC dc) { return Wm().Paint().ReleaseDC(hwnd, dc); }
-
-// The back buffer keeps no copy to move, so the scrolled area is painted anew.
-BOOL ScrollWindowEx(HWND hwnd, int, int, const RECT* scroll, const RECT* clip, void*, RECT* update, UINT flags) {
-  Window* w = Wm().Find(hwnd);
-  if (!w) return FALSE;
-  RECT area{0, 0, platform::Width(w->client), platform::Height(w->client)};
-  if (scroll) area = platform::Intersect(area, *scroll);
-  if (clip) area = platform::Intersect(area, *clip);
-  if (flags & SW_INVALIDATE) Wm().Paint().Invalidate(hwnd, &area, (flags & SW_ERASE) != 0);
-  if (update) *update = area;
-  return TRUE;
-}

@@ -194,36 +194,7 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
   }
 }
 
-HWND GetTopWindow(HWND hwnd) {
-  if (!hwnd) {
-    const auto tops = Wm().TopLevels();
-    return tops.empty() ? nullptr : tops.front();
-  }
-  return GetWindow(hwnd, GW_CHILD);
-}
-
 BOOL IsChild(HWND parent, HWND hwnd) { return Wm().Find(parent) && Wm().IsDescendant(parent, hwnd); }
-
-HWND WindowFromPoint(POINT screenPoint) {
-  for (HWND top : Wm().TopLevels()) {
-    if (HWND h = Wm().WindowAt(top, screenPoint)) return h;
-  }
-  return nullptr;
-}
-
-HWND ChildWindowFromPoint(HWND parent, POINT clientPoint) {
-  platform::WindowManager& wm = Wm();
-  Window* w = wm.Find(parent);
-  if (!w) return nullptr;
-  if (!platform::Contains(RECT{0, 0, platform::Width(w->client), platform::Height(w->client)}, clientPoint))
-    return nullptr;
-  const POINT o = wm.ClientOrigin(parent);
-  const POINT screen{clientPoint.x + o.x, clientPoint.y + o.y};
-  for (HWND c : w->children) {
-    if (platform::Contains(wm.ScreenRect(c), screen)) return c;
-  }
-  return parent;
-}
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
   if (!Wm().Find(hwnd)) return FALSE;
