@@ -1,3 +1,3 @@
 // Must not compile: the class library's sources are private to it.
 #include "main_window/Unit1.h"
-#include "rtl/Format.cpp"
+#include "treeview/NodeArena.h"

@@ -1,6 +1,6 @@
 #pragma once
-// What white-box tests may see of the window system's inside.  Only test targets link it
-// (sx::platform_testing); the class library and the program never see it.
+// What white-box tests may see of the window system's inside.  Only they and the
+// benchmarks link it (sx::platform_testing); the class library and the program never see it.
 
 #include <atk/atk.h>
 #include <cairo.h>
