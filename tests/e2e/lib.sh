@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared harness of the end-to-end tests: a private Xvfb (optionally with a window
 # manager), the real binary, xdotool input and screenshots.  Source it, then call
 # e2e_start_display [wm].  Everything started here is stopped on exit.
@@ -41,7 +42,7 @@ e2e_signal() {
   local pid=${1:-} ppid
   [[ -n $pid ]] || return 0
   ppid=$(ps -o ppid= -p "$pid" 2>/dev/null) || return 0
-  ((ppid == $$)) && kill -"${2:-TERM}" "$pid" 2>/dev/null || true
+  if ((ppid == $$)); then kill -"${2:-TERM}" "$pid" 2>/dev/null || true; fi
 }
 
 e2e_cleanup() {
@@ -139,7 +140,7 @@ e2e_stop_display() {
     e2e_signal "$pid"
     wait "$pid" 2>/dev/null || true
   done
-  APP_PID= WM_PID= XVFB_PID=
+  APP_PID='' WM_PID='' XVFB_PID=''
 }
 
 # Starts the program; waits until its window "Form1" is mapped and sets WIN to its id.
@@ -149,6 +150,7 @@ e2e_start_app() {
   local id
   for _ in $(seq 100); do
     id=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -1 || true)
+    # shellcheck disable=SC2034  # WIN is for the scripts that source this file
     [[ -n $id ]] && { sleep 0.3; WIN=$id; return 0; }
     kill -0 "$APP_PID" 2>/dev/null || fail "program exited early: $(cat "$WORK/app.err")"
     sleep 0.1
@@ -157,6 +159,7 @@ e2e_start_app() {
 }
 
 # Waits for the program to end (at most $1 tenths of a second); sets APP_RC.
+# shellcheck disable=SC2034  # APP_RC is for the scripts that source this file
 e2e_wait_exit() {
   APP_RC=
   for _ in $(seq "${1:-50}"); do

@@ -24,7 +24,7 @@ bottom=$(e2e_pixel "$WORK/resized.png" 390 31)
 xprop -id "$win" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS 2147483647,2147483647,2147483647,2147483647
 xdotool windowsize "$win" 300 250
 for _ in $(seq 50); do
-  read -r x y w h < <(e2e_geometry "$win")
+  read -r _ _ w h < <(e2e_geometry "$win")
   [[ $w == 300 && $h == 250 ]] && break
   sleep 0.1
 done
