@@ -143,19 +143,28 @@ e2e_stop_display() {
   APP_PID='' WM_PID='' XVFB_PID=''
 }
 
-# Starts the program; waits until its window "Form1" is mapped and sets WIN to its id.
+# Starts the program; waits until its window "Form1" is mapped, framed when a window
+# manager runs, and painted (its picture settled), and sets WIN to its id.
 e2e_start_app() {
   "$SXDEMO" >"$WORK/app.out" 2>"$WORK/app.err" &
   APP_PID=$!
   local id
   for _ in $(seq 100); do
     id=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -1 || true)
-    # shellcheck disable=SC2034  # WIN is for the scripts that source this file
-    [[ -n $id ]] && { sleep 0.3; WIN=$id; return 0; }
+    [[ -n $id ]] && break
     kill -0 "$APP_PID" 2>/dev/null || fail "program exited early: $(cat "$WORK/app.err")"
     sleep 0.1
   done
-  fail "window Form1 did not appear"
+  [[ -n $id ]] || fail "window Form1 did not appear"
+  if [[ -n ${WM_PID:-} ]]; then
+    for _ in $(seq 100); do
+      [[ $(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null) == *=* ]] && break
+      sleep 0.1
+    done
+  fi
+  e2e_settled_shot "$id" "$WORK/started.png"
+  # shellcheck disable=SC2034  # WIN is for the scripts that source this file
+  WIN=$id
 }
 
 # Waits for the program to end (at most $1 tenths of a second); sets APP_RC.
