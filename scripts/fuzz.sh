@@ -23,33 +23,35 @@ scripts/install-deps.sh test
 seconds=${FUZZ_SECONDS:-30}
 rss_mb=${FUZZ_RSS_MB:-1024}
 limits=(-rss_limit_mb="$rss_mb" -malloc_limit_mb=$((rss_mb / 4)))
+read -ra extra <<<"${FUZZ_FLAGS:-}"
 targets=("$@")
 ((${#targets[@]})) || targets=(fuzz_read_component fuzz_read_form fuzz_object_text)
 build=build/fuzz
-cmake -S . -B $build -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSX_BUILD_FUZZ=ON -DSX_BUILD_TESTS=OFF >/dev/null
-cmake --build $build --target "${targets[@]}"
-mkdir -p $build/crashes $build/logs
+cmake --build "$build" --target "${targets[@]}"
+mkdir -p "$build/crashes" "$build/logs"
 pids=()
 for t in "${targets[@]}"; do
-  seeds=($build/fuzz/seeds/binary)
+  seeds=("$build/fuzz/seeds/binary")
   dict=fuzz/stream.dict
   if [[ $t == fuzz_object_text ]]; then
-    seeds=($build/fuzz/seeds/text $build/fuzz/seeds/binary)
+    seeds=("$build/fuzz/seeds/text" "$build/fuzz/seeds/binary")
     dict=fuzz/text.dict
   fi
-  mkdir -p $build/corpus/$t fuzz/corpus/$t
+  mkdir -p "$build/corpus/$t" "fuzz/corpus/$t"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    $build/fuzz/$t -max_total_time="$seconds" "${limits[@]}" -timeout=10 -max_len=8192 \
-      -dict=$dict -artifact_prefix=$build/crashes/$t- -print_final_stats=1 ${FUZZ_FLAGS:-} \
-      $build/corpus/$t fuzz/corpus/$t "${seeds[@]}" >$build/logs/$t.log 2>&1 &
-  pids+=($!)
+    "$build/fuzz/$t" -max_total_time="$seconds" "${limits[@]}" -timeout=10 -max_len=8192 \
+      -dict="$dict" -artifact_prefix="$build/crashes/$t-" -print_final_stats=1 "${extra[@]}" \
+      "$build/corpus/$t" "fuzz/corpus/$t" "${seeds[@]}" >"$build/logs/$t.log" 2>&1 &
+  pids+=("$!")
 done
+count() { find "$1" -maxdepth 1 -type f | wc -l; }   # the inputs in corpus folder $1
 status=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
   if wait "${pids[$i]}"; then
-    echo "$t: no crash in ${seconds} s ($(ls "$build/corpus/$t" | wc -l) new inputs, $(ls "fuzz/corpus/$t" | wc -l) kept)"
+    echo "$t: no crash in ${seconds} s ($(count "$build/corpus/$t") new inputs, $(count "fuzz/corpus/$t") kept)"
   else
     status=1
     echo "$t: CRASH, see $build/logs/$t.log; input kept in $build/crashes/" >&2
@@ -58,13 +60,13 @@ for i in "${!targets[@]}"; do
 done
 if ((store && status == 0)); then
   for t in "${targets[@]}"; do
-    rm -rf $build/merged/$t
-    mkdir -p $build/merged/$t
-    $build/fuzz/$t -merge=1 "${limits[@]}" -timeout=10 -max_len=8192 $build/merged/$t fuzz/corpus/$t \
-      $build/corpus/$t >$build/logs/$t.merge.log 2>&1
-    rm -rf fuzz/corpus/$t
-    mv $build/merged/$t fuzz/corpus/$t
-    echo "$t: $(ls fuzz/corpus/$t | wc -l) inputs, $(du -sk fuzz/corpus/$t | cut -f1) kB kept in fuzz/corpus/$t"
+    rm -rf "$build/merged/$t"
+    mkdir -p "$build/merged/$t"
+    "$build/fuzz/$t" -merge=1 "${limits[@]}" -timeout=10 -max_len=8192 "$build/merged/$t" "fuzz/corpus/$t" \
+      "$build/corpus/$t" >"$build/logs/$t.merge.log" 2>&1
+    rm -rf "fuzz/corpus/$t"
+    mv "$build/merged/$t" "fuzz/corpus/$t"
+    echo "$t: $(count "fuzz/corpus/$t") inputs, $(du -sk "fuzz/corpus/$t" | cut -f1) kB kept in fuzz/corpus/$t"
   done
 fi
 exit $status

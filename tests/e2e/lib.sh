@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared harness of the end-to-end tests: a private Xvfb (optionally with a window
 # manager), the real binary, xdotool input and screenshots.  Source it, then call
 # e2e_start_display [wm].  Everything started here is stopped on exit.
@@ -5,7 +6,27 @@ set -euo pipefail
 
 SXDEMO=${1:?usage: test.sh path/to/sxdemo work-dir}
 WORK=${2:?usage: test.sh path/to/sxdemo work-dir}
-rm -rf "$WORK"; mkdir -p "$WORK"
+E2E_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+# A home and XDG folders of the test's own, so that nothing of the person's desktop
+# (their fonts, themes, window-manager configuration, session bus) reaches the program
+# or the window manager; the system's desktop configuration (/etc/xdg: openbox's menu
+# and the like) is left out too, and data (themes, fonts) comes from the system only.
+# A script that re-executes itself (under a session bus of its own) keeps the folders
+# made on its first pass, which that bus already uses.
+if [[ ${SX_E2E_PRIVATE:-} != "$WORK" ]]; then
+  rm -rf "$WORK"
+  mkdir -p "$WORK"/home "$WORK"/xdg/{config,data,cache,runtime}
+  chmod 0700 "$WORK/xdg/runtime"
+  mkdir -p "$WORK/xdg/config/openbox"
+  cp "$E2E_DIR/openbox-menu.xml" "$WORK/xdg/config/openbox/menu.xml"
+  export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/xdg/config XDG_DATA_HOME=$WORK/xdg/data \
+    XDG_CACHE_HOME=$WORK/xdg/cache XDG_RUNTIME_DIR=$WORK/xdg/runtime \
+    XDG_CONFIG_DIRS=$WORK/xdg/config XDG_DATA_DIRS=/usr/local/share:/usr/share
+  unset DBUS_SESSION_BUS_ADDRESS XAUTHORITY SX_THEME SX_SCALE SX_NO_SHM SX_ACCESSIBILITY \
+    SX_EXIT_AFTER_FIRST_FRAME FONTCONFIG_FILE FONTCONFIG_PATH
+  export SX_E2E_PRIVATE=$WORK
+fi
 E2E_PIDS=()
 APP_PID=
 # Under the sanitizers, leaks are errors; the list of known library leaks that were
@@ -21,7 +42,7 @@ e2e_signal() {
   local pid=${1:-} ppid
   [[ -n $pid ]] || return 0
   ppid=$(ps -o ppid= -p "$pid" 2>/dev/null) || return 0
-  ((ppid == $$)) && kill -"${2:-TERM}" "$pid" 2>/dev/null || true
+  if ((ppid == $$)); then kill -"${2:-TERM}" "$pid" 2>/dev/null || true; fi
 }
 
 e2e_cleanup() {
@@ -74,7 +95,7 @@ e2e_try_display() {
   export DISPLAY=":$n"
   xprop -root >/dev/null 2>&1 || { E2E_DISPLAY_ERROR="display $DISPLAY cannot be reached"; return 1; }
   [[ $wm == openbox ]] || return 0
-  openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+  openbox --sm-disable --config-file "$E2E_DIR/openbox-rc.xml" >"$WORK/wm.log" 2>&1 &
   WM_PID=$!
   E2E_PIDS+=("$WM_PID")
   local named=
@@ -84,6 +105,10 @@ e2e_try_display() {
     sleep 0.1
   done
   [[ -n $named ]] || { E2E_DISPLAY_ERROR="openbox did not take over the display"; return 1; }
+  # A theme it cannot load is replaced by its default without a word to the caller, and
+  # the frames the tests measure would then come from whatever the machine has.
+  ! grep -q "Unable to load the theme" "$WORK/wm.log" ||
+    fail "openbox could not load the theme named in $E2E_DIR/openbox-rc.xml: $(cat "$WORK/wm.log")"
   # openbox names itself early in its start-up, and a window that asks to be mapped
   # before the start-up is over may never show: a probe window must come up framed
   # before the program may start.  A probe lost that way is followed by another.
@@ -115,24 +140,35 @@ e2e_stop_display() {
     e2e_signal "$pid"
     wait "$pid" 2>/dev/null || true
   done
-  APP_PID= WM_PID= XVFB_PID=
+  APP_PID='' WM_PID='' XVFB_PID=''
 }
 
-# Starts the program; waits until its window "Form1" is mapped and sets WIN to its id.
+# Starts the program; waits until its window "Form1" is mapped, framed when a window
+# manager runs, and painted (its picture settled), and sets WIN to its id.
 e2e_start_app() {
   "$SXDEMO" >"$WORK/app.out" 2>"$WORK/app.err" &
   APP_PID=$!
   local id
   for _ in $(seq 100); do
     id=$(xdotool search --onlyvisible --name '^Form1$' 2>/dev/null | head -1 || true)
-    [[ -n $id ]] && { sleep 0.3; WIN=$id; return 0; }
+    [[ -n $id ]] && break
     kill -0 "$APP_PID" 2>/dev/null || fail "program exited early: $(cat "$WORK/app.err")"
     sleep 0.1
   done
-  fail "window Form1 did not appear"
+  [[ -n $id ]] || fail "window Form1 did not appear"
+  if [[ -n ${WM_PID:-} ]]; then
+    for _ in $(seq 100); do
+      [[ $(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null) == *=* ]] && break
+      sleep 0.1
+    done
+  fi
+  e2e_settled_shot "$id" "$WORK/started.png"
+  # shellcheck disable=SC2034  # WIN is for the scripts that source this file
+  WIN=$id
 }
 
 # Waits for the program to end (at most $1 tenths of a second); sets APP_RC.
+# shellcheck disable=SC2034  # APP_RC is for the scripts that source this file
 e2e_wait_exit() {
   APP_RC=
   for _ in $(seq "${1:-50}"); do

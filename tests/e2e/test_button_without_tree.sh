@@ -33,7 +33,7 @@ answer_box() {
 APP_PID=$!
 answer_box "the failed set-up" setup
 WIN=$(e2e_find_window '^Form1$' 300) || fail "the window Form1 did not open after the box"
-sleep 0.3
+e2e_settled_shot "$WIN" "$WORK/form1.png"
 
 for press in 1 2; do
   e2e_click "$WIN" 47 15

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A cut-off label shows its whole text in a tip while the pointer rests on it, in both
-# looks.  The tip maps under the pointer, so the server tells the form the pointer left
+# looks.  Usage: test_info_tip.sh sxdemo work-dir [look.case ...]: each case of each look
+# runs on a display of its own, as fresh as the first; with none named, all of them.  The tip maps under the pointer, so the server tells the form the pointer left
 # it; the tip must stay all the same, until the pointer leaves the item, a button is
 # pressed or its time runs out.  The X event stream (xev on the root window) shows the
 # tip's window map and unmap; a picture of the screen shows the end of the label.
@@ -53,22 +54,12 @@ stays() {
 }
 hover() { xdotool mousemove --window "$win" "$2" "$(row_y "$1")"; }
 
-# Each look on a display of its own, as fresh as the first.
-for look in themed classic; do
-  note "look: $look"
-  if [[ $look == classic ]]; then export SX_THEME=classic; else unset SX_THEME; fi
-  e2e_start_display openbox
-  e2e_start_app
-  win=$WIN
-  e2e_wait_focus "$win" || fail "$look: Form1 did not get the keyboard focus"
-  xdotool mousemove --window "$win" 150 15
-  xev -root -event substructure >"$WORK/xev.log" 2>&1 &
-  xev_pid=$!
-  E2E_PIDS+=("$xev_pid")
-  sleep 0.5
-
-  # Where the label's end would be: over the vertical bar and the form's right edge.
+# Resting on the cut-off label shows its tip once, and it shows the label's end; a move
+# over the tip on the same item keeps it, another item hides it, and coming back shows it
+# anew.
+case_rest() {
   read -r x y w _ < <(e2e_geometry "$win")
+  # Where the label's end would be: over the vertical bar and the form's right edge.
   crop="16x10+$((x + w - 19))+$((y + ROW0 + ROWH * LONG_ROW + 6))"
   import -window root "$WORK/$look-before.png"
   before=$(e2e_count "$WORK/$look-before.png" "r+g+b<1.5" "$crop")
@@ -89,16 +80,49 @@ for look in themed classic; do
   hover $LONG_ROW 100
   await_maps 50 2 || fail "$look: back on the cut-off label, no tip"
   await_tip mapped 10 || fail "$look: back on the cut-off label, the tip vanished"
+}
+# A click hides the tip.
+case_click() {
+  hover $LONG_ROW 100
+  await_maps 50 1 || fail "$look: resting on the cut-off label showed no tip"
+  await_tip mapped 10 || fail "$look: the tip vanished"
   xdotool click 1
   await_tip unmapped 30 || fail "$look: a click left the tip"
-  hover $SHORT_ROW 60
-
+}
+# The tip goes when its time runs out, and stays gone while the pointer stays.
+case_timeout() {
   hover $LONG_ROW 100
-  await_maps 50 3 || fail "$look: no tip the third time"
-  await_tip mapped 10 || fail "$look: the third tip vanished"
+  await_maps 50 1 || fail "$look: resting on the cut-off label showed no tip"
+  await_tip mapped 10 || fail "$look: the tip vanished"
   stays mapped 30 || fail "$look: the tip went before its time"
   await_tip unmapped 150 || fail "$look: the tip never timed out"
   stays unmapped 10 || fail "$look: the tip came back with the pointer still on the item"
+}
+
+runs=({themed,classic}.{rest,click,timeout})
+(($# > 2)) && runs=("${@:3}")
+for run in "${runs[@]}"; do
+  look=${run%%.*} case=${run#*.}
+  if [[ $look != themed && $look != classic ]] || ! declare -F "case_$case" >/dev/null; then
+    fail "no case '$run': expected themed or classic, a dot, and rest, click or timeout"
+  fi
+  note "look: $look, case: $case"
+  if [[ $look == classic ]]; then export SX_THEME=classic; else unset SX_THEME; fi
+  e2e_start_display openbox
+  e2e_start_app
+  win=$WIN
+  e2e_wait_focus "$win" || fail "$look: Form1 did not get the keyboard focus"
+  xdotool mousemove --window "$win" 150 15
+  xev -root -event substructure >"$WORK/xev.log" 2>&1 &
+  xev_pid=$!
+  E2E_PIDS+=("$xev_pid")
+  # The watch is on once xev holds its connection; it selects the events right after.
+  for _ in $(seq 100); do
+    find "/proc/$xev_pid/fd" -lname 'socket:*' 2>/dev/null | grep -q . && break
+    sleep 0.05
+  done
+
+  "case_$case"
 
   kill "$xev_pid" 2>/dev/null || true
   e2e_close_alt_f4 "$win"

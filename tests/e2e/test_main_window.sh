@@ -47,8 +47,7 @@ for press in 1 2 3 4; do
     await_bars "press$press" shown || fail "press $press: scroll bars not back"
   fi
 done
-sleep 0.3
-shot press4
+e2e_settled_shot "$win" "$WORK/press4.png"
 # After an even number of presses, the picture is the same as after two presses.
 compare -metric AE "$WORK/press2.png" "$WORK/press4.png" null: 2>"$WORK/diff.txt" || true
 [[ $(cat "$WORK/diff.txt") == 0 ]] || fail "toggling twice changed the picture ($(cat "$WORK/diff.txt") pixels)"

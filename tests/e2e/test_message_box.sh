@@ -28,7 +28,7 @@ note "box client ${BW}x$BH"
 red=$(e2e_count "$WORK/box.png" 'r>0.75&&g<0.3&&b<0.3' "60x$((BH / 2))+0+0")
 ((red > 300)) || fail "no red stop icon at the left of the box ($red strongly red pixels)"
 # The text sits right of the icon, in the window colour's content area.
-read -r tw th tx _ < <(e2e_ink_box "$WORK/box.png" "$((BW - 60))x$((BH / 2))+60+0")
+read -r tw th _ _ < <(e2e_ink_box "$WORK/box.png" "$((BW - 60))x$((BH / 2))+60+0")
 ((tw > 80 && th > 6 && th < 20)) || fail "no line of text beside the icon (ink ${tw}x$th)"
 # The OK button: the one thing in the strip at the bottom, 75x23, with its caption.
 read -r bw bh bx by < <(e2e_ink_box "$WORK/box.png" "${BW}x36+0+$((BH - 36))")

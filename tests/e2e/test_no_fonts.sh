@@ -2,7 +2,7 @@
 # With no usable font (an empty fontconfig configuration) the program draws nothing:
 # it says so in one line and exits with code 1.
 source "$(dirname "$0")/lib.sh"
-e2e_start_display
+e2e_start_display none
 cat >"$WORK/fonts.conf" <<'XML'
 <?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "fonts.dtd">

@@ -7,10 +7,13 @@ e2e_start_app
 win=$WIN
 
 xdotool windowsize "$win" 400 300
-sleep 0.5
-read -r x y w h < <(e2e_geometry "$win")
+for _ in $(seq 100); do
+  read -r x y w h < <(e2e_geometry "$win")
+  [[ $w == 400 && $h == 300 ]] && break
+  sleep 0.1
+done
 [[ $w == 400 && $h == 300 ]] || fail "resize gave ${w}x$h"
-e2e_shot "$win" "$WORK/resized.png"
+e2e_settled_shot "$win" "$WORK/resized.png"
 # The panel's raised bevel: white at its top, grey at its bottom line (y = 31), across
 # the whole width; the tree's sunken edge begins right below it.
 [[ $(e2e_pixel "$WORK/resized.png" 390 0) == "255,255,255" ]] || fail "panel top bevel missing at the new width"
@@ -24,7 +27,7 @@ bottom=$(e2e_pixel "$WORK/resized.png" 390 31)
 xprop -id "$win" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS 2147483647,2147483647,2147483647,2147483647
 xdotool windowsize "$win" 300 250
 for _ in $(seq 50); do
-  read -r x y w h < <(e2e_geometry "$win")
+  read -r _ _ w h < <(e2e_geometry "$win")
   [[ $w == 300 && $h == 250 ]] && break
   sleep 0.1
 done

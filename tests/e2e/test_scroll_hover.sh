@@ -12,7 +12,11 @@ win=$WIN
 # horizontal bar x 2-183, y 240-256. A pixel of each part, clear of the glyphs:
 readonly UP="186 36" THUMB="192 55" DOWN="186 237" LEFT="4 242"
 readonly TRACK="240,240,240" THUMB_NORMAL="205,205,205" ARROW_HOT="218,218,218" THUMB_HOT="166,166,166"
-colour() { e2e_pixel "$WORK/shot.png" $1; }
+colour() {   # "x y"
+  local x y
+  read -r x y <<<"$1"
+  e2e_pixel "$WORK/shot.png" "$x" "$y"
+}
 # Waits (up to 5 s) until every "x y colour" triple holds in the window's picture.
 expect() {   # what, then triples
   local what=$1; shift
@@ -44,7 +48,8 @@ cases=(
 for c in "${cases[@]}"; do
   IFS='|' read -r at what rest <<<"$c"
   IFS='|' read -r -a triples <<<"$rest"
-  point $at
+  read -r px py <<<"$at"
+  point "$px" "$py"
   expect "pointer on the $what" "${triples[@]}"
   note "$what"
 done

@@ -20,24 +20,33 @@ wait_size() {   # w h: waits (up to 5 s) until the client area has that size
   done
   return 1
 }
-
 for look in themed classic; do
   if [[ $look == classic ]]; then export SX_THEME=classic glyph='#000000'; else unset SX_THEME; glyph='#606060'; fi
   e2e_start_display openbox
   e2e_start_app
   win=$WIN
-  for _ in $(seq 50); do xprop -id "$win" _NET_FRAME_EXTENTS | grep -q '=' && break; sleep 0.1; done
+  for _ in $(seq 100); do xprop -id "$win" _NET_FRAME_EXTENTS | grep -q '=' && break; sleep 0.1; done
   IFS=', ' read -r l r t b < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //')
   min_w=$((136 - l - r)) min_h=$((39 - t - b))
   hints=$(xprop -id "$win" WM_NORMAL_HINTS)
   grep -q "minimum size: $min_w by $min_h\$" <<<"$hints" ||
     fail "$look: the window does not offer a minimum of ${min_w}x$min_h (frame $l,$r,$t,$b): $hints"
 
-  # The person drags the bottom-right corner of the frame far up and left.
+  # The person drags the bottom-right corner of the frame far up and left.  openbox
+  # takes the first motion past its threshold as the start of the drag and resizes on
+  # the motions after it, so the pointer goes on wiggling at the far end until the
+  # window has shrunk there: a loaded machine may take a while.
   read -r x y w h < <(e2e_geometry "$win")
-  xdotool mousemove $((x + w - 3)) $((y + h + b / 2 + 1)) mousedown 1 sleep 0.2 \
-    mousemove $((x + 60)) $((y + 40)) sleep 0.2 mousemove $((x + 5)) $((y + 2)) sleep 0.3 mouseup 1
+  xdotool mousemove $((x + w - 3)) $((y + h + b / 2 + 1)) mousedown 1 mousemove $((x + 60)) $((y + 40))
+  for i in $(seq 100); do
+    xdotool mousemove $((x + 5 - i % 2)) $((y + 2))
+    read -r _ _ w h < <(e2e_geometry "$win")
+    ((w == min_w && h == min_h)) && break
+    sleep 0.1
+  done
   wait_size $min_w $min_h || fail "$look: dragged small, the client area is $(e2e_geometry "$win" | cut -d' ' -f3,4), expected ${min_w} ${min_h}"
+  xdotool mouseup 1
+  wait_size $min_w $min_h || fail "$look: letting go of the corner, the client area became $(e2e_geometry "$win" | cut -d' ' -f3,4)"
 
   # Client heights that leave the vertical bar 11, 7 and 5 pixels: tree from 32, its
   # edge 2, the horizontal bar 17.

@@ -23,7 +23,7 @@ for hold in 0.5 2.5; do
   kill -CONT "$WM_PID"
   win=$(e2e_find_window '^Form1$') || fail "window manager held ${hold}s: Form1 did not show"
   e2e_wait_centred "$win" || fail "window manager held ${hold}s: not centred with its frame: outer window at $OUTER"
-  read -r x y w h < <(e2e_geometry "$win")
+  read -r _ y w h < <(e2e_geometry "$win")
   [[ $w == 203 && $h == 259 ]] || fail "window manager held ${hold}s: client area is ${w}x$h, expected 203x259"
   read -r _ oy _ oh <<<"$OUTER"
   ((oh > h && y > oy)) || fail "window manager held ${hold}s: no title bar (outer window at $OUTER)"

@@ -6,7 +6,7 @@
 source "$(dirname "$0")/lib.sh"
 e2e_start_display openbox
 
-readonly ROW0=34 ROWH=18 HOT='#E5F3FF'
+readonly ROW0=34 ROWH=18
 row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
 row_crop() { echo "176x$ROWH+4+$((ROW0 + ROWH * $1))"; }
 hot_in_row() {   # file row -> pixels in the hover colour

@@ -11,7 +11,7 @@ e2e_start_app
 win=$WIN
 e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus"
 
-readonly ROW0=34 ROWH=18 SELECTED='#CCE8FF'
+readonly ROW0=34 ROWH=18
 readonly TREE_CROP=199x223+2+34 HBAR_TRACK=140x4+22+246
 row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
 away() { xdotool mousemove --window "$win" 150 15; }

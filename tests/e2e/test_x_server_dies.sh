@@ -3,7 +3,7 @@
 # stderr and a failure exit code of its own, not by a signal.
 source "$(dirname "$0")/lib.sh"
 ulimit -c 0
-e2e_start_display
+e2e_start_display none
 e2e_start_app
 
 start=$(date +%s%N)

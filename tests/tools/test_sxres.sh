@@ -59,7 +59,7 @@ done
 echo "previous" >"$WORK/previous.txt"
 "$SXRES" bin2text "$WORK/nul-name.bin" "$WORK/previous.txt" 2>/dev/null && fail "bad input converted"
 [[ $(cat "$WORK/previous.txt") == previous ]] || fail "a failed conversion changed the existing output"
-[[ -z $(ls "$WORK" | grep -F 'previous.txt.' || true) ]] || fail "a temporary file was left behind"
+compgen -G "$WORK/previous.txt.*" >/dev/null && fail "a temporary file was left behind"
 
 # Peak memory: a small multiple of the input (sanitizers inflate it, so not there); the
 # binary value of 16 MiB, more than a string may hold, converts both ways.
@@ -74,10 +74,11 @@ with open(sys.argv[1], "w") as f:
 PY
   size_kb=$(( $(stat -c %s "$WORK/big.txt") / 1024 ))
   for step in "text2bin $WORK/big.txt $WORK/big.bin" "bin2text $WORK/big.bin $WORK/big2.txt"; do
+    read -ra args <<<"$step"
     peak_kb=$(python3 -c '
 import resource, subprocess, sys
 subprocess.run(sys.argv[1:], check=True)
-print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$SXRES" $step)
+print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' "$SXRES" "${args[@]}")
     note "$step: peak ${peak_kb} kB for ${size_kb} kB of text"
     ((peak_kb < 6 * size_kb + 20000)) || fail "$step took ${peak_kb} kB for ${size_kb} kB of text"
   done
