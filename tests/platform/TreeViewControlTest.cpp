@@ -66,6 +66,34 @@ TEST_F(TreeViewControlTest, IndentAndItemHeightCanBeSet) {
   EXPECT_EQ(host_.ItemRect(tree_.b).top, 3 * 24);
 }
 
+// The indent a caller asks for, as the signed number it means, against the one taken: at
+// least the buttons' room, at most what an X coordinate holds.  Each is laid out, scrolled
+// to its far right and painted.
+TEST_F(TreeViewControlTest, AnyIndentIsHeldToWhatAScreenCarries) {
+  const struct {
+    long long asked;
+    int taken;
+  } cases[] = {
+      {2147483647, 32767},           {32768, 32767}, {32767, 32767}, {40, 40}, {0, 12}, {-1, 12}, {-2147483648LL, 12},
+      {9223372036854775807LL, 32767}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    SendMessageW(host_.tree, TVM_SETINDENT, static_cast<WPARAM>(c.asked), 0);
+    platform::headless::Pump();
+    EXPECT_EQ(SendMessageW(host_.tree, TVM_GETINDENT, 0, 0), c.taken);
+    const RECT label = host_.ItemRect(tree_.a1);
+    EXPECT_EQ(label.left, 2 * c.taken);
+    EXPECT_GT(label.right, label.left);
+    const SCROLLINFO range = host_.Scroll(SB_HORZ);
+    EXPECT_GE(range.nMax, label.right - 1) << "the range reaches the widest row";
+    SendMessageW(host_.tree, WM_HSCROLL, SB_RIGHT, 0);
+    platform::headless::Pump();
+    EXPECT_EQ(host_.Scroll(SB_HORZ).nPos, std::max(0, range.nMax + 1 - static_cast<int>(range.nPage)));
+    EXPECT_EQ(host_.ItemRect(tree_.a1).left, 2 * c.taken - host_.Scroll(SB_HORZ).nPos);
+    SendMessageW(host_.tree, WM_HSCROLL, SB_LEFT, 0);
+  }
+}
+
 TEST_F(TreeViewControlTest, WithoutLinesAtRootTopLevelLabelsStartAtTheLeftEdge) {
   SetWindowLongW(host_.tree, GWL_STYLE, GetWindowLongW(host_.tree, GWL_STYLE) & ~static_cast<LONG>(TVS_LINESATROOT));
   SendMessageW(host_.tree, WM_STYLECHANGED, static_cast<WPARAM>(GWL_STYLE), 0);

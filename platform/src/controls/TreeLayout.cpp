@@ -18,7 +18,7 @@ void TreeLayout::SetModel(const ITreeViewModel* model) {
 }
 
 void TreeLayout::SetIndent(int indent) {
-  indent_ = indent;
+  indent_ = std::clamp(indent, 1, kMaxIndent);
   Invalidate();
 }
 
@@ -230,7 +230,7 @@ void TreeLayout::Rebuild(std::optional<TreeRow> top) {
     if (i == 0) rows_.push_back(top ? std::move(*top) : MakeRow(item, topRow_));
     else rows_.push_back(MakeRowAfter(rows_.back(), item, topRow_ + i));
     const TreeRow& row = rows_.back();
-    extents_.Note(row.item, Level(row) * indent_ + row.textWidth + 2 * kLabelPadding);
+    extents_.Note(row.item, Held(static_cast<long long>(Level(row)) * indent_ + row.textWidth + 2 * kLabelPadding));
     item = NextVisible(item);
   }
 }
@@ -317,7 +317,7 @@ void TreeLayout::FinishRow(TreeRow& row, HTREEITEM parent) const {
 RECT TreeLayout::LabelRect(const TreeRow& row) const {
   const int left = LabelLeft(row);
   const int top = RowTop(row);
-  return RECT{left, top, left + row.textWidth + 2 * kLabelPadding, top + itemHeight_};
+  return RECT{left, top, Held(static_cast<long long>(left) + row.textWidth + 2 * kLabelPadding), top + itemHeight_};
 }
 
 RECT TreeLayout::RowRect(const TreeRow& row) const {

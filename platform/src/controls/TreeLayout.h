@@ -3,6 +3,7 @@
 // walks between visible items.  Nothing here costs more than the rows on screen plus
 // the siblings along one path from the root, however many items the model holds.
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,13 @@ struct TreeHit {
 class TreeLayout {
  public:
   static constexpr int kLabelPadding = 2;
+  // The widest step between levels: as much as an X coordinate holds.
+  static constexpr int kMaxIndent = 32767;
+  // Horizontal and vertical positions are held within this: the depth of a deep tree
+  // times a wide indent, or a row far below times a tall item height, would pass what an
+  // int holds, and nothing that far is on any screen.  The margin leaves room for the few
+  // pixels added to a position after.
+  static constexpr int kFar = 1 << 30;
 
   using Measure = std::function<int(std::string_view)>;
 
@@ -43,7 +51,7 @@ class TreeLayout {
   const ITreeViewModel* Model() const { return model_; }
   void SetMeasure(Measure measure) { measure_ = std::move(measure); }
 
-  // Metrics; each change marks the layout dirty.
+  // Metrics; each change marks the layout dirty.  The indent is held to 1..kMaxIndent.
   void SetIndent(int indent);
   int Indent() const { return indent_; }
   void SetItemHeight(int height);
@@ -105,18 +113,21 @@ class TreeLayout {
   TreeRow MakeRow(HTREEITEM item, int index) const;
 
   // Geometry in client coordinates; `row` need not be on screen.
-  int RowTop(const TreeRow& row) const { return (row.index - topRow_) * itemHeight_; }
+  int RowTop(const TreeRow& row) const { return Held(static_cast<long long>(row.index - topRow_) * itemHeight_); }
   int Level(const TreeRow& row) const { return row.depth + (linesAtRoot_ ? 1 : 0); }
-  int LabelLeft(const TreeRow& row) const { return Level(row) * indent_ - hscroll_; }
+  int LabelLeft(const TreeRow& row) const { return Held(static_cast<long long>(Level(row)) * indent_ - hscroll_); }
   RECT LabelRect(const TreeRow& row) const;
   RECT RowRect(const TreeRow& row) const;
   // Centre of the column where the row's button and connecting line sit (level > 0).
   POINT ButtonCentre(const TreeRow& row) const;
-  int ColumnCentre(int level) const { return (level - 1) * indent_ + indent_ / 2 - hscroll_; }
+  int ColumnCentre(int level) const {
+    return Held(static_cast<long long>(level - 1) * indent_ + indent_ / 2 - hscroll_);
+  }
 
   TreeHit HitTest(POINT point, bool hasButtons);
 
  private:
+  static int Held(long long position) { return static_cast<int>(std::clamp<long long>(position, -kFar, kFar)); }
   TreeRow MakeRowAfter(const TreeRow& previous, HTREEITEM item, int index) const;
   // Turns `lines`, the ancestors' lines of `below`, into those of `item`, the row shown
   // above it: the walk up is as long as the levels the two rows differ by.  False when

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdint>
 #include <cwctype>
 #include <vector>
 
@@ -228,7 +229,9 @@ LRESULT TreeViewControl::OnExpand(WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT TreeViewControl::OnSetIndent(WPARAM wParam) {
-  layout_.SetIndent(std::max(kMinIndent, static_cast<int>(wParam)));
+  // Read as the signed number a caller means: below the buttons' room it is that room.
+  const auto wanted = static_cast<std::intptr_t>(wParam);
+  layout_.SetIndent(static_cast<int>(std::clamp<std::intptr_t>(wanted, kMinIndent, TreeLayout::kMaxIndent)));
   layout_.ResetWidest();
   LayoutChanged();
   return 0;
