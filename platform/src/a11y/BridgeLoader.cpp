@@ -59,7 +59,17 @@ void StartBridgeIfWanted() {
   const char* setting = std::getenv("SX_ACCESSIBILITY");
   if (setting && std::strcmp(setting, "0") == 0) return;
   const bool forced = setting && std::strcmp(setting, "1") == 0;
-  if (!forced && !SessionBusExists()) return;
+  if (!SessionBusExists()) {
+    // The bridge finds the accessibility bus through the session bus, and without one
+    // its D-Bus library would start a session bus of its own (X11 autolaunch), whose
+    // daemons outlive the program.
+    if (forced)
+      std::fprintf(
+          stderr,
+          "%s: assistive technology cannot be served: there is no session bus (DBUS_SESSION_BUS_ADDRESS is not set)\n",
+          ProgramName().c_str());
+    return;
+  }
   StartFn start = sx_a11y_start ? &sx_a11y_start : LoadModule();
   if (start) start(forced);
 }
