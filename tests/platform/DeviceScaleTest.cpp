@@ -43,9 +43,34 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"settingOneWins", "1", "192", 1.0, false}, ReadCase{"emptySettingIsUnset", "", "192", 2.0, false},
         ReadCase{"badSettingFallsBack", "2x", "144", 1.5, true},
         ReadCase{"badSettingNoResource", "inf", std::nullopt, 1.0, true},
-        ReadCase{"settingTooLarge", "9", std::nullopt, 4.0, true},
-        ReadCase{"settingTooSmall", "0.5", "192", 1.0, true}),
+        ReadCase{"settingTooLarge", "9", std::nullopt, 4.0, true}, ReadCase{"settingTooSmall", "0.5", "192", 1.0, true},
+        ReadCase{"settingZero", "0", "192", 1.0, true}, ReadCase{"settingNegative", "-2", "192", 1.0, true},
+        ReadCase{"settingSigned", "+2", "144", 2.0, false}, ReadCase{"settingExponent", "1.5e0", "192", 1.5, false},
+        ReadCase{"settingExponentHuge", "1e308", std::nullopt, 4.0, true},
+        ReadCase{"settingTwentyDigits", "99999999999999999999", std::nullopt, 4.0, true},
+        ReadCase{"settingBeyondDouble", "1e999", std::nullopt, 4.0, true},
+        ReadCase{"settingNegativeBeyondDouble", "-1e999", std::nullopt, 1.0, true},
+        ReadCase{"settingBelowDouble", "1e-999", std::nullopt, 1.0, true},
+        ReadCase{"settingHex", "0x2", "144", 1.5, true}, ReadCase{"settingNan", "nan", "144", 1.5, true}),
     [](const ::testing::TestParamInfo<ReadCase>& p) { return std::string(p.param.name); });
+
+// However long the setting, the warning quotes its start and says how long it is.
+TEST(DesktopScaleWarningTest, QuotesALongSettingByItsStartAndLength) {
+  const struct {
+    std::string setting;
+    const char* says;
+  } cases[] = {
+      {std::string(100000, '7'), "SX_SCALE=\"77777777777777777777777777777777...\" (100000 characters) is outside"},
+      {std::string(100000, 'x'), "SX_SCALE=\"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" (100000 characters) is not a scale"},
+      {"big", "SX_SCALE=\"big\" is not a scale"},
+      {"9", "SX_SCALE=\"9\" is outside 1 to 4; using 4"}};
+  for (const auto& c : cases) {
+    std::string warning;
+    pt::DesktopScale(c.setting.c_str(), std::nullopt, &warning);
+    EXPECT_EQ(warning.rfind(c.says, 0), 0u) << warning.substr(0, 200);
+    EXPECT_LT(warning.size(), 160u);
+  }
+}
 
 class DeviceScaleRuleTest : public ::testing::TestWithParam<double> {};
 

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -19,21 +20,40 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-std::optional<double> PositiveNumber(std::string_view text) {
+// A number as a person writes one, whole: an optional sign, digits with at most one
+// point, an optional exponent.  No "inf", "nan" or hexadecimal.  One too large for a
+// double is an infinity of its sign, one too small 0, so that every number is a number.
+std::optional<double> Number(std::string_view text) {
   text = Trim(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   if (text.empty()) return std::nullopt;
-  // Digits and at most one point: no signs, exponents, "inf" or "nan".
-  int points = 0;
   for (char c : text) {
-    if (c == '.') ++points;
-    else if (c < '0' || c > '9') return std::nullopt;
+    if (!(c >= '0' && c <= '9') && c != '.' && c != 'e' && c != 'E' && c != '-' && c != '+') return std::nullopt;
   }
-  if (points > 1 || text == ".") return std::nullopt;
   double value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value <= 0)
-    return std::nullopt;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+  if (end != text.data() + text.size()) return std::nullopt;
+  if (error == std::errc::result_out_of_range) {
+    const std::size_t e = text.find_first_of("eE");
+    const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+    if (tiny) return 0.0;
+    return text.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+  }
+  if (error != std::errc()) return std::nullopt;
   return value;
+}
+
+std::optional<double> PositiveNumber(std::string_view text) {
+  const std::optional<double> value = Number(text);
+  if (!value || !std::isfinite(*value) || *value <= 0) return std::nullopt;
+  return value;
+}
+
+// A setting as a warning quotes it: a long one only by its start and its length.
+std::string Quoted(std::string_view setting) {
+  constexpr std::size_t kShown = 32;
+  if (setting.size() <= kShown) return "\"" + std::string(setting) + "\"";
+  return "\"" + std::string(setting.substr(0, kShown)) + "...\" (" + std::to_string(setting.size()) + " characters)";
 }
 
 // The factor an Xft.dpi value stands for (96 = 1).
@@ -107,16 +127,15 @@ FrameExtents DeviceScale::ToLogicalNearest(const FrameExtents& e) const {
 DeviceScale DeviceScale::FromDesktop(const char* setting, const std::optional<std::string>& xftDpi,
                                      std::string* warning) {
   if (setting && *setting) {
-    if (const std::optional<double> factor = PositiveNumber(setting)) {
-      const DeviceScale scale(*factor);
-      if (scale.Factor() != *factor && warning)
-        *warning =
-            "SX_SCALE=" + std::string(setting) + " is outside 1 to 4; using " + (scale.Factor() == kMin ? "1" : "4");
-      return scale;
+    if (const std::optional<double> number = Number(setting)) {
+      const double factor = std::clamp(*number, kMin, kMax);
+      if (factor != *number && warning)
+        *warning = "SX_SCALE=" + Quoted(setting) + " is outside 1 to 4; using " + (factor == kMin ? "1" : "4");
+      return DeviceScale(factor);
     }
     if (warning)
-      *warning = "SX_SCALE=\"" + std::string(setting) +
-                 "\" is not a scale (a number from 1 to 4, such as 1.5); using the desktop's";
+      *warning =
+          "SX_SCALE=" + Quoted(setting) + " is not a scale (a number from 1 to 4, such as 1.5); using the desktop's";
   }
   if (xftDpi) {
     if (const std::optional<double> factor = FactorFromDpi(*xftDpi)) return DeviceScale(*factor);
