@@ -4,7 +4,8 @@
 // "-" stands for standard input or output.  An input larger than 256 MiB is refused
 // before it is read; the conversion then needs some five times the input's size.  Every
 // failure is one line on stderr naming the file, and exit code 1; a failed conversion
-// leaves no output file behind.
+// leaves no output file behind.  An output that is a symbolic link to a file, or a
+// read-only file, is refused rather than replaced.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,15 @@ void Save(const String& Path, TMemoryStream& Stream) {
   const bool toStdout = Path == "-";
   struct stat info {};
   const bool regular = !toStdout && (stat(Path.c_str(), &info) != 0 ? errno == ENOENT : S_ISREG(info.st_mode));
+  if (regular) {
+    // Renaming over a link would put a file where the link was, and over a read-only
+    // file would take it over (root may write anything); both are left to the person.
+    struct stat link {};
+    if (lstat(Path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+      throw EStreamError("is a symbolic link; not replaced (name the file it points to)");
+    if (info.st_mode && ((info.st_mode & 0222) == 0 || access(Path.c_str(), W_OK) != 0))
+      throw EStreamError("is read-only; not replaced");
+  }
   String target = Path;
   std::FILE* f = stdout;
   if (regular) {

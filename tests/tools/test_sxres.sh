@@ -19,6 +19,11 @@ printf 'TPF0\002TB\001A\004T\377ue\007\004True\000\000' >"$WORK/bad-prop.bin"
 printf 'TPF0\002TB\001A\001X\007\004True\000\000' >"$WORK/true-ident.bin"
 truncate -s 300M "$WORK/huge.txt"
 echo "kept" >"$WORK/kept.txt"
+echo "linked" >"$WORK/linked.txt"
+ln -s linked.txt "$WORK/link.txt"
+ln -s nowhere.txt "$WORK/dangling.txt"
+echo "read-only" >"$WORK/read-only.txt"
+chmod 0444 "$WORK/read-only.txt"
 chmod 000 "$WORK/kept.txt" 2>/dev/null || true
 python3 - "$WORK/long-string.txt" <<'PY'
 import sys
@@ -39,6 +44,9 @@ cases=(
   "bin2text|$WORK/true-ident.bin|$WORK/out.txt|$WORK/true-ident.bin|identifier True cannot be written as text"
   "text2bin|$WORK/long-string.txt|$WORK/out.bin|$WORK/long-string.txt|line 2, column 7: String longer than 16777216 bytes"
   "text2bin|$WORK/good.txt|$WORK/good.bin/sub|$WORK/good.bin/sub|Not a directory"
+  "bin2text|$WORK/good.bin|$WORK/link.txt|$WORK/link.txt|is a symbolic link; not replaced"
+  "bin2text|$WORK/good.bin|$WORK/dangling.txt|$WORK/dangling.txt|is a symbolic link; not replaced"
+  "bin2text|$WORK/good.bin|$WORK/read-only.txt|$WORK/read-only.txt|is read-only; not replaced"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r mode in out file says <<<"$c"
@@ -54,6 +62,14 @@ for c in "${cases[@]}"; do
 done
 [[ ! -e $WORK/out.bin && ! -e $WORK/out.txt ]] || fail "a failed conversion left an output file"
 [[ -c /dev/full ]] || fail "/dev/full is no longer a device"
+[[ -L $WORK/link.txt && -L $WORK/dangling.txt && ! -e $WORK/nowhere.txt ]] || fail "a link was replaced"
+[[ $(cat "$WORK/linked.txt") == linked && $(cat "$WORK/read-only.txt") == read-only ]] ||
+  fail "a refused output was changed"
+[[ $(stat -c %a "$WORK/read-only.txt") == 444 ]] || fail "the read-only output's mode changed"
+# A link to a device is written through, as the device itself is.
+ln -s /dev/null "$WORK/to-null"
+"$SXRES" bin2text "$WORK/good.bin" "$WORK/to-null" || fail "writing through a link to a device failed"
+[[ -L $WORK/to-null ]] || fail "the link to a device was replaced"
 
 # A failed conversion over an existing file leaves it as it was.
 echo "previous" >"$WORK/previous.txt"
