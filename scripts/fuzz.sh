@@ -50,12 +50,18 @@ count() { find "$1" -maxdepth 1 -type f | wc -l; }   # the inputs in corpus fold
 status=0
 for i in "${!targets[@]}"; do
   t=${targets[$i]}
-  if wait "${pids[$i]}"; then
-    echo "$t: no crash in ${seconds} s ($(count "$build/corpus/$t") new inputs, $(count "fuzz/corpus/$t") kept)"
-  else
+  if ! wait "${pids[$i]}"; then
     status=1
     echo "$t: CRASH, see $build/logs/$t.log; input kept in $build/crashes/" >&2
     grep -E '^(==[0-9]+==ERROR|\*\*\* |SUMMARY)' "$build/logs/$t.log" | head -5 >&2 || true
+  elif grep -q 'disabled leak detection' "$build/logs/$t.log"; then
+    # libFuzzer gives up checking for leaks when inputs keep allocating more than they
+    # free without a leak to show: memory piling up somewhere reachable.  The rest of
+    # the run went unchecked, so the run fails.
+    status=1
+    echo "$t: leak detection turned itself off (memory grows on every input), see $build/logs/$t.log" >&2
+  else
+    echo "$t: no crash in ${seconds} s ($(count "$build/corpus/$t") new inputs, $(count "fuzz/corpus/$t") kept)"
   fi
 done
 if ((store && status == 0)); then

@@ -28,7 +28,9 @@ class Font {
   const TEXTMETRICW& Metrics() const { return metrics_; }
   bool Underline() const { return logFont_.lfUnderline != 0; }
   bool StrikeOut() const { return logFont_.lfStrikeOut != 0; }
-  // Unique for the life of the process, unlike the address; keys measurement caches.
+  // Keys the measuring and layout caches: the same for fonts of one description (what
+  // both depend on), another for every other, for the life of the process, unlike the
+  // address.
   std::uint64_t Id() const { return id_; }
 
  private:

@@ -172,10 +172,13 @@ TEXTMETRICW FontCache::MeasureMetrics(const PangoFontDescription* description) {
   return tm;
 }
 
+namespace {
+// Fonts differ by family, size, weight and style, so a program uses a handful; the bound
+// only keeps one that makes a font for every size it can think of from growing forever.
+constexpr std::size_t kMaxMetrics = 256;
+}  // namespace
+
 TEXTMETRICW FontCache::Metrics(const PangoFontDescription* description) {
-  // Fonts differ by family, size, weight and style, so a program uses a handful; the bound
-  // only keeps one that makes a font for every size it can think of from growing forever.
-  constexpr std::size_t kMaxMetrics = 256;
   char* text = pango_font_description_to_string(description);
   std::string key(text);
   g_free(text);
@@ -213,7 +216,8 @@ std::shared_ptr<Font> FontCache::Build(const LOGFONTW& logFont) {
   em = std::clamp(em, 1, kMaxCharHeight);
   pango_font_description_set_absolute_size(d, static_cast<double>(em) * PANGO_SCALE);
   const TEXTMETRICW metrics = Metrics(d);
-  auto font = std::make_shared<Font>(logFont, d, metrics, nextId_++);
+  auto font = std::make_shared<Font>(logFont, d, metrics, IdOf(d));
+  if (alive_.size() >= sweepAt_) SweepDead();
   alive_[font.get()] = font;
   return font;
 }
@@ -234,8 +238,26 @@ bool FontCache::Delete(HFONT handle) {
   if (--font->handleRefs_ == 0) {
     auto it = byRequest_.find(RequestKey(font->LogFont()));
     if (it != byRequest_.end() && it->second == font) byRequest_.erase(it);
+    // Nothing else holds it: it goes now, and so does its entry, whose weak reference
+    // would keep the font's memory (made with it in one block) for the life of the
+    // process.  One still selected somewhere leaves its entry to SweepDead.
+    if (font.use_count() == 1) alive_.erase(handle);
   }
   return true;
+}
+
+std::uint64_t FontCache::IdOf(const PangoFontDescription* description) {
+  char* text = pango_font_description_to_string(description);
+  std::string key(text);
+  g_free(text);
+  if (auto it = ids_.find(key); it != ids_.end()) return it->second;
+  if (ids_.size() >= kMaxMetrics) ids_.clear();  // fonts alive keep theirs; the next of each is a miss
+  return ids_.emplace(std::move(key), nextId_++).first->second;
+}
+
+void FontCache::SweepDead() {
+  std::erase_if(alive_, [](const auto& entry) { return entry.second.expired(); });
+  sweepAt_ = std::max<std::size_t>(kFirstSweep, 2 * alive_.size());
 }
 
 std::shared_ptr<Font> FontCache::Find(HGDIOBJ handle) {

@@ -71,6 +71,14 @@ class FontCache {
   // re-created, a font released and asked for anew, the stock font beside its twin).
   TEXTMETRICW Metrics(const PangoFontDescription* description);
   bool FaceInstalled(const std::string& family);
+  // Drops the entries of fonts that died while still selected somewhere after their last
+  // DeleteObject; run when the table has doubled since, so it stays within twice the
+  // fonts alive.
+  void SweepDead();
+  // The identity that keys the measuring and layout caches: one per description, so
+  // that a font made again (a form read anew, a control re-created) finds what its twin
+  // measured instead of filling the caches with entries nobody asks for again.
+  std::uint64_t IdOf(const PangoFontDescription* description);
   // Pango's fontconfig configuration (the first font made checks that it lists some).
   FcConfig* Config();
 
@@ -83,9 +91,12 @@ class FontCache {
   std::uint64_t nextId_ = 1;
   std::map<std::wstring, std::shared_ptr<Font>> byRequest_;     // fonts with handles
   std::unordered_map<const void*, std::weak_ptr<Font>> alive_;  // every font object
+  static constexpr std::size_t kFirstSweep = 64;
+  std::size_t sweepAt_ = kFirstSweep;
   std::unordered_map<std::string, std::string> faces_;
   std::unordered_map<std::string, SIZE> measured_;
   std::unordered_map<std::string, TEXTMETRICW> metrics_;  // by pango's description string
+  std::unordered_map<std::string, std::uint64_t> ids_;    // likewise
   std::size_t measuredBytes_ = 0;
   std::uint64_t laidOut_ = 0;
   std::shared_ptr<Font> stockGui_;
