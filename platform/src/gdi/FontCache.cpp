@@ -4,11 +4,16 @@
 #include <pango/pangocairo.h>
 #include <pango/pangofc-fontmap.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cwctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <stdexcept>
 
@@ -71,6 +76,16 @@ bool FontListed(FcConfig* config, const char* family) {
 // program says so and ends, as it does without a display.
 void RequireSomeFont(FcConfig* config) {
   if (FontListed(config, nullptr)) return;
+  // Fontconfig lists nothing too when it could not open its configuration and its fonts
+  // for want of a file descriptor; that is not a machine without fonts.
+  const int probe = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int error = probe < 0 ? errno : 0;
+  if (probe >= 0) close(probe);
+  if (error == EMFILE || error == ENFILE) {
+    std::fprintf(stderr, "%s: no usable font: fontconfig could not open its files: %s\n", ProgramName().c_str(),
+                 std::strerror(error));
+    std::exit(1);
+  }
   const char* file = std::getenv("FONTCONFIG_FILE");
   std::fprintf(stderr, "%s: no usable font: fontconfig lists none (configuration %s); install fonts-dejavu-core\n",
                ProgramName().c_str(), file && *file ? file : "the system's");
