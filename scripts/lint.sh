@@ -28,9 +28,12 @@ folders='(platform|classlib|app|main_window|tree_view|component_class|tools|test
 echo "lint: clang-tidy over $(grep -c '"file"' $build/compile_commands.json) sources, $jobs at a time"
 if ! run-clang-tidy -p $build -j "$jobs" -quiet -header-filter="^$root/($build/include/)?$folders/" \
   "^$root/(?!build/|tests/boundaries/)" >$build/clang-tidy.log 2>&1; then
-  # Only the findings and their context; the counts of suppressed warnings are noise.
-  grep -vE '^([0-9]+ warnings? (and [0-9]+ errors? )?generated|Suppressed [0-9]+ warnings|Use -header-filter|clang-tidy-14 |.*clang-tidy .*-p=)' \
-    $build/clang-tidy.log || true
+  # Each finding once, with its notes: one in a header comes from every source that
+  # includes it.  The counts of suppressed warnings are noise.
+  sed -E 's/\x1b\[[0-9;]*m//g' $build/clang-tidy.log | awk '
+    /^[0-9]+ warnings? (and [0-9]+ errors? )?generated|^Suppressed [0-9]+ warnings|^Use -header-filter/ { show = 0; next }
+    /^[^ ].*:[0-9]+:[0-9]+: (warning|error): / { show = !seen[$0]++ }
+    show'
   failed+=("clang-tidy (all of it in $build/clang-tidy.log)")
 fi
 
