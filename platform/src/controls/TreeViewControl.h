@@ -80,7 +80,7 @@ class TreeViewControl : public ControlWindow {
 
   // Operations.
   bool Expand(HTREEITEM item, UINT action, bool notify);
-  void ExpandSubtree(HTREEITEM item);
+  void ExpandSubtree(HTREEITEM root);
   bool Select(HTREEITEM item, UINT action, bool notify);
   bool EnsureVisible(HTREEITEM item, bool notify);
   void CollapsedAround(HTREEITEM item, bool notify);
@@ -89,7 +89,7 @@ class TreeViewControl : public ControlWindow {
   void ScrollTo(int row);
   void HScrollTo(int pos);
   HTREEITEM NextItem(WPARAM which, HTREEITEM item);
-  BOOL GetItem(TVITEMW* item);
+  BOOL GetItem(TVITEMW* out);
   // Tells assistive technology about an item (null: the items as a whole).
   void AnnounceItem(DWORD event, HTREEITEM item) const;
   HTREEITEM HitTest(TVHITTESTINFO* info);

@@ -96,7 +96,7 @@ class X11Presenter final : public Presenter {
   void OnClientMessage(Surface& surface, const XClientMessageEvent& event, EventSink& sink);
   void OnFocusChange(Surface& surface, const XFocusChangeEvent& event, EventSink& sink);
   void HandleKey(XKeyEvent& event, Surface& surface, EventSink& sink);
-  void OnButton(Surface& surface, const XButtonEvent& event, EventSink& sink);
+  void OnButton(Surface& surface, const XButtonEvent& b, EventSink& sink);
   void OnMotionNotify(Surface& surface, XEvent& event, EventSink& sink);
   void OnCrossing(Surface& surface, const XCrossingEvent& event, EventSink& sink);  // Enter and LeaveNotify
   void PutPixels(Surface& surface, int x, int y, int width, int height);
