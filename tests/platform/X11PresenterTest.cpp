@@ -354,6 +354,50 @@ TEST_F(X11PresenterTest, FrameExtentsFromAnotherClientAreTakenOnlyWithinRange) {
   }
 }
 
+// The state is the window manager's to tell (here another client plays it): WM_STATE's
+// IconicState or _NET_WM_STATE_HIDDEN minimised, both maximised states maximised.
+TEST_F(X11PresenterTest, TheStateIsReadFromWhatTheWindowManagerSets) {
+  const Atom wmState = XInternAtom(observer_, "WM_STATE", False);
+  const Atom netState = XInternAtom(observer_, "_NET_WM_STATE", False);
+  const Atom hidden = XInternAtom(observer_, "_NET_WM_STATE_HIDDEN", False);
+  const Atom vertical = XInternAtom(observer_, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horizontal = XInternAtom(observer_, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  const Atom modal = XInternAtom(observer_, "_NET_WM_STATE_MODAL", False);
+  using platform::SurfaceState;
+  struct Case {
+    long wmStateValue;  // 0: no WM_STATE
+    std::vector<Atom> net;
+    SurfaceState expected;
+  };
+  const Case cases[] = {
+      {0, {}, SurfaceState::Normal},
+      {NormalState, {modal}, SurfaceState::Normal},
+      {IconicState, {}, SurfaceState::Minimized},
+      {NormalState, {hidden}, SurfaceState::Minimized},
+      {NormalState, {vertical}, SurfaceState::Normal},
+      {NormalState, {modal, horizontal, vertical}, SurfaceState::Maximized},
+      {IconicState, {vertical, horizontal}, SurfaceState::Minimized},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wmStateValue);
+    SCOPED_TRACE(c.net.size());
+    XDeleteProperty(observer_, window_, wmState);
+    XDeleteProperty(observer_, window_, netState);
+    if (c.wmStateValue != 0) {
+      const long values[2] = {c.wmStateValue, 0};
+      XChangeProperty(observer_, window_, wmState, wmState, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(values), 2);
+    }
+    if (!c.net.empty()) {
+      const std::vector<long> atoms(c.net.begin(), c.net.end());
+      XChangeProperty(observer_, window_, netState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    }
+    XSync(observer_, False);
+    EXPECT_TRUE(PumpUntil([&] { return presenter_->GetSurfaceState(top_) == c.expected; }));
+  }
+}
+
 // A tip mapped under the resting pointer: the server sends a Leave on the surface below
 // and an Enter on the tip, not always in one read.  The presenter reports the Enter, and
 // a Leave only when the pointer has gone where no surface of ours is.  (Far from the

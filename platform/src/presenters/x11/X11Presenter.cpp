@@ -91,8 +91,10 @@ X11Presenter::X11Presenter() {
 
   // Every atom the presenter uses, in one round trip instead of one each.
   static const char* const kAtoms[] = {"UTF8_STRING",
+                                       "WM_CHANGE_STATE",
                                        "WM_DELETE_WINDOW",
                                        "WM_PROTOCOLS",
+                                       "WM_STATE",
                                        "_MOTIF_WM_HINTS",
                                        "_NET_ACTIVE_WINDOW",
                                        "_NET_FRAME_EXTENTS",
@@ -103,6 +105,9 @@ X11Presenter::X11Presenter() {
                                        "_NET_WM_NAME",
                                        "_NET_WM_PID",
                                        "_NET_WM_STATE",
+                                       "_NET_WM_STATE_HIDDEN",
+                                       "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                       "_NET_WM_STATE_MAXIMIZED_VERT",
                                        "_NET_WM_STATE_MODAL",
                                        "_NET_WM_USER_TIME",
                                        "_NET_WM_WINDOW_TYPE",

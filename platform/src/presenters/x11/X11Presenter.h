@@ -9,7 +9,8 @@
 // One class, its member functions in a source file per concern:
 //   X11Presenter.cpp               the connection: opening and closing it, lookups, the clock
 //   X11PresenterScreen.cpp         the screen, its monitors, where a surface is on it
-//   X11PresenterWindowManager.cpp  what the window manager tells: its support, the frame
+//   X11PresenterWindowManager.cpp  what the window manager tells: its support, the frame,
+//                                  the surface's state (minimised, maximised)
 //   X11PresenterSurfaces.cpp       the windows, their properties and hints; show, move, focus
 //   X11PresenterFrames.cpp         the kept frame of each surface, put on its window
 //   X11PresenterEvents.cpp         waiting for events; surface and pointer events
@@ -54,6 +55,8 @@ class X11Presenter final : public Presenter {
   void ShowSurface(HWND top, bool show, bool activate) override;
   void MoveSurface(HWND top, const RECT& client) override;
   void FocusSurface(HWND top) override;
+  void SetSurfaceState(HWND top, SurfaceState state) override;
+  SurfaceState GetSurfaceState(HWND top) override;
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
@@ -79,6 +82,7 @@ class X11Presenter final : public Presenter {
     int frameWidth = 0;
     int frameHeight = 0;
     bool mapped = false;
+    bool everMapped = false;  // only a window the window manager has shown has a state
     int configuredWidth = 0;  // device size of the last ConfigureNotify
     int configuredHeight = 0;
     bool focusWanted = false;  // asked for before the window was mapped
@@ -107,6 +111,8 @@ class X11Presenter final : public Presenter {
   std::optional<FrameExtents> ReadFrameExtents(Window window);
   bool WmSupports(const char* name);
   FrameExtents DeviceFrameExtents(HWND top);
+  // The _NET_WM_STATE message that adds (or removes) both maximised states.
+  void RequestMaximized(const Surface& surface, bool maximized);
 
   // X11PresenterSurfaces.cpp
   void SetSizeHints(Surface& surface, const RECT& client);

@@ -97,6 +97,7 @@ void X11Presenter::OnExpose(Surface& s, const XExposeEvent& e, EventSink& sink) 
 
 void X11Presenter::OnMapNotify(Surface& s, EventSink& sink) {
   s.mapped = true;
+  s.everMapped = true;
   if (s.focusWanted) {
     s.focusWanted = false;
     XSetInputFocus(display_, s.window, RevertToParent, CurrentTime);

@@ -122,4 +122,73 @@ bool X11Presenter::WmSupports(const char* name) {
   return found;
 }
 
+// Minimised is WM_STATE's IconicState (ICCCM) or _NET_WM_STATE_HIDDEN (EWMH); maximised,
+// both of _NET_WM_STATE's maximised states.  Read when asked: nothing else needs them.
+SurfaceState X11Presenter::GetSurfaceState(HWND top) {
+  const Surface* s = Find(top);
+  if (!s || !s->window || !s->info.decorated || !s->everMapped) return SurfaceState::Normal;
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  bool iconic = false;
+  const Atom wmState = Intern("WM_STATE");
+  if (XGetWindowProperty(display_, s->window, wmState, 0, 2, False, wmState, &type, &format, &count, &after, &data) ==
+          Success &&
+      type == wmState && format == 32 && count >= 1 && data)
+    iconic = reinterpret_cast<const long*>(data)[0] == IconicState;
+  if (data) XFree(data);
+  data = nullptr;
+  bool hidden = false, vertical = false, horizontal = false;
+  if (XGetWindowProperty(display_, s->window, Intern("_NET_WM_STATE"), 0, 64, False, XA_ATOM, &type, &format, &count,
+                         &after, &data) == Success &&
+      type == XA_ATOM && format == 32 && data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count; ++i) {
+      hidden = hidden || atoms[i] == Intern("_NET_WM_STATE_HIDDEN");
+      vertical = vertical || atoms[i] == Intern("_NET_WM_STATE_MAXIMIZED_VERT");
+      horizontal = horizontal || atoms[i] == Intern("_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+  }
+  if (data) XFree(data);
+  if (iconic || hidden) return SurfaceState::Minimized;
+  return vertical && horizontal ? SurfaceState::Maximized : SurfaceState::Normal;
+}
+
+void X11Presenter::RequestMaximized(const Surface& s, bool maximized) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = s.window;
+  event.xclient.message_type = Intern("_NET_WM_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = maximized ? 1 : 0;  // _NET_WM_STATE_ADD, _REMOVE
+  event.xclient.data.l[1] = static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_VERT"));
+  event.xclient.data.l[2] = static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_HORZ"));
+  event.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display_, root_, False, SubstructureNotifyMask | SubstructureRedirectMask, &event);
+}
+
+// The window manager carries these out, in the order they were asked for after the map
+// that showed the window.  A minimised window is restored by mapping it (ICCCM); it comes
+// back maximised if it was.
+void X11Presenter::SetSurfaceState(HWND top, SurfaceState state) {
+  const Surface* s = Find(top);
+  if (!s || !s->window || !s->info.decorated) return;
+  const SurfaceState now = GetSurfaceState(top);
+  switch (state) {
+    case SurfaceState::Minimized:
+      if (now != SurfaceState::Minimized) XIconifyWindow(display_, s->window, screen_);
+      break;
+    case SurfaceState::Maximized:
+      if (now == SurfaceState::Minimized) XMapWindow(display_, s->window);
+      RequestMaximized(*s, true);
+      break;
+    case SurfaceState::Normal:
+      if (now == SurfaceState::Minimized) XMapWindow(display_, s->window);
+      else if (now == SurfaceState::Maximized) RequestMaximized(*s, false);
+      break;
+  }
+  XFlush(display_);
+}
+
 }  // namespace platform
