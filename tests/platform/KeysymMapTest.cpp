@@ -94,6 +94,9 @@ TEST(KeysymMapTest, AKeyIsKnownByItsFirstLevelElseByWhatItProduced) {
   };
   const Case cases[] = {
       {XK_1, XK_exclam, '1'},                // Shift+1 is still the key '1'
+      {XK_KP_End, XK_KP_1, VK_NUMPAD0 + 1},  // Num Lock on: the keypad's digit
+      {XK_KP_Delete, XK_KP_Decimal, VK_DECIMAL},
+      {XK_KP_End, XK_KP_End, VK_END},        // off: its cursor key
       {0, XK_a, 'A'},                        // no first level: what it produced
       {XK_exclam, XK_KP_7, VK_NUMPAD0 + 7},  // a first level without a virtual key
       {XK_exclam, XK_exclam, 0},

@@ -269,6 +269,9 @@ TEST_F(X11PresenterTest, KeysMapToVirtualKeysWithText) {
       {XK_Tab, ShiftMask, VK_TAB, MK_SHIFT, ""},
       {XK_Left, ControlMask, VK_LEFT, MK_CONTROL, ""},
       {XK_Delete, 0, VK_DELETE, 0, ""},
+      {XK_KP_1, 0, VK_END, 0, ""},                  // Num Lock off: the keypad's cursor keys
+      {XK_KP_1, Mod2Mask, VK_NUMPAD0 + 1, 0, "1"},  // on: its digits
+      {XK_KP_Decimal, Mod2Mask, VK_DECIMAL, 0, "."},
   };
   for (const Case& c : cases) {
     sink_.keys.clear();

@@ -130,6 +130,9 @@ UINT VirtualKeyOfKeysym(std::uint32_t sym) {
 }
 
 UINT VirtualKeyOfKey(std::uint32_t levelOne, std::uint32_t produced) {
+  // A keypad key's first level is its cursor key; with Num Lock on it types a digit and
+  // is that digit's key.
+  if ((produced >= kKp0 && produced <= kKp9) || produced == kKpDecimal) return VirtualKeyOfKeysym(produced);
   const UINT vk = VirtualKeyOfKeysym(levelOne != 0 ? levelOne : produced);
   return vk != 0 ? vk : VirtualKeyOfKeysym(produced);
 }

@@ -15,7 +15,8 @@ namespace platform {
 UINT VirtualKeyOfKeysym(std::uint32_t keysym);
 
 // The virtual key of a key: by the keysym of its first level, so that Shift+1 is still
-// the key '1', else by the keysym it produced (0 when it produced none).
+// the key '1', else by the keysym it produced (0 when it produced none); a keypad digit
+// typed with Num Lock on is the digit's key (VK_NUMPAD1, VK_DECIMAL).
 UINT VirtualKeyOfKey(std::uint32_t levelOne, std::uint32_t produced);
 
 // The text a key typed as the windows take it: DEL, which the Delete key types, is no text.
