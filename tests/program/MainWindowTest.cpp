@@ -56,6 +56,7 @@ TEST_F(MainWindowTest, TheTreeIsTheReplacementHoldingTheSampleFullyExpanded) {
     rows.push_back(std::to_string(n->Level()) + (n->HasChildren() && !n->Expanded() ? "-" : " ") + n->Text());
   // Fully expanded: no row carries the collapsed mark.
   std::vector<std::string> expected;
+  expected.reserve(std::size(SampleTree::kNodes));
   for (const SampleNode& node : SampleTree::kNodes)
     expected.push_back(std::to_string(node.Level) + " " + std::string(node.Text));
   EXPECT_EQ(rows, expected);
