@@ -26,5 +26,5 @@ class BenchDisplay {
 
   // Input as a person gives it, in client coordinates of Window.
   static void MouseMove(HWND Window, int X, int Y);
-  static void Key(HWND Window, UINT Vk);
+  static void Key(HWND Control, UINT Vk);
 };

@@ -10,8 +10,6 @@
 #include <sstream>
 #include <stdexcept>
 
-extern char** environ;
-
 ChildProcess::ChildProcess(const std::vector<std::string>& Argv, const std::map<std::string, std::string>& Env,
                            bool CaptureOutput) {
   std::vector<std::string> env;
@@ -21,7 +19,7 @@ ChildProcess::ChildProcess(const std::vector<std::string>& Argv, const std::map<
     env.emplace_back(*e);
   }
   for (const auto& [name, value] : Env)
-    if (!value.empty()) env.push_back(name + "=" + value);
+    if (!value.empty()) env.push_back(name + "=" += value);
 
   std::vector<std::string> args = Argv;
   std::vector<char*> argv, envp;

@@ -24,6 +24,8 @@ class CountingPresenter final : public platform::Presenter {
   void ShowSurface(HWND top, bool show, bool activate) override { FInner->ShowSurface(top, show, activate); }
   void MoveSurface(HWND top, const RECT& client) override { FInner->MoveSurface(top, client); }
   void FocusSurface(HWND top) override { FInner->FocusSurface(top); }
+  void SetSurfaceState(HWND top, platform::SurfaceState state) override { FInner->SetSurfaceState(top, state); }
+  platform::SurfaceState GetSurfaceState(HWND top) override { return FInner->GetSurfaceState(top); }
   void Present(HWND top, const platform::PixelBuffer& frame, const RECT& dirty) override {
     ++FFrames;
     FInner->Present(top, frame, dirty);

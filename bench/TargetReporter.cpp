@@ -72,10 +72,6 @@ void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const
       what = "1M/21";
       break;
     case Growth::Linear:
-      limit = 12;
-      got = perTenfold;
-      what = "1M/100k";
-      break;
     case Growth::Depth:
       limit = 12;
       got = perTenfold;

@@ -12,8 +12,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 bool Exists(const std::string& Path) {
@@ -26,6 +24,7 @@ pid_t Spawn(const std::string& Display) {
   // connects meanwhile, and every start-up run is the last client to leave.
   std::vector<std::string> args = {"Xvfb", Display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"};
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the release build's unit,
-# screen and end-to-end tests, then all of them again under ASan and UBSan.
+# Installs what is missing, lints (scripts/lint.sh), builds, and runs every test: the
+# release build's unit, screen and end-to-end tests, then all of them again under ASan and
+# UBSan.  A lint failure fails the command too, after the tests have run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
 jobs=$(nproc)
+echo "=== lint ==="
+lint_status=0
+JOBS=$jobs scripts/lint.sh || lint_status=1
 # Every option is given, so that a folder configured otherwise before (by hand, or by
 # an older run command) is set right instead of building without its tests.
 for config in release asan; do
@@ -50,4 +54,8 @@ done
 echo "=== fuzzing ==="
 if scripts/fuzz.sh; then passed=$((passed + 3)); else failed=$((failed + 1)); status=1; fi
 echo "summary: $passed passed, $failed failed"
+if ((lint_status)); then
+  echo "lint: FAILED (scripts/lint.sh names what, above the build output)" >&2
+  status=1
+fi
 exit $status

@@ -77,6 +77,30 @@ void HeadlessPresenter::ShowSurface(HWND top, bool show, bool) {
   Recross();
 }
 
+void HeadlessPresenter::SetSurfaceState(HWND top, SurfaceState state) {
+  auto it = surfaces_.find(top);
+  if (it == surfaces_.end()) return;
+  Surface& s = it->second;
+  switch (state) {
+    case SurfaceState::Minimized: s.minimized = true; break;
+    case SurfaceState::Maximized:
+      s.minimized = false;
+      s.maximized = true;
+      break;
+    case SurfaceState::Normal:
+      if (s.minimized) s.minimized = false;
+      else s.maximized = false;
+      break;
+  }
+  Recross();
+}
+
+SurfaceState HeadlessPresenter::GetSurfaceState(HWND top) {
+  const Surface* s = Find(top);
+  if (!s) return SurfaceState::Normal;
+  return s->minimized ? SurfaceState::Minimized : s->maximized ? SurfaceState::Maximized : SurfaceState::Normal;
+}
+
 void HeadlessPresenter::MoveSurface(HWND top, const RECT& client) {
   auto it = surfaces_.find(top);
   if (it == surfaces_.end()) return;
@@ -102,7 +126,8 @@ HWND HeadlessPresenter::SurfaceAt(POINT screen) const {
   std::uint64_t highest = 0;
   for (const auto& [top, s] : surfaces_) {
     const RECT& r = s.info.client;
-    if (!s.shown || screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom) continue;
+    if (!s.shown || s.minimized || screen.x < r.left || screen.x >= r.right || screen.y < r.top || screen.y >= r.bottom)
+      continue;
     if (s.raised >= highest) {
       highest = s.raised;
       found = top;

@@ -20,7 +20,9 @@ class HeadlessPresenter final : public Presenter {
   struct Surface {
     SurfaceInfo info;
     bool shown = false;
-    int x = 0;  // surface position of frame's first pixel
+    bool minimized = false;  // as the desktop would keep them: restoring a minimised
+    bool maximized = false;  // surface gives back the maximised one
+    int x = 0;               // surface position of frame's first pixel
     int y = 0;
     int width = 0;
     int height = 0;
@@ -45,6 +47,8 @@ class HeadlessPresenter final : public Presenter {
   void ShowSurface(HWND top, bool show, bool activate) override;
   void MoveSurface(HWND top, const RECT& client) override;
   void FocusSurface(HWND top) override;
+  void SetSurfaceState(HWND top, SurfaceState state) override;
+  SurfaceState GetSurfaceState(HWND top) override;
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override { return clock_; }

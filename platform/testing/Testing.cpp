@@ -9,6 +9,7 @@
 #include "gdi/IconData.h"
 #include "gdi/Theme.h"
 #include "gdi/BackBuffer.h"
+#include "presenters/KeysymMap.h"
 #include "wm/Modal.h"
 #include "wm/Window.h"
 #include "wm/WindowManager.h"
@@ -56,6 +57,10 @@ SIZE IconSize(HICON icon) {
 }
 
 const int kTooltipPadding = TooltipControl::kPadding;
+
+UINT KeyVirtualKey(std::uint32_t levelOne, std::uint32_t produced) { return VirtualKeyOfKey(levelOne, produced); }
+
+std::string KeyTypedText(std::string text) { return TypedText(std::move(text)); }
 
 namespace Theme {
 void SetManifestOverride(std::optional<bool> requestsVersion6) {

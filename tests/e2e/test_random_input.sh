@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Load: thousands of random inputs inside the window (clicks, double-clicks, drags, the
 # wheel, keys, resizes) leave the program alive, without an error box, still painting,
-# and Button1 still toggles the scroll bars.  SX_E2E_SEED repeats a run.
+# and Button1 still toggles the scroll bars.  Usage: test_random_input.sh sxdemo work-dir
+# [seed]: the suite runs two seeds as tests of their own, so that neither alone sets its
+# wall time; SX_E2E_SEED repeats a run.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display openbox
 e2e_start_app
 win=$WIN
 e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus"
 
-SEED=${SX_E2E_SEED:-4711}
-readonly ACTIONS=3000 BATCH=100
+SEED=${SX_E2E_SEED:-${3:-4711}}
+readonly ACTIONS=1500 BATCH=100
 note "seed $SEED ($ACTIONS inputs)"
 RANDOM=$SEED
 KEYS=(F2 Tab shift+Tab Escape Return a b e k r x z plus minus KP_Add KP_Subtract KP_Multiply

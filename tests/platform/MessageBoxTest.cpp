@@ -156,8 +156,11 @@ TEST_F(MessageBoxTest, ShowsCaptionTextStopIconAndOkButton) {
 
   RECT ownerRect;
   GetWindowRect(owner, &ownerRect);
+  // Centres in whole pixels: the division is meant to be an integer one.
+  // NOLINTBEGIN(bugprone-integer-division)
   EXPECT_NEAR((boxRect.left + boxRect.right) / 2, (ownerRect.left + ownerRect.right) / 2, 1);
   EXPECT_NEAR((boxRect.top + boxRect.bottom) / 2, (ownerRect.top + ownerRect.bottom) / 2, 1);
+  // NOLINTEND(bugprone-integer-division)
 
   platform::testing::MessageBoxInfo info = platform::testing::LastMessageBox();
   EXPECT_EQ(info.caption, L"Sxdemo");
@@ -216,7 +219,7 @@ TEST_F(MessageBoxTest, ClassicLookCentresTheButtonOnTheFace) {
       },
       owner);
   unsetenv("SX_THEME");
-  EXPECT_NEAR(centre.x, client.right / 2, 1);
+  EXPECT_NEAR(centre.x, client.right / 2, 1);  // NOLINT(bugprone-integer-division): a whole pixel
   EXPECT_EQ(top, GetSysColor(COLOR_BTNFACE));
 }
 

@@ -170,6 +170,7 @@ TEST(TreeViewScrollInfoTest, ATreeThatDoesNotFitScrollsByLinesPagesAndThumb) {
   TestTreeModel model;
   TreeHost host(150, 100);
   std::vector<HTREEITEM> items;
+  items.reserve(40);
   for (int i = 0; i < 40; ++i)
     items.push_back(model.Add(nullptr, "Item number " + std::to_string(i) + " with a long label"));
   host.Attach(&model);
@@ -205,6 +206,7 @@ TEST(TreeViewScrollInfoTest, SelectingFirstVisibleKeepsTheLastPageFull) {
   TestTreeModel model;
   TreeHost host(150, 100);
   std::vector<HTREEITEM> items;
+  items.reserve(20);
   for (int i = 0; i < 20; ++i) items.push_back(model.Add(nullptr, "Item " + std::to_string(i)));
   host.Attach(&model);
   const int page = static_cast<int>(host.Scroll(SB_VERT).nPage);
@@ -590,6 +592,7 @@ TEST(TreeViewModelChangeTest, DeletingTheTopItemKeepsAValidView) {
   TestTreeModel model;
   TreeHost host(150, 60);
   std::vector<HTREEITEM> items;
+  items.reserve(10);
   for (int i = 0; i < 10; ++i) items.push_back(model.Add(nullptr, "Item " + std::to_string(i)));
   host.Attach(&model);
   SendMessageW(host.tree, TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(items[4]));
@@ -628,6 +631,7 @@ TEST(TreeViewRecreateTest, ANewWindowOnTheSameModelShowsTheSameView) {
   TestTreeModel model;
   TreeHost host(150, 60);
   std::vector<HTREEITEM> items;
+  items.reserve(10);
   for (int i = 0; i < 10; ++i) items.push_back(model.Add(nullptr, "Item " + std::to_string(i)));
   host.Attach(&model);
   host.Select(items[7]);

@@ -271,3 +271,58 @@ TEST_F(WindowLifecycleTest, PositionsAndSizesBeyondAnyScreenAreTakenAsTheLargest
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop keeps a top-level window's state; ShowWindow asks it for a change.
+TEST_F(WindowLifecycleTest, ShowWindowMinimisesMaximisesAndRestoresAsTheDesktopKeepsIt) {
+  HWND top = MakeTop(200, 100);
+  HWND child = MakeChild(top, 10, 10, 50, 20);
+  EXPECT_FALSE(IsIconic(top));
+  EXPECT_FALSE(IsZoomed(top));
+  struct Step {
+    int cmd;
+    bool iconic;
+    bool zoomed;
+  };
+  const Step steps[] = {
+      {SW_MAXIMIZE, false, true},      {SW_MINIMIZE, true, false},
+      {SW_RESTORE, false, true},  // a maximised window minimised comes back maximised
+      {SW_RESTORE, false, false},      {SW_SHOWMINNOACTIVE, true, false},
+      {SW_SHOW, true, false},  // shows it as it is
+      {SW_HIDE, true, false},          {SW_SHOWNORMAL, false, false},
+      {SW_SHOWMAXIMIZED, false, true}, {SW_SHOWNOACTIVATE, false, false},
+      {SW_SHOWMINIMIZED, true, false},
+  };
+  for (const Step& step : steps) {
+    ShowWindow(top, step.cmd);
+    EXPECT_EQ(IsIconic(top) != FALSE, step.iconic) << step.cmd;
+    EXPECT_EQ(IsZoomed(top) != FALSE, step.zoomed) << step.cmd;
+  }
+  // A child window is never minimised or maximised, nor is a handle that is no window.
+  ShowWindow(child, SW_MAXIMIZE);
+  EXPECT_FALSE(IsZoomed(child));
+  EXPECT_FALSE(IsIconic(child));
+  EXPECT_TRUE(IsIconic(top));
+  DestroyWindow(top);
+  EXPECT_FALSE(IsIconic(top));
+}
+
+// A minimised window is off the screen: the pointer reaches the window it covered.
+TEST_F(WindowLifecycleTest, AMinimisedWindowTakesNoClicks) {
+  HWND below = MakeTop(200, 100);
+  HWND above = MakeTop(200, 100);
+  for (const bool minimised : {false, true}) {
+    if (minimised) ShowWindow(above, SW_MINIMIZE);
+    Log().clear();
+    platform::headless::Click(above, 50, 40);
+    const auto downs = [&](HWND hwnd) {
+      const auto msgs = MessagesOf(hwnd);
+      return std::count(msgs.begin(), msgs.end(), static_cast<UINT>(WM_LBUTTONDOWN));
+    };
+    EXPECT_EQ(downs(above), minimised ? 0 : 1) << minimised;
+    EXPECT_EQ(downs(below), minimised ? 1 : 0) << minimised;
+  }
+}
+
+}  // namespace

@@ -269,6 +269,9 @@ TEST_F(X11PresenterTest, KeysMapToVirtualKeysWithText) {
       {XK_Tab, ShiftMask, VK_TAB, MK_SHIFT, ""},
       {XK_Left, ControlMask, VK_LEFT, MK_CONTROL, ""},
       {XK_Delete, 0, VK_DELETE, 0, ""},
+      {XK_KP_1, 0, VK_END, 0, ""},                  // Num Lock off: the keypad's cursor keys
+      {XK_KP_1, Mod2Mask, VK_NUMPAD0 + 1, 0, "1"},  // on: its digits
+      {XK_KP_Decimal, Mod2Mask, VK_DECIMAL, 0, "."},
   };
   for (const Case& c : cases) {
     sink_.keys.clear();
@@ -351,6 +354,50 @@ TEST_F(X11PresenterTest, FrameExtentsFromAnotherClientAreTakenOnlyWithinRange) {
                     reinterpret_cast<const unsigned char*>(values), 4);
     XSync(observer_, False);
     EXPECT_TRUE(PumpUntil([&] { return presenter_->GetFrameExtents(top_) == c.expected; }));
+  }
+}
+
+// The state is the window manager's to tell (here another client plays it): WM_STATE's
+// IconicState or _NET_WM_STATE_HIDDEN minimised, both maximised states maximised.
+TEST_F(X11PresenterTest, TheStateIsReadFromWhatTheWindowManagerSets) {
+  const Atom wmState = XInternAtom(observer_, "WM_STATE", False);
+  const Atom netState = XInternAtom(observer_, "_NET_WM_STATE", False);
+  const Atom hidden = XInternAtom(observer_, "_NET_WM_STATE_HIDDEN", False);
+  const Atom vertical = XInternAtom(observer_, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+  const Atom horizontal = XInternAtom(observer_, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
+  const Atom modal = XInternAtom(observer_, "_NET_WM_STATE_MODAL", False);
+  using platform::SurfaceState;
+  struct Case {
+    long wmStateValue;  // 0: no WM_STATE
+    std::vector<Atom> net;
+    SurfaceState expected;
+  };
+  const Case cases[] = {
+      {0, {}, SurfaceState::Normal},
+      {NormalState, {modal}, SurfaceState::Normal},
+      {IconicState, {}, SurfaceState::Minimized},
+      {NormalState, {hidden}, SurfaceState::Minimized},
+      {NormalState, {vertical}, SurfaceState::Normal},
+      {NormalState, {modal, horizontal, vertical}, SurfaceState::Maximized},
+      {IconicState, {vertical, horizontal}, SurfaceState::Minimized},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.wmStateValue);
+    SCOPED_TRACE(c.net.size());
+    XDeleteProperty(observer_, window_, wmState);
+    XDeleteProperty(observer_, window_, netState);
+    if (c.wmStateValue != 0) {
+      const long values[2] = {c.wmStateValue, 0};
+      XChangeProperty(observer_, window_, wmState, wmState, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(values), 2);
+    }
+    if (!c.net.empty()) {
+      const std::vector<long> atoms(c.net.begin(), c.net.end());
+      XChangeProperty(observer_, window_, netState, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+    }
+    XSync(observer_, False);
+    EXPECT_TRUE(PumpUntil([&] { return presenter_->GetSurfaceState(top_) == c.expected; }));
   }
 }
 

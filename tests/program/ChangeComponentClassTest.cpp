@@ -128,6 +128,7 @@ class ChangeComponentClassTest : public ::testing::Test {
   }
   std::vector<TComponent*> Owned() const {
     std::vector<TComponent*> out;
+    out.reserve(static_cast<std::size_t>(Form->ComponentCount()));
     for (int i = 0; i < Form->ComponentCount(); ++i) out.push_back(Form->Components(i));
     return out;
   }

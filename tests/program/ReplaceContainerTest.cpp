@@ -180,7 +180,7 @@ std::string Describe(TForm* Form) {
       const std::string target = label(m.Data);
       const auto* owner = dynamic_cast<const TComponent*>(m.Data);
       const std::string method = target == "<gone>" || !owner ? "?" : owner->MethodName(m.Code);
-      out += " " + e->Name + "=" + target + "." + method;
+      out.append(" ").append(e->Name).append("=").append(target).append(".").append(method);
     }
     out += "\n";
   }

@@ -17,7 +17,7 @@ TComponent::TComponent(TComponent* AOwner) {
   if (AOwner) AOwner->InsertComponent(this);
 }
 
-TComponent::~TComponent() {
+TComponent::~TComponent() {  // NOLINT(bugprone-exception-escape): see the declaration
   // Reached without Free (plain delete): the derived parts are gone, so nothing may
   // write this object's published fields or call its overrides any more.
   FFieldsAlive = false;

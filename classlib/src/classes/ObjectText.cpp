@@ -421,7 +421,7 @@ class TTextWriter {
   // that it reads back the same.
   String ReadName(const char* What, TNameForm Form, Int64 At = -1) {
     if (At < 0) At = FReader.Position();
-    const String name = FReader.ReadStr();
+    String name = FReader.ReadStr();
     bool valid = !name.empty();
     std::size_t begin = 0;
     while (valid) {

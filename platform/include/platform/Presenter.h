@@ -39,6 +39,10 @@ struct FrameExtents {
   friend bool operator==(const FrameExtents&, const FrameExtents&) = default;
 };
 
+// What the desktop has made of a top-level surface.  A maximised surface minimised is
+// minimised (and maximised again when restored).
+enum class SurfaceState { Normal, Minimized, Maximized };
+
 // A finished frame of a top-level window's client area: premultiplied ARGB32, as cairo
 // keeps it, in device pixels.  It holds the part of the surface that can be seen, from
 // (x, y) on.
@@ -133,6 +137,11 @@ class Presenter {
   virtual void ShowSurface(HWND top, bool show, bool activate) = 0;
   virtual void MoveSurface(HWND top, const RECT& client) = 0;  // client area, screen coordinates
   virtual void FocusSurface(HWND top) = 0;
+  // Asks the desktop to minimise, maximise or restore the surface (restoring a minimised
+  // one gives back what it was before); the desktop may take its time or refuse.
+  virtual void SetSurfaceState(HWND top, SurfaceState state) = 0;
+  // The surface's state as the desktop reports it now.
+  virtual SurfaceState GetSurfaceState(HWND top) = 0;
   // `dirty`: the part of the surface that changed, in its device pixels, within `frame`.
   virtual void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) = 0;
 

@@ -143,8 +143,7 @@ void AccessibilityBridge::WindowGone(HWND hwnd) {
   windows_.erase(it);
   auto* tree = dynamic_cast<TreeAccessible*>(gone.get());
   if (tree && tree->Model() && tree->Detached()) {
-    gone.release();
-    parked_.emplace_back(tree);
+    parked_.emplace_back(static_cast<TreeAccessible*>(gone.release()));
     return;
   }
   if (focused_ && NodeOf(focused_) == gone.get()) {

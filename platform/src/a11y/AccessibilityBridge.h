@@ -63,8 +63,8 @@ class AccessibilityBridge final : public AccessibilityHooks {
   };
 
   void WindowGone(HWND hwnd);
-  void ModelChanged(HWND tree);
-  void TreeItemEvent(DWORD event, HWND tree, HTREEITEM item);
+  void ModelChanged(HWND hwnd);
+  void TreeItemEvent(DWORD event, HWND hwnd, HTREEITEM item);
   TreeAccessible* TreeOf(HWND hwnd);
   void MarkDirty(HWND parent);
   void Flush();

@@ -47,7 +47,7 @@ void AccessibleNode::AnnounceStates() {
   announcedOnce_ = true;
   announced_ = now;
   if (!changed || !atk_) return;
-  for (int s = 0; s < ATK_STATE_LAST_DEFINED && s < 64; ++s) {
+  for (int s = 0; s < kStateCount; ++s) {
     if (changed & (StateBits{1} << s))
       atk_object_notify_state_change(atk_, static_cast<AtkState>(s), (now & (StateBits{1} << s)) != 0);
   }

@@ -29,6 +29,8 @@ enum AccessibleInterface : unsigned {
 
 using StateBits = std::uint64_t;
 constexpr StateBits Bit(AtkStateType state) { return StateBits{1} << static_cast<unsigned>(state); }
+// The states StateBits can hold: all that this ATK defines, as long as they fit.
+constexpr int kStateCount = ATK_STATE_LAST_DEFINED < 64 ? ATK_STATE_LAST_DEFINED : 64;
 
 class AccessibleNode {
  public:

@@ -93,7 +93,7 @@ AtkStateSet* RefStateSet(AtkObject* object) {
   }
   const StateBits bits = node->States();
   node->Told(bits);
-  for (int s = 0; s < ATK_STATE_LAST_DEFINED && s < 64; ++s)
+  for (int s = 0; s < kStateCount; ++s)
     if (bits & (StateBits{1} << s)) atk_state_set_add_state(set, static_cast<AtkStateType>(s));
   return set;
 }

@@ -37,7 +37,7 @@ std::filesystem::path ModulePath() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (!error) {
-    const std::filesystem::path installed = self.parent_path() / SX_A11Y_MODULE_RELATIVE / SX_A11Y_MODULE_NAME;
+    std::filesystem::path installed = self.parent_path() / SX_A11Y_MODULE_RELATIVE / SX_A11Y_MODULE_NAME;
     if (std::filesystem::exists(installed, error)) return installed;
   }
   return SX_A11Y_MODULE_BUILT;

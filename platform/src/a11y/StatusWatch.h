@@ -22,10 +22,10 @@ class StatusWatch {
 
  private:
   explicit StatusWatch(std::function<void()> enabled);
-  static void OnConnected(GObject* source, GAsyncResult* result, gpointer self);
-  static void OnReply(GObject* source, GAsyncResult* result, gpointer self);
+  static void OnConnected(GObject* source, GAsyncResult* result, gpointer data);
+  static void OnReply(GObject* source, GAsyncResult* result, gpointer data);
   static void OnChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant* parameters,
-                        gpointer self);
+                        gpointer data);
   void Consider(GVariant* properties);
 
   std::function<void()> enabled_;

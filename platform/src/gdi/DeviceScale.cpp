@@ -80,19 +80,21 @@ int DeviceScale::ToDevice(int logical) const {
 
 int DeviceScale::Snap(double logical) const { return ClampToInt(std::floor(logical * factor_ + 0.5)); }
 
-POINT DeviceScale::ToDevice(POINT p) const { return {ToDevice(p.x), ToDevice(p.y)}; }
+POINT DeviceScale::ToDevice(POINT logical) const { return {ToDevice(logical.x), ToDevice(logical.y)}; }
 
-RECT DeviceScale::ToDevice(const RECT& r) const {
-  return {ToDevice(r.left), ToDevice(r.top), ToDevice(r.right), ToDevice(r.bottom)};
+RECT DeviceScale::ToDevice(const RECT& logical) const {
+  return {ToDevice(logical.left), ToDevice(logical.top), ToDevice(logical.right), ToDevice(logical.bottom)};
 }
 
-RECT DeviceScale::ToDeviceWithin(const RECT& r, POINT logicalOrigin, POINT deviceOrigin) const {
-  return {deviceOrigin.x + ToDevice(r.left - logicalOrigin.x), deviceOrigin.y + ToDevice(r.top - logicalOrigin.y),
-          deviceOrigin.x + ToDevice(r.right - logicalOrigin.x), deviceOrigin.y + ToDevice(r.bottom - logicalOrigin.y)};
+RECT DeviceScale::ToDeviceWithin(const RECT& logical, POINT logicalOrigin, POINT deviceOrigin) const {
+  return {deviceOrigin.x + ToDevice(logical.left - logicalOrigin.x),
+          deviceOrigin.y + ToDevice(logical.top - logicalOrigin.y),
+          deviceOrigin.x + ToDevice(logical.right - logicalOrigin.x),
+          deviceOrigin.y + ToDevice(logical.bottom - logicalOrigin.y)};
 }
 
-RECT DeviceScale::ToDevicePlacement(const RECT& r) const {
-  return ToDeviceWithin(r, POINT{r.left, r.top}, ToDevice(POINT{r.left, r.top}));
+RECT DeviceScale::ToDevicePlacement(const RECT& logical) const {
+  return ToDeviceWithin(logical, POINT{logical.left, logical.top}, ToDevice(POINT{logical.left, logical.top}));
 }
 
 // The guesses are off by at most one; the steps settle them against ToDevice itself, so
@@ -105,7 +107,7 @@ int DeviceScale::ToLogical(int device) const {
   return p;
 }
 
-POINT DeviceScale::ToLogical(POINT p) const { return {ToLogical(p.x), ToLogical(p.y)}; }
+POINT DeviceScale::ToLogical(POINT device) const { return {ToLogical(device.x), ToLogical(device.y)}; }
 
 int DeviceScale::ToLogicalCovering(int device) const {
   if (IsIdentity()) return device;
@@ -115,8 +117,9 @@ int DeviceScale::ToLogicalCovering(int device) const {
   return p;
 }
 
-RECT DeviceScale::ToLogicalCovering(const RECT& r) const {
-  return {ToLogical(r.left), ToLogical(r.top), ToLogicalCovering(r.right), ToLogicalCovering(r.bottom)};
+RECT DeviceScale::ToLogicalCovering(const RECT& device) const {
+  return {ToLogical(device.left), ToLogical(device.top), ToLogicalCovering(device.right),
+          ToLogicalCovering(device.bottom)};
 }
 
 FrameExtents DeviceScale::ToLogicalNearest(const FrameExtents& e) const {

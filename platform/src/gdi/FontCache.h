@@ -37,7 +37,7 @@ class FontCache {
   HFONT Create(const LOGFONTW& logFont);
   // DeleteObject: false for an unknown handle or one already deleted as often as created.
   // Device contexts that still hold the font keep it alive.
-  bool Delete(HFONT font);
+  bool Delete(HFONT handle);
   // The live font behind a handle, or null.
   std::shared_ptr<Font> Find(HGDIOBJ handle);
   // DEFAULT_GUI_FONT: Tahoma, character height 11 px.  Never deleted.

@@ -16,7 +16,7 @@ class MessageLoop {
   void Reset() { lastTime_ = 0; }
 
  private:
-  bool Retrieve(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait);
+  bool Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remove, bool wait);
   void Block();
 
   DWORD lastTime_ = 0;

@@ -88,7 +88,7 @@ int GetSystemMetrics(int index) {
     case SM_CYMIN:
     case SM_CYMINTRACK: return 39;
     case SM_CXDOUBLECLK:
-    case SM_CYDOUBLECLK: return 4;
+    case SM_CYDOUBLECLK:
     case SM_CXDRAG:
     case SM_CYDRAG: return 4;
     default: return 0;

@@ -11,6 +11,7 @@
 #include "base/TextBuffer.h"
 #include "wm/WindowManager.h"
 
+using platform::SurfaceState;
 using platform::Window;
 using platform::Wm;
 
@@ -212,12 +213,9 @@ int GetWindowTextLengthW(HWND hwnd) {
   return static_cast<int>(Wm().Send(hwnd, WM_GETTEXTLENGTH, 0, 0));
 }
 
-BOOL IsIconic(HWND) { return FALSE; }
+BOOL IsIconic(HWND hwnd) { return Wm().StateOf(hwnd) == SurfaceState::Minimized ? TRUE : FALSE; }
 
-BOOL IsZoomed(HWND hwnd) {
-  Window* w = Wm().Find(hwnd);
-  return w && (w->style & WS_MAXIMIZE);
-}
+BOOL IsZoomed(HWND hwnd) { return Wm().StateOf(hwnd) == SurfaceState::Maximized ? TRUE : FALSE; }
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
   Window* w = Wm().Find(hwnd);

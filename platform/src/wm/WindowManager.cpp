@@ -493,7 +493,16 @@ bool WindowManager::Show(HWND hwnd, int cmd) {
     SetPos(hwnd, nullptr, 0, 0, 0, 0,
            SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
   }
-  if (!Find(hwnd)) return wasVisible;
+  if (!(w = Find(hwnd))) return wasVisible;
+  if (!child && w->surfaceCreated) {
+    // The desktop keeps the state; it is asked only for a change.
+    if (cmd == SW_MINIMIZE || cmd == SW_SHOWMINIMIZED || cmd == SW_SHOWMINNOACTIVE)
+      Display().SetSurfaceState(hwnd, SurfaceState::Minimized);
+    else if (cmd == SW_MAXIMIZE) Display().SetSurfaceState(hwnd, SurfaceState::Maximized);
+    else if ((cmd == SW_RESTORE || cmd == SW_SHOWNORMAL || cmd == SW_SHOWNOACTIVATE) &&
+             Display().GetSurfaceState(hwnd) != SurfaceState::Normal)
+      Display().SetSurfaceState(hwnd, SurfaceState::Normal);
+  }
   if (activate) {
     focus_.SetActive(hwnd);
   } else if (!show && !child && focus_.Active() == hwnd) {
@@ -502,6 +511,12 @@ bool WindowManager::Show(HWND hwnd, int cmd) {
     focus_.SetActive(FindLive(owner) && IsVisible(owner) ? owner : nullptr);
   }
   return wasVisible;
+}
+
+SurfaceState WindowManager::StateOf(HWND hwnd) {
+  const Window* w = Find(hwnd);
+  if (!w || w->IsChild() || !w->surfaceCreated) return SurfaceState::Normal;
+  return Display().GetSurfaceState(hwnd);
 }
 
 HWND WindowManager::SetParent(HWND child, HWND newParent) {

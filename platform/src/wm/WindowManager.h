@@ -47,6 +47,9 @@ class WindowManager {
   // `fromPresenter`: the desktop made the change, so it is not echoed back to it.
   bool SetPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags, bool fromPresenter = false);
   bool Show(HWND hwnd, int cmd);
+  // A top-level window as the desktop shows it: minimised, maximised or neither (a child
+  // window, or one without a surface, is neither).
+  SurfaceState StateOf(HWND hwnd);
   HWND SetParent(HWND child, HWND newParent);
   void RecomputeFrame(HWND hwnd);
   // The smallest outer size the person may drag a top-level window to, as the window's

@@ -118,6 +118,12 @@ struct X11Visual {
 // to 32 bits); throws std::runtime_error for a visual it refuses.
 std::vector<std::uint8_t> X11ImageRow(const X11Visual& visual, const std::vector<std::uint32_t>& rgb);
 
+// A key as the presenters translate it (keysyms are the same numbers in X11 and
+// xkbcommon): its virtual key by the keysym of its first level and the one it produced
+// (0 for none), and the text a window is given of what it typed.
+UINT KeyVirtualKey(std::uint32_t levelOne, std::uint32_t produced);
+std::string KeyTypedText(std::string text);
+
 namespace Theme {
 // Tests have no manifest: a value stands in for the manifest's answer, nullopt restores it.
 void SetManifestOverride(std::optional<bool> requestsVersion6);

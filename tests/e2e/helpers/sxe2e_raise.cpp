@@ -41,6 +41,9 @@ TRaiseForm* RaiseForm = nullptr;
 
 }  // namespace
 
+// The application object reports what goes wrong while it runs; an exception that still
+// gets here is a fault, and terminate names it.
+// NOLINTNEXTLINE(bugprone-exception-escape)
 int main() {
   const TestFormResource resource(L"TRAISEFORM", kForm);
   Application->Initialize();

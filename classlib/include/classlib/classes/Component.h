@@ -40,7 +40,9 @@ class TComponent : public TPersistent {
   SX_DECLARE_CLASS(TComponent, TPersistent)
  public:
   explicit TComponent(TComponent* AOwner);
-  ~TComponent() override;
+  // Teardown runs the components' own notifications; one that throws here is a fault,
+  // and the destructor, noexcept, ends the program where it happened.
+  ~TComponent() override;  // NOLINT(bugprone-exception-escape)
 
   TComponent* Owner() const { return FOwner; }
   int ComponentCount() const { return static_cast<int>(FComponents.size()); }

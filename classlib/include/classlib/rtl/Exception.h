@@ -21,12 +21,15 @@ class Exception : public std::exception {
   String FMessage;
 };
 
+// Name and Parent are a class and its base, which parentheses would not leave names.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define SX_DECLARE_EXCEPTION(Name, Parent)                   \
   class Name : public Parent {                               \
    public:                                                   \
     using Parent::Parent;                                    \
     const char* ClassName() const override { return #Name; } \
   };
+// NOLINTEND(bugprone-macro-parentheses)
 
 // Silent exception: ends an operation without an error box.
 class EAbort : public Exception {

@@ -5,6 +5,16 @@
 // exposures are answered at once.  The desktop's scale comes from SX_SCALE or the
 // Xft.dpi resource, read once when the display is opened; X sees device pixels, the
 // window manager above logical ones.
+//
+// One class, its member functions in a source file per concern:
+//   X11Presenter.cpp               the connection: opening and closing it, lookups, the clock
+//   X11PresenterScreen.cpp         the screen, its monitors, where a surface is on it
+//   X11PresenterWindowManager.cpp  what the window manager tells: its support, the frame,
+//                                  the surface's state (minimised, maximised)
+//   X11PresenterSurfaces.cpp       the windows, their properties and hints; show, move, focus
+//   X11PresenterFrames.cpp         the kept frame of each surface, put on its window
+//   X11PresenterEvents.cpp         waiting for events; surface and pointer events
+//   X11PresenterKeyboard.cpp       the input method and key events
 
 #include "platform/Presenter.h"
 #include "gdi/DeviceScale.h"
@@ -45,6 +55,8 @@ class X11Presenter final : public Presenter {
   void ShowSurface(HWND top, bool show, bool activate) override;
   void MoveSurface(HWND top, const RECT& client) override;
   void FocusSurface(HWND top) override;
+  void SetSurfaceState(HWND top, SurfaceState state) override;
+  SurfaceState GetSurfaceState(HWND top) override;
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
@@ -70,6 +82,7 @@ class X11Presenter final : public Presenter {
     int frameWidth = 0;
     int frameHeight = 0;
     bool mapped = false;
+    bool everMapped = false;  // only a window the window manager has shown has a state
     int configuredWidth = 0;  // device size of the last ConfigureNotify
     int configuredHeight = 0;
     bool focusWanted = false;  // asked for before the window was mapped
@@ -80,9 +93,37 @@ class X11Presenter final : public Presenter {
     bool extentsRequested = false;
   };
 
+  // X11Presenter.cpp
   void ChooseVisual();
   Surface* Find(HWND top) const;
   Surface* FindByWindow(Window window) const;
+  DWORD ServerTime(Time time);
+  Atom Intern(const char* name);
+
+  // X11PresenterScreen.cpp
+  RECT DevicePrimaryMonitorRect();
+  RECT DeviceVirtualScreenRect();
+  RECT ScreenToLogical(const RECT& device) const;
+  static void Place(Surface& surface, POINT logicalOrigin, const RECT& device);
+  RECT ReadPrimaryMonitor();
+
+  // X11PresenterWindowManager.cpp
+  std::optional<FrameExtents> ReadFrameExtents(Window window);
+  bool WmSupports(const char* name);
+  FrameExtents DeviceFrameExtents(HWND top);
+  // The _NET_WM_STATE message that adds (or removes) both maximised states.
+  void RequestMaximized(const Surface& surface, bool maximized);
+
+  // X11PresenterSurfaces.cpp
+  void SetSizeHints(Surface& surface, const RECT& client);
+  void SetMotifHints(Surface& surface);
+
+  // X11PresenterFrames.cpp
+  void PutPixels(Surface& surface, int x, int y, int width, int height);
+  void ExitIfFirstFrameShown(Surface& surface);
+
+  // X11PresenterEvents.cpp
+  static unsigned Modifiers(unsigned state);  // MK_ and kModAlt bits of an X event's state
   // The surface that holds the pointer now, as the server says; null when none does.
   Surface* SurfaceUnderPointer() const;
   void Handle(XEvent& event, EventSink& sink);
@@ -95,27 +136,15 @@ class X11Presenter final : public Presenter {
   void OnPropertyNotify(Surface& surface, const XPropertyEvent& event, EventSink& sink);
   void OnClientMessage(Surface& surface, const XClientMessageEvent& event, EventSink& sink);
   void OnFocusChange(Surface& surface, const XFocusChangeEvent& event, EventSink& sink);
-  void HandleKey(XKeyEvent& event, Surface& surface, EventSink& sink);
-  void OnButton(Surface& surface, const XButtonEvent& event, EventSink& sink);
+  void OnButton(Surface& s, const XButtonEvent& b, EventSink& sink);
   void OnMotionNotify(Surface& surface, XEvent& event, EventSink& sink);
   void OnCrossing(Surface& surface, const XCrossingEvent& event, EventSink& sink);  // Enter and LeaveNotify
-  void PutPixels(Surface& surface, int x, int y, int width, int height);
-  void ExitIfFirstFrameShown(Surface& surface);
-  void SetSizeHints(Surface& surface, const RECT& client);
-  void SetMotifHints(Surface& surface);
-  std::optional<FrameExtents> ReadFrameExtents(Window window);
-  bool WmSupports(const char* name);
-  FrameExtents DeviceFrameExtents(HWND top);
-  RECT DevicePrimaryMonitorRect();
-  RECT DeviceVirtualScreenRect();
-  RECT ScreenToLogical(const RECT& device) const;
-  static void Place(Surface& surface, POINT logicalOrigin, const RECT& device);
-  RECT ReadPrimaryMonitor();
+
+  // X11PresenterKeyboard.cpp
   void OpenInputMethod();
   // Gives a window that takes keys its input context; true when it made one now.
   bool TakeInputContext(Surface& surface);
-  DWORD ServerTime(Time time);
-  Atom Intern(const char* name);
+  void HandleKey(XKeyEvent& e, Surface& s, EventSink& sink);
 
   Display* display_ = nullptr;
   DeviceScale scale_;
