@@ -3,14 +3,20 @@
 #include "platform/Testing.h"
 
 // After gtest: Xlib's macros (None, Bool, ...) would otherwise clash with it.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,11 +47,57 @@ struct RecordingSink final : platform::EventSink {
   int exposes = 0;
 };
 
+// An Xvfb of the test's own, for the tests that press keys and buttons as the keyboard
+// and the mouse do: the focus and the pointer are the display's, and the tests running
+// beside on the shared one would take them.
+class PrivateXvfb {
+ public:
+  PrivateXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char number[16] = {};
+    const ssize_t n = pid_ > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    close(fds[0]);
+    if (n <= 0) return;
+    if (const char* previous = std::getenv("DISPLAY")) previous_ = previous;
+    setenv("DISPLAY", (":" + std::string(number, strcspn(number, "\n"))).c_str(), 1);
+    started_ = true;
+  }
+  ~PrivateXvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (started_) setenv("DISPLAY", previous_.c_str(), 1);
+  }
+  PrivateXvfb(const PrivateXvfb&) = delete;
+  PrivateXvfb& operator=(const PrivateXvfb&) = delete;
+  bool Started() const { return started_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool started_ = false;
+  std::string previous_;
+};
+
 // A mapped 80x40 surface with a second connection that looks at it as another client would.
 class X11PresenterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    if (privateDisplay_) {
+      xvfb_ = std::make_unique<PrivateXvfb>();
+      ASSERT_TRUE(xvfb_->Started()) << "Xvfb did not start";
+    }
     presenter_ = platform::MakeX11Presenter();
     observer_ = XOpenDisplay(nullptr);
     ASSERT_NE(observer_, nullptr);
@@ -64,6 +116,8 @@ class X11PresenterTest : public ::testing::Test {
   void TearDown() override {
     presenter_.reset();
     if (observer_) XCloseDisplay(observer_);
+    observer_ = nullptr;
+    xvfb_.reset();
   }
 
   bool PumpUntil(const std::function<bool()>& done) {
@@ -95,6 +149,17 @@ class X11PresenterTest : public ::testing::Test {
     XFlush(observer_);
   }
 
+  // The window's place on the screen, as the server has it.
+  RECT Geometry() {
+    XSync(observer_, False);
+    Window root = 0, child = 0;
+    int x = 0, y = 0;
+    unsigned w = 0, h = 0, border = 0, depth = 0;
+    XGetGeometry(observer_, window_, &root, &x, &y, &w, &h, &border, &depth);
+    XTranslateCoordinates(observer_, window_, root, 0, 0, &x, &y, &child);
+    return {x, y, x + static_cast<LONG>(w), y + static_cast<LONG>(h)};
+  }
+
   // The window manager's close button: WM_DELETE_WINDOW.
   void SendCloseRequest() {
     XEvent close{};
@@ -105,17 +170,52 @@ class X11PresenterTest : public ::testing::Test {
     Send(close, NoEventMask);
   }
 
+  // Keys and buttons as the keyboard and the mouse give them (the XTEST extension): the
+  // presenter drops key and button events another client sends.  A press with modifiers
+  // holds them (Num Lock for Mod2Mask) until the matching release.
   void SendKey(KeySym sym, unsigned state, bool press = true) {
-    XEvent e{};
-    e.xkey.type = press ? KeyPress : KeyRelease;
-    e.xkey.root = DefaultRootWindow(observer_);
-    e.xkey.keycode = XKeysymToKeycode(observer_, sym);
-    e.xkey.state = state;
-    e.xkey.same_screen = True;
-    e.xkey.time = CurrentTime;
-    Send(e, press ? KeyPressMask : KeyReleaseMask);
+    XSetInputFocus(observer_, window_, RevertToParent, CurrentTime);
+    const std::pair<unsigned, KeySym> modifiers[] = {{ShiftMask, XK_Shift_L}, {ControlMask, XK_Control_L}};
+    if (press) {
+      for (const auto& [mask, key] : modifiers)
+        if (state & mask) Fake(key, true);
+      if (state & Mod2Mask) Tap(XK_Num_Lock);
+    }
+    Fake(sym, press);
+    if (!press) {
+      for (const auto& [mask, key] : modifiers)
+        if (state & mask) Fake(key, false);
+      if (state & Mod2Mask) Tap(XK_Num_Lock);
+    }
+    XFlush(observer_);
+  }
+  void Fake(KeySym sym, bool press) {
+    XTestFakeKeyEvent(observer_, XKeysymToKeycode(observer_, sym), press ? True : False, CurrentTime);
+  }
+  void Tap(KeySym sym) {
+    Fake(sym, true);
+    Fake(sym, false);
+  }
+  // The presses and wheel turns the sink heard, without the moves and crossings of the
+  // pointer on its way.
+  std::vector<platform::MouseEvent> Presses() const {
+    std::vector<platform::MouseEvent> out;
+    for (const platform::MouseEvent& m : sink_.mice)
+      if (m.action == platform::MouseAction::Down || m.action == platform::MouseAction::Wheel) out.push_back(m);
+    return out;
+  }
+  // Button `button` at (x, y) of the window, pressed (or released).
+  void FakeButton(unsigned button, int x, int y, bool press = true) {
+    Window child = 0;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(observer_, window_, DefaultRootWindow(observer_), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(observer_, DefaultScreen(observer_), rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(observer_, button, press ? True : False, CurrentTime);
+    XFlush(observer_);
   }
 
+  bool privateDisplay_ = false;  // set by the fixtures that give input
+  std::unique_ptr<PrivateXvfb> xvfb_;
   RECT client_{50, 60, 130, 100};
   HWND top_ = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(0x100000001ull));
   std::unique_ptr<platform::Presenter> presenter_;
@@ -249,7 +349,13 @@ TEST_F(X11PresenterTest, WindowCarriesTitleClassAndMotifHints) {
   XFree(size);
 }
 
-TEST_F(X11PresenterTest, KeysMapToVirtualKeysWithText) {
+// Keys and buttons from the keyboard and the mouse of a display of the test's own.
+class X11InputTest : public X11PresenterTest {
+ protected:
+  X11InputTest() { privateDisplay_ = true; }
+};
+
+TEST_F(X11InputTest, KeysMapToVirtualKeysWithText) {
   struct Case {
     KeySym sym;
     unsigned state;
@@ -273,11 +379,18 @@ TEST_F(X11PresenterTest, KeysMapToVirtualKeysWithText) {
       {XK_KP_1, Mod2Mask, VK_NUMPAD0 + 1, 0, "1"},  // on: its digits
       {XK_KP_Decimal, Mod2Mask, VK_DECIMAL, 0, "."},
   };
+  // The key's own events, without those of the modifiers held for it.
+  const auto own = [&] {
+    std::vector<KeyEvent> keys;
+    for (const KeyEvent& k : sink_.keys)
+      if (k.vk != VK_SHIFT && k.vk != VK_CONTROL) keys.push_back(k);
+    return keys;
+  };
   for (const Case& c : cases) {
     sink_.keys.clear();
     SendKey(c.sym, c.state);
-    ASSERT_TRUE(PumpUntil([&] { return !sink_.keys.empty(); })) << c.sym;
-    const KeyEvent& k = sink_.keys.front();
+    ASSERT_TRUE(PumpUntil([&] { return !own().empty(); })) << c.sym;
+    const KeyEvent k = own().front();
     EXPECT_TRUE(k.down);
     EXPECT_EQ(k.vk, c.vk) << c.sym;
     EXPECT_EQ(k.modifiers, c.modifiers) << c.sym;
@@ -285,39 +398,84 @@ TEST_F(X11PresenterTest, KeysMapToVirtualKeysWithText) {
       EXPECT_EQ(k.text, c.text) << c.sym;
     }
     SendKey(c.sym, c.state, false);
-    ASSERT_TRUE(PumpUntil([&] { return sink_.keys.size() >= 2; })) << c.sym;
-    EXPECT_FALSE(sink_.keys[1].down);
+    ASSERT_TRUE(PumpUntil([&] { return own().size() >= 2; })) << c.sym;
+    EXPECT_FALSE(own()[1].down);
   }
 }
 
-TEST_F(X11PresenterTest, HeldKeyRepeatsAreMarked) {
+TEST_F(X11InputTest, HeldKeyRepeatsAreMarked) {
   SendKey(XK_b, 0);
   SendKey(XK_b, 0);
-  ASSERT_TRUE(PumpUntil([&] { return sink_.keys.size() >= 2; }));
+  const bool both = PumpUntil([&] { return sink_.keys.size() >= 2; });
+  SendKey(XK_b, 0, false);
+  XSync(observer_, False);
+  ASSERT_TRUE(both);
   EXPECT_FALSE(sink_.keys[0].repeat);
   EXPECT_TRUE(sink_.keys[1].repeat);
 }
 
-TEST_F(X11PresenterTest, WheelButtonsAndCloseRequest) {
-  XEvent b{};
-  b.xbutton.type = ButtonPress;
-  b.xbutton.button = Button5;
-  b.xbutton.x = 12;
-  b.xbutton.y = 7;
-  b.xbutton.same_screen = True;
-  Send(b, ButtonPressMask);
-  b.xbutton.button = Button1;
-  Send(b, ButtonPressMask);
-  ASSERT_TRUE(PumpUntil([&] { return sink_.mice.size() >= 2; }));
-  EXPECT_EQ(sink_.mice[0].action, platform::MouseAction::Wheel);
-  EXPECT_EQ(sink_.mice[0].wheelDelta, -WHEEL_DELTA);
-  EXPECT_EQ(sink_.mice[1].action, platform::MouseAction::Down);
-  EXPECT_EQ(sink_.mice[1].button, platform::MouseButton::Left);
-  EXPECT_EQ(sink_.mice[1].x, 12);
-  EXPECT_EQ(sink_.mice[1].y, 7);
+TEST_F(X11InputTest, WheelButtonsAndCloseRequest) {
+  FakeButton(Button5, 12, 7);
+  FakeButton(Button5, 12, 7, false);
+  FakeButton(Button1, 12, 7);
+  FakeButton(Button1, 12, 7, false);
+  ASSERT_TRUE(PumpUntil([&] { return Presses().size() >= 2; }));
+  const std::vector<platform::MouseEvent> presses = Presses();
+  EXPECT_EQ(presses[0].action, platform::MouseAction::Wheel);
+  EXPECT_EQ(presses[0].wheelDelta, -WHEEL_DELTA);
+  EXPECT_EQ(presses[1].action, platform::MouseAction::Down);
+  EXPECT_EQ(presses[1].button, platform::MouseButton::Left);
+  EXPECT_EQ(presses[1].x, 12);
+  EXPECT_EQ(presses[1].y, 7);
 
   SendCloseRequest();
   EXPECT_TRUE(PumpUntil([&] { return sink_.closes == 1; }));
+}
+
+// What another client sends with XSendEvent: the person's input and what only the server
+// can say of the window are dropped (a key of keycode 0 too, which Xlib's lookup cannot
+// take); a ConfigureNotify only has the place read again, whatever size it claims; a
+// close request is taken.
+TEST_F(X11PresenterTest, EventsAnotherClientSendsAreTakenOnlyWhereClientsMaySendThem) {
+  XEvent key{};
+  key.xkey.type = KeyPress;
+  key.xkey.root = DefaultRootWindow(observer_);
+  key.xkey.same_screen = True;
+  for (unsigned code : {0u, 7u, 255u, static_cast<unsigned>(XKeysymToKeycode(observer_, XK_a))}) {
+    key.xkey.keycode = code;
+    Send(key, NoEventMask);
+  }
+  XEvent button{};
+  button.xbutton.type = ButtonPress;
+  button.xbutton.button = Button1;
+  button.xbutton.same_screen = True;
+  Send(button, NoEventMask);
+  XEvent destroyed{};
+  destroyed.xdestroywindow.type = DestroyNotify;
+  destroyed.xdestroywindow.event = window_;
+  destroyed.xdestroywindow.window = window_;
+  Send(destroyed, NoEventMask);
+  XEvent focus{};
+  focus.xfocus.type = FocusOut;
+  focus.xfocus.detail = NotifyNonlinear;
+  Send(focus, NoEventMask);
+  sink_.configured.clear();
+  XEvent configure{};
+  configure.xconfigure.type = ConfigureNotify;
+  configure.xconfigure.event = window_;
+  configure.xconfigure.window = window_;
+  configure.xconfigure.x = -32768;
+  configure.xconfigure.y = 32767;
+  configure.xconfigure.width = 65535;
+  configure.xconfigure.height = 65535;
+  Send(configure, NoEventMask);
+  SendCloseRequest();
+  ASSERT_TRUE(PumpUntil([&] { return sink_.closes == 1; }));
+  EXPECT_TRUE(sink_.keys.empty());
+  EXPECT_TRUE(sink_.mice.empty());
+  EXPECT_EQ(sink_.lost, 0);
+  for (const RECT& r : sink_.configured) EXPECT_EQ(r, client_) << "the size the server gave stands";
+  EXPECT_EQ(Geometry(), (RECT{client_.left, client_.top, client_.right, client_.bottom}));
 }
 
 TEST_F(X11PresenterTest, AWindowDestroyedByAnotherClientIsReportedOnceAndLeftAlone) {
@@ -467,23 +625,9 @@ class X11ScaledPresenterTest : public X11PresenterTest {
     X11PresenterTest::TearDown();
     unsetenv("SX_SCALE");
   }
-  RECT Geometry() {
-    XSync(observer_, False);
-    Window root = 0, child = 0;
-    int x = 0, y = 0;
-    unsigned w = 0, h = 0, border = 0, depth = 0;
-    XGetGeometry(observer_, window_, &root, &x, &y, &w, &h, &border, &depth);
-    XTranslateCoordinates(observer_, window_, root, 0, 0, &x, &y, &child);
-    return {x, y, x + static_cast<LONG>(w), y + static_cast<LONG>(h)};
-  }
   void Click(int x, int y) {
-    XEvent b{};
-    b.xbutton.type = ButtonPress;
-    b.xbutton.button = Button1;
-    b.xbutton.x = x;
-    b.xbutton.y = y;
-    b.xbutton.same_screen = True;
-    Send(b, ButtonPressMask);
+    FakeButton(Button1, x, y);
+    FakeButton(Button1, x, y, false);
   }
 };
 
@@ -507,13 +651,19 @@ TEST_F(X11ScaledPresenterTest, SurfacesAreDevicePixelsAndTheScreenIsLogical) {
   EXPECT_EQ(presenter_->ToDeviceScreen(top_, {350, 260, 351, 261}), (RECT{701, 521, 703, 523}));
 }
 
-TEST_F(X11ScaledPresenterTest, PointerPositionsMapBackToTheLogicalPixelUnderThem) {
+class X11ScaledInputTest : public X11ScaledPresenterTest {
+ protected:
+  X11ScaledInputTest() { privateDisplay_ = true; }
+};
+
+TEST_F(X11ScaledInputTest, PointerPositionsMapBackToTheLogicalPixelUnderThem) {
   const POINT cases[][2] = {{{0, 0}, {0, 0}}, {{1, 1}, {0, 0}}, {{2, 3}, {1, 1}}, {{159, 79}, {79, 39}}};
   for (const auto& c : cases) Click(c[0].x, c[0].y);
-  ASSERT_TRUE(PumpUntil([&] { return sink_.mice.size() >= 4; }));
+  ASSERT_TRUE(PumpUntil([&] { return Presses().size() >= 4; }));
+  const std::vector<platform::MouseEvent> presses = Presses();
   for (std::size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(sink_.mice[i].x, cases[i][1].x) << "device " << cases[i][0].x;
-    EXPECT_EQ(sink_.mice[i].y, cases[i][1].y) << "device " << cases[i][0].y;
+    EXPECT_EQ(presses[i].x, cases[i][1].x) << "device " << cases[i][0].x;
+    EXPECT_EQ(presses[i].y, cases[i][1].y) << "device " << cases[i][0].y;
   }
 }
 

@@ -3,9 +3,12 @@
 #include "presenters/x11/X11Presenter.h"
 
 #include <X11/Xresource.h>
+#include <signal.h>
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,8 +29,50 @@ int OnIoError(Display*) {
 }
 
 // Requests on a window the desktop has just destroyed, focus on one not yet viewable:
-// the original's calls fail quietly in such races, and so do ours.
-int OnError(Display*, XErrorEvent*) { return 0; }
+// the original's calls fail quietly in such races, and so do ours.  Each is counted, and
+// the last is kept, so that a request whose failure matters can be checked by its
+// serial (Refused).
+struct ErrorLog {
+  unsigned long count = 0;
+  unsigned long lastSerial = 0;
+  XErrorEvent last{};
+};
+ErrorLog errors;
+
+int OnError(Display*, XErrorEvent* e) {
+  ++errors.count;
+  errors.lastSerial = e->serial;
+  errors.last = *e;
+  return 0;
+}
+
+// A server that takes the connection and never answers would hold the start-up for
+// ever: the wait for its answer is bounded.
+constexpr unsigned kConnectSeconds = 10;
+volatile sig_atomic_t connectTimedOut = 0;
+
+void OnConnectTimeout(int) {
+  static const char kMessage[] =
+      "sxdemo: the X server took the connection but did not answer within 10 s; is it stuck?\n";
+  const ssize_t written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  (void)written;
+  connectTimedOut = 1;
+  _exit(1);
+}
+
+Display* OpenDisplayWithin(const char* name, unsigned seconds) {
+  struct sigaction timeout {};
+  struct sigaction previous {};
+  timeout.sa_handler = OnConnectTimeout;
+  sigemptyset(&timeout.sa_mask);
+  sigaction(SIGALRM, &timeout, &previous);
+  const unsigned pending = alarm(seconds);
+  Display* display = XOpenDisplay(name);
+  alarm(0);
+  sigaction(SIGALRM, &previous, nullptr);
+  if (pending) alarm(pending);
+  return display;
+}
 
 DWORD MonotonicMs() {
   timespec ts{};
@@ -62,7 +107,7 @@ X11Presenter::X11Presenter() {
   const char* name = std::getenv("DISPLAY");
   if (!name || !*name)
     throw std::runtime_error("cannot open the X display: DISPLAY is not set (start the program on a desktop)");
-  display_ = XOpenDisplay(name);
+  display_ = OpenDisplayWithin(name, kConnectSeconds);
   if (!display_)
     throw std::runtime_error(std::string("cannot open the X display \"") + name +
                              "\": is the X server running and may this user connect to it?");
@@ -195,6 +240,27 @@ Window X11Presenter::WindowOf(HWND top) const {
 }
 
 DWORD X11Presenter::Now() { return MonotonicMs(); }
+
+unsigned long X11Presenter::RefusedRequests() { return errors.count; }
+
+bool X11Presenter::Refused(unsigned long serial, std::string* error) {
+  XSync(display_, False);
+  if (errors.count == 0 || errors.lastSerial != serial) return false;
+  if (error) {
+    char text[256] = {};
+    XGetErrorText(display_, errors.last.error_code, text, sizeof text);
+    *error = text;
+  }
+  return true;
+}
+
+int X11Presenter::HeldPosition(long long position) {
+  return static_cast<int>(std::clamp<long long>(position, kMinPosition, kMaxPosition));
+}
+
+unsigned X11Presenter::HeldSize(long long size) {
+  return static_cast<unsigned>(std::clamp<long long>(size, 1, kMaxSize));
+}
 
 DWORD X11Presenter::ServerTime(Time time) {
   const DWORD now = Now();

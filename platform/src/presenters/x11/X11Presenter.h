@@ -64,6 +64,15 @@ class X11Presenter final : public Presenter {
 
   // The X window of a surface (for tests and diagnostics); 0 if there is none.
   Window WindowOf(HWND top) const;
+  // Requests the server refused since the connection opened (for tests and diagnostics).
+  static unsigned long RefusedRequests();
+
+  // What the protocol carries: positions are 16-bit signed, a window's sizes 1..32767.
+  static constexpr int kMinPosition = -32768;
+  static constexpr int kMaxPosition = 32767;
+  static constexpr int kMaxSize = 32767;
+  static int HeldPosition(long long position);
+  static unsigned HeldSize(long long size);
 
  private:
   struct Surface {
@@ -95,6 +104,9 @@ class X11Presenter final : public Presenter {
 
   // X11Presenter.cpp
   void ChooseVisual();
+  // Whether the request of `serial` (the connection's NextRequest before it was made)
+  // was refused, after a round trip; the refusal's text in `error`.
+  bool Refused(unsigned long serial, std::string* error);
   Surface* Find(HWND top) const;
   Surface* FindByWindow(Window window) const;
   DWORD ServerTime(Time time);

@@ -33,6 +33,29 @@ X11Presenter::Surface* X11Presenter::SurfaceUnderPointer() const {
   return nullptr;
 }
 
+namespace {
+
+// Any client on the display may send any event with XSendEvent, and the server marks it
+// sent.  What such an event says of the person (keys, buttons, the pointer, focus) or of
+// what the server did to the window (mapped, unmapped, destroyed, a property changed, a
+// frame shown) cannot be believed, so it is dropped.  Taken are what clients send by
+// right: the window manager's ConfigureNotify (where a move put the window), client
+// messages (WM_DELETE_WINDOW, pings), the selection events of copy and paste, and
+// Expose, which only repaints.
+bool TakenWhenSent(int type) {
+  switch (type) {
+    case ConfigureNotify:
+    case ClientMessage:
+    case SelectionNotify:
+    case SelectionRequest:
+    case SelectionClear:
+    case Expose: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
 bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra) {
   XFlush(display_);
   const bool queued = XPending(display_) > 0;
@@ -49,6 +72,9 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
+    // Before the input method sees it: its lookups are what a key event of a keycode no
+    // keyboard has breaks.
+    if (event.xany.send_event && !TakenWhenSent(event.type)) continue;
     if (XFilterEvent(&event, None)) continue;
     if (randrEvents_ >= 0 && event.type == randrEvents_ + RRScreenChangeNotify) {
       XRRUpdateConfiguration(&event);
@@ -61,6 +87,7 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
 }
 
 void X11Presenter::Handle(XEvent& event, EventSink& sink) {
+  if (event.xany.send_event && !TakenWhenSent(event.type)) return;
   Surface* s = FindByWindow(event.xany.window);
   if (!s || !s->window) return;
   if (shmCompletion_ && event.type == shmCompletion_) {
@@ -120,17 +147,25 @@ void X11Presenter::OnDestroyNotify(Surface& s, const XDestroyWindowEvent& e, Eve
   sink.OnSurfaceLost(s.top);
 }
 
-// Only the last of a burst of configure events counts; `event` becomes that one.
+// Only the last of a burst of configure events counts; `event` becomes that one.  The
+// size comes from the server's own: a sent one (the window manager's after a move, or
+// anybody's) only makes the place be read again.
 void X11Presenter::OnConfigureNotify(Surface& s, XEvent& event, EventSink& sink) {
-  while (XCheckTypedWindowEvent(display_, s.window, ConfigureNotify, &event)) {}
-  s.configuredWidth = event.xconfigure.width;
-  s.configuredHeight = event.xconfigure.height;
+  const auto take = [&s](const XConfigureEvent& c) {
+    if (c.send_event) return;
+    s.configuredWidth = c.width;
+    s.configuredHeight = c.height;
+  };
+  take(event.xconfigure);
+  while (XCheckTypedWindowEvent(display_, s.window, ConfigureNotify, &event)) take(event.xconfigure);
+
   // Before it shows, the window is where the desktop got to in carrying out what we
   // asked, which may lag behind our last request (a slow window manager), and nobody
   // can have moved it yet: the place we asked for stands until MapNotify reports where
   // the window came up.
   if (!s.mapped) return;
-  ReportPlace(s, event.xconfigure.width, event.xconfigure.height, sink);
+  ReportPlace(s, s.configuredWidth > 0 ? s.configuredWidth : s.width,
+              s.configuredHeight > 0 ? s.configuredHeight : s.height, sink);
 }
 
 // The window's place on the screen now, told to the window manager if it changed.

@@ -50,6 +50,15 @@ bool X11Presenter::TakeInputContext(Surface& s) {
 }
 
 void X11Presenter::HandleKey(XKeyEvent& e, Surface& s, EventSink& sink) {
+  // Xlib's lookups index their tables by keycode without checking it, and a keycode no
+  // keyboard of the display has reads past them.  Keycode 0 is the input method's own:
+  // it puts back a press of keycode 0 to hand over composed or committed text, which its
+  // lookup returns.  The server sends none outside the keyboard's range and a client's
+  // XSendEvent is dropped before this, so this is the last guard.
+  int minKeycode = 0, maxKeycode = 0;
+  XDisplayKeycodes(display_, &minKeycode, &maxKeycode);
+  const int code = static_cast<int>(e.keycode);
+  if (code == 0 ? !(s.ic && e.type == KeyPress) : (code < minKeycode || code > maxKeycode)) return;
   KeyEvent k;
   k.down = e.type == KeyPress;
   k.modifiers = Modifiers(e.state);

@@ -26,8 +26,10 @@ RECT X11Presenter::ToDeviceScreen(HWND top, const RECT& screen) {
 void X11Presenter::Place(Surface& s, POINT logicalOrigin, const RECT& device) {
   s.logicalOrigin = logicalOrigin;
   s.device = device;
-  s.width = std::max<int>(1, device.right - device.left);
-  s.height = std::max<int>(1, device.bottom - device.top);
+  // The window's size as the server can take it; a larger surface shows its first
+  // 32767 pixels each way.
+  s.width = static_cast<int>(HeldSize(static_cast<long long>(device.right) - device.left));
+  s.height = static_cast<int>(HeldSize(static_cast<long long>(device.bottom) - device.top));
 }
 
 RECT X11Presenter::DeviceVirtualScreenRect() {

@@ -2,11 +2,15 @@
 // showing, moving and focusing them.
 #include "presenters/x11/X11Presenter.h"
 
+#include "base/ProgramName.h"
+
 #include <X11/Xatom.h>
 #include <X11/extensions/shape.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -62,13 +66,15 @@ void X11Presenter::SetSizeHints(Surface& s, const RECT& client) {
   const FrameExtents e = s.info.decorated && s.extents ? *s.extents : FrameExtents{};
   hints->flags = USPosition | PPosition | PMinSize;
   const POINT at = scale_.ToDevice(POINT{client.left, client.top});
-  hints->x = at.x - e.left;
-  hints->y = at.y - e.top;
+  hints->x = HeldPosition(static_cast<long long>(at.x) - e.left);
+  hints->y = HeldPosition(static_cast<long long>(at.y) - e.top);
   // The minimum track size is the outer window's, in logical pixels; the hints are the
   // client area's, in device pixels.
   const SIZE minTrack{scale_.ToDevice(s.info.minTrack.cx), scale_.ToDevice(s.info.minTrack.cy)};
-  hints->min_width = s.info.resizable ? std::max<int>(1, minTrack.cx - e.left - e.right) : s.width;
-  hints->min_height = s.info.resizable ? std::max<int>(1, minTrack.cy - e.top - e.bottom) : s.height;
+  hints->min_width =
+      s.info.resizable ? static_cast<int>(HeldSize(static_cast<long long>(minTrack.cx) - e.left - e.right)) : s.width;
+  hints->min_height =
+      s.info.resizable ? static_cast<int>(HeldSize(static_cast<long long>(minTrack.cy) - e.top - e.bottom)) : s.height;
   if (!s.info.resizable) {
     hints->flags |= PMaxSize;
     hints->max_width = s.width;
@@ -118,10 +124,20 @@ void X11Presenter::CreateSurface(HWND top, const SurfaceInfo& info) {
   attrs.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
                      PointerMotionMask | EnterWindowMask | LeaveWindowMask | FocusChangeMask | StructureNotifyMask |
                      PropertyChangeMask;
-  s->window = XCreateWindow(display_, root_, s->device.left, s->device.top, static_cast<unsigned>(s->width),
-                            static_cast<unsigned>(s->height), 0, depth_, InputOutput, visual_,
-                            CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWOverrideRedirect | CWEventMask,
-                            &attrs);
+  const unsigned long serial = NextRequest(display_);
+  s->window = XCreateWindow(
+      display_, root_, HeldPosition(s->device.left), HeldPosition(s->device.top), static_cast<unsigned>(s->width),
+      static_cast<unsigned>(s->height), 0, depth_, InputOutput, visual_,
+      CWBackPixmap | CWBorderPixel | CWColormap | CWBitGravity | CWOverrideRedirect | CWEventMask, &attrs);
+  // Without its window the program would wait for ever for a window nobody sees; one
+  // round trip tells, once per window made.
+  if (std::string error; Refused(serial, &error)) {
+    std::fprintf(stderr, "%s: the X server refused to make the window \"%s\" (%d x %d at %d, %d): %s\n",
+                 ProgramName().c_str(), info.title.substr(0, 64).c_str(), s->width, s->height,
+                 HeldPosition(s->device.left), HeldPosition(s->device.top), error.c_str());
+    std::fflush(stderr);
+    _exit(1);
+  }
 
   XClassHint classHint{const_cast<char*>(kWmClass), const_cast<char*>(kWmClass)};
   XSetClassHint(display_, s->window, &classHint);
@@ -243,8 +259,9 @@ void X11Presenter::MoveSurface(HWND top, const RECT& client) {
   const FrameExtents e = s->info.decorated ? DeviceFrameExtents(top) : FrameExtents{};
   s->info.client = client;
   SetSizeHints(*s, client);
-  XMoveResizeWindow(display_, s->window, s->device.left - e.left, s->device.top - e.top,
-                    static_cast<unsigned>(s->width), static_cast<unsigned>(s->height));
+  XMoveResizeWindow(display_, s->window, HeldPosition(static_cast<long long>(s->device.left) - e.left),
+                    HeldPosition(static_cast<long long>(s->device.top) - e.top), static_cast<unsigned>(s->width),
+                    static_cast<unsigned>(s->height));
   s->reported = client;
   XFlush(display_);
 }
