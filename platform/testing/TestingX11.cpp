@@ -12,6 +12,8 @@ unsigned long X11WindowOf(Presenter& x11Presenter, HWND top) {
   return x11 ? x11->WindowOf(top) : 0;
 }
 
+unsigned long X11RefusedRequests() { return X11Presenter::RefusedRequests(); }
+
 std::vector<std::uint8_t> X11ImageRow(const X11Visual& visual, const std::vector<std::uint32_t>& rgb) {
   X11PixelFormat::Layout layout;
   layout.redMask = visual.redMask;

@@ -486,11 +486,21 @@ TEST_F(X11PresenterTest, AWindowDestroyedByAnotherClientIsReportedOnceAndLeftAlo
   // Nothing more goes to the dead window, and nothing more is reported.
   std::vector<std::uint32_t> pixels(80 * 40, 0xFFFFFFFFu);
   presenter_->Present(top_, {reinterpret_cast<const std::uint8_t*>(pixels.data()), 80, 40, 80 * 4}, {0, 0, 80, 40});
+  const unsigned long refused = platform::testing::X11RefusedRequests();
   presenter_->SetTitle(top_, "gone");
   presenter_->MoveSurface(top_, {0, 0, 10, 10});
   presenter_->DestroySurface(top_);
   for (int i = 0; i < 5; ++i) presenter_->DispatchEvents(sink_, 10);
   EXPECT_EQ(sink_.lost, 1);
+  EXPECT_EQ(platform::testing::X11RefusedRequests(), refused) << "nothing was asked of the window that is gone";
+  // A request the server refuses is counted, not fatal.
+  presenter_->CreateSurface(top_, platform::SurfaceInfo{});
+  const auto window = static_cast<Window>(platform::testing::X11WindowOf(*presenter_, top_));
+  XDestroyWindow(observer_, window);
+  XSync(observer_, False);
+  presenter_->SetTitle(top_, "refused");  // the presenter does not know yet
+  for (int i = 0; i < 5; ++i) presenter_->DispatchEvents(sink_, 10);
+  EXPECT_GT(platform::testing::X11RefusedRequests(), refused);
 }
 
 TEST_F(X11PresenterTest, FrameExtentsFromAnotherClientAreTakenOnlyWithinRange) {

@@ -104,6 +104,8 @@ extern const int kTooltipPadding;
 
 // The X window of a surface of the X11 presenter; 0 if there is none.
 unsigned long X11WindowOf(Presenter& x11Presenter, HWND top);
+// Requests the X server refused the X11 presenter since its connection opened.
+unsigned long X11RefusedRequests();
 
 // An X visual's pixel layout as the server describes it.
 struct X11Visual {
