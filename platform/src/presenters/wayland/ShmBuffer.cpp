@@ -28,7 +28,7 @@ ShmBuffer::ShmBuffer(wl_shm* shm, int width, int height) : width_(width), height
   }
   data_ = static_cast<std::uint8_t*>(map);
   wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<std::int32_t>(size_));
-  buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, stride_, WL_SHM_FORMAT_ARGB8888);
+  buffer_ = wl_shm_pool_create_buffer(pool, 0, width, height, stride_, WL_SHM_FORMAT_XRGB8888);
   // The buffer keeps the pool's memory; the pool and our descriptor are not needed.
   wl_shm_pool_destroy(pool);
   close(fd);

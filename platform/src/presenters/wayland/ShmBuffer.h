@@ -1,7 +1,9 @@
 #pragma once
 // One frame's worth of memory shared with the compositor: a memfd mapped here, handed
-// over as a wl_shm pool with a single ARGB8888 buffer (cairo's premultiplied ARGB32 in
-// the machine's byte order, which is what wl_shm's ARGB8888 means).
+// over as a wl_shm pool with a single XRGB8888 buffer.  Its bytes are cairo's ARGB32
+// (wl_shm's formats are in the machine's byte order, as cairo's are); windows are
+// opaque, and the alpha that drawing leaves in the back buffer is not always 255, so
+// the compositor is told to ignore it, as an X server of depth 24 does.
 
 #include <wayland-client.h>
 

@@ -1,0 +1,80 @@
+#include "bench/WestonServer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+WestonServer::WestonServer() {
+  using namespace std::chrono_literals;
+  char pattern[] = "/tmp/sxbench-weston-XXXXXX";
+  if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a runtime folder for weston");
+  FRuntimeDir = pattern;
+  chmod(pattern, 0700);
+  const std::string config = FRuntimeDir + "/weston.ini";
+  std::ofstream(config) << "[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\n[input-method]\npath=\n";
+
+  std::vector<std::string> args = {
+      "weston",        "--backend=headless-backend.so", "--use-pixman",      "--width=1280",
+      "--height=1024", "--socket=" + FSocket,           "--config=" + config};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0) env.push_back(entry);
+  }
+  env.push_back("XDG_RUNTIME_DIR=" + FRuntimeDir);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  const int error = posix_spawnp(&FPid, "weston", &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    std::filesystem::remove_all(FRuntimeDir);
+    throw std::runtime_error("cannot start weston: is the weston package installed?");
+  }
+  const std::string socket = FRuntimeDir + "/" + FSocket;
+  for (int tries = 0; tries < 100; ++tries) {
+    struct stat st {};
+    if (stat(socket.c_str(), &st) == 0) {
+      // The shell's own client (background) starts with the socket; let it settle.
+      std::this_thread::sleep_for(300ms);
+      return;
+    }
+    if (waitpid(FPid, nullptr, WNOHANG) == FPid) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  kill(FPid, SIGTERM);
+  waitpid(FPid, nullptr, 0);
+  FPid = -1;
+  std::filesystem::remove_all(FRuntimeDir);
+  throw std::runtime_error("weston (headless, pixman) did not come up");
+}
+
+WestonServer::~WestonServer() {
+  if (FPid > 0) {
+    kill(FPid, SIGTERM);
+    waitpid(FPid, nullptr, 0);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(FRuntimeDir, ignored);
+}

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The stop box on a Wayland desktop: a window "sxdemo" with the red stop icon, its text
+# and the OK button; Return and a click on OK close it with IDOK (1).
+source "$(dirname "$0")/wl_lib.sh"
+HELPER=${SX_E2E_MSGBOX:?SX_E2E_MSGBOX names the message box helper}
+wl_start_compositor
+
+open_box() {   # $1: name of the round
+  "$HELPER" >"$WORK/$1.out" 2>"$WORK/$1.err" &
+  APP_PID=$!
+  wl_find sxdemo 100 || fail "$1: no window titled sxdemo appeared ($(cat "$WORK/$1.err"))"
+  sleep 0.3
+}
+closed_with_ok() {   # $1: name of the round, $2: what closed it
+  e2e_wait_exit 30
+  [[ $APP_RC == 1 ]] || fail "$1: $2 ended the box with exit code $APP_RC, expected IDOK (1): $(cat "$WORK/$1.err")"
+  [[ ! -s $WORK/$1.err ]] || fail "$1: unexpected output on stderr: $(cat "$WORK/$1.err")"
+  wl_find sxdemo 5 && fail "$1: the box is still shown"
+  return 0
+}
+
+open_box return
+wl_away
+wl_shot_area "$VX" "$VY" "$VW" "$VH" "$WORK/box.png"
+note "box ${VW}x$VH"
+red=$(e2e_count "$WORK/box.png" 'r>0.75&&g<0.3&&b<0.3' "60x$((VH / 2))+0+0")
+((red > 300)) || fail "no red stop icon at the left of the box ($red strongly red pixels)"
+read -r tw th _ _ < <(e2e_ink_box "$WORK/box.png" "$((VW - 60))x$((VH / 2))+60+0")
+((tw > 80 && th > 6 && th < 20)) || fail "no line of text beside the icon (ink ${tw}x$th)"
+read -r bw bh bx by < <(e2e_ink_box "$WORK/box.png" "${VW}x36+0+$((VH - 36))")
+[[ $bw == 75 && $bh == 23 ]] || fail "no 75x23 OK button in the bottom strip (found ${bw}x$bh at $bx,$by)"
+wl_keys return
+closed_with_ok return "Return"
+
+open_box click
+wl_click $((bx + bw / 2)) $((by + bh / 2))
+closed_with_ok click "a click on OK"
+echo "PASS"
