@@ -36,9 +36,9 @@ std::unique_ptr<XvfbServer> StartServer(benchmark::State& state) {
   }
 }
 
-// Exec to exit after the first frame, in an environment that names the display.
-void TimeFirstFrames(benchmark::State& state, std::map<std::string, std::string> env) {
-  env["SX_EXIT_AFTER_FIRST_FRAME"] = "1";
+// Exec to exit after the first frame, in an environment that names the display and sets
+// SX_EXIT_AFTER_FIRST_FRAME.
+void TimeFirstFrames(benchmark::State& state, const std::map<std::string, std::string>& env) {
   double maxRssKib = 0;
   std::vector<double> runs, cpu;
   for (auto _ : state) {
@@ -68,7 +68,10 @@ void TimeFirstFrames(benchmark::State& state, std::map<std::string, std::string>
 void StartUpToFirstFrame(benchmark::State& state, const char* scale) {
   auto server = StartServer(state);
   if (!server) return;
-  TimeFirstFrames(state, {{"DISPLAY", server->Display()}, {"WAYLAND_DISPLAY", ""}, {"SX_SCALE", scale}});
+  TimeFirstFrames(state, {{"DISPLAY", server->Display()},
+                          {"WAYLAND_DISPLAY", ""},
+                          {"SX_EXIT_AFTER_FIRST_FRAME", "1"},
+                          {"SX_SCALE", scale}});
 }
 void BM_StartUpToFirstFrame(benchmark::State& state) { StartUpToFirstFrame(state, "1"); }
 BENCHMARK(BM_StartUpToFirstFrame)
@@ -99,6 +102,7 @@ void BM_WaylandStartUpToFirstFrame(benchmark::State& state) {
   TimeFirstFrames(state, {{"DISPLAY", ""},
                           {"WAYLAND_DISPLAY", server->Socket()},
                           {"XDG_RUNTIME_DIR", server->RuntimeDir()},
+                          {"SX_EXIT_AFTER_FIRST_FRAME", "1"},
                           {"SX_SCALE", "1"}});
 }
 BENCHMARK(BM_WaylandStartUpToFirstFrame)
