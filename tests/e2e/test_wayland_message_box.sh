@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The stop box on a Wayland desktop: a window "sxdemo" with the red stop icon, its text
-# and the OK button; Return and a click on OK close it with IDOK (1).
+# and the OK button, in a fixed classic frame (the helper asks for no themed controls);
+# Return and a click on OK close it with IDOK (1).
 source "$(dirname "$0")/wl_lib.sh"
+wl_frame classic fixed
 HELPER=${SX_E2E_MSGBOX:?SX_E2E_MSGBOX names the message box helper}
 wl_start_compositor
 
@@ -21,13 +23,13 @@ closed_with_ok() {   # $1: name of the round, $2: what closed it
 
 open_box return
 wl_away
-wl_shot_area "$VX" "$VY" "$VW" "$VH" "$WORK/box.png"
-note "box ${VW}x$VH"
-red=$(e2e_count "$WORK/box.png" 'r>0.75&&g<0.3&&b<0.3' "60x$((VH / 2))+0+0")
+wl_shot "$WORK/box.png" sxdemo
+note "box ${CW}x$CH"
+red=$(e2e_count "$WORK/box.png" 'r>0.75&&g<0.3&&b<0.3' "60x$((CH / 2))+0+0")
 ((red > 300)) || fail "no red stop icon at the left of the box ($red strongly red pixels)"
-read -r tw th _ _ < <(e2e_ink_box "$WORK/box.png" "$((VW - 60))x$((VH / 2))+60+0")
+read -r tw th _ _ < <(e2e_ink_box "$WORK/box.png" "$((CW - 60))x$((CH / 2))+60+0")
 ((tw > 80 && th > 6 && th < 20)) || fail "no line of text beside the icon (ink ${tw}x$th)"
-read -r bw bh bx by < <(e2e_ink_box "$WORK/box.png" "${VW}x36+0+$((VH - 36))")
+read -r bw bh bx by < <(e2e_ink_box "$WORK/box.png" "${CW}x36+0+$((CH - 36))")
 [[ $bw == 75 && $bh == 23 ]] || fail "no 75x23 OK button in the bottom strip (found ${bw}x$bh at $bx,$by)"
 wl_keys return
 closed_with_ok return "Return"

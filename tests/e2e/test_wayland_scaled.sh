@@ -6,8 +6,8 @@
 source "$(dirname "$0")/wl_lib.sh"
 wl_start_compositor 2
 wl_start_app
-[[ $VW == 203 && $VH == 259 ]] || fail "window is ${VW}x$VH logical, expected 203x259"
-[[ $VBW == 406 && $VBH == 518 ]] || fail "buffer is ${VBW}x$VBH, expected 406x518"
+[[ $CW == 203 && $CH == 259 ]] || fail "client area is ${CW}x$CH logical, expected 203x259"
+((VBW == 2 * VW && VBH == 2 * VH)) || fail "buffer is ${VBW}x$VBH for a window of ${VW}x$VH"
 grep -q . "$WORK/app.err" && fail "stderr: $(cat "$WORK/app.err")"
 
 wl_away

@@ -70,7 +70,7 @@ read -r tx ty tw th _ <<<"$tip"
 note "tip at $tx,$ty size ${tw}x$th"
 ((tw > 120 && th > 10 && th < 30)) || fail "the tip is ${tw}x$th"
 # It covers the label where the row shows it, and shows text there.
-((ty >= VY + ROW0 + ROWH * 10 - 4 && ty <= VY + ROW0 + ROWH * 10 + 4)) || fail "tip at y $ty, row 10 is at $((VY + ROW0 + ROWH * 10))"
+((ty >= CY + ROW0 + ROWH * 10 - 4 && ty <= CY + ROW0 + ROWH * 10 + 4)) || fail "tip at y $ty, row 10 is at $((CY + ROW0 + ROWH * 10))"
 sleep 0.2
 wl_shot_area "$tx" "$ty" "$tw" "$th" "$WORK/tip.png"
 # Left of the pointer, which the picture shows too.

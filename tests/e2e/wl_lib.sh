@@ -8,7 +8,12 @@ unset DISPLAY
 readonly WL_MODULE=${SX_E2E_WESTON_MODULE:?the test module: SX_E2E_WESTON_MODULE=path/to/sxtest_weston.so}
 readonly BTN_LEFT=272
 WL_SCALE=1
-WL_ANSWERS=0
+# The frame the window system draws around its windows here (weston draws none), in
+# logical pixels: left top right bottom, by look and by whether the window is resizable.
+declare -A WL_FRAMES=([themed, resizable]="4 34 4 4" [themed, fixed]="1 31 1 1"
+                      [classic, resizable]="4 22 4 4" [classic, fixed]="3 21 3 3")
+wl_frame() { read -r FL FT FR FB <<<"${WL_FRAMES[$1, $2]}"; }
+wl_frame themed resizable
 
 # Starts weston on a socket in a runtime folder of this test's own; exports the
 # environment a desktop session gives its programs.  $1: the output's scale (1).
@@ -18,8 +23,9 @@ wl_start_compositor() {
   export XDG_DATA_HOME="$WORK/home/.local/share" XDG_CACHE_HOME="$WORK/home/.cache"
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  # No panel, no input method, a plain background, the US keyboard; key repeat slow
-  # enough that no test's key press repeats.
+  # No panel, no input method, no animations (a window fading in is a blend of it and
+  # the background), a plain background, the US keyboard; key repeat slow enough that no
+  # test's key press repeats.
   cat >"$WORK/weston.ini" <<INI
 [core]
 idle-time=0
@@ -28,6 +34,10 @@ panel-position=none
 background-color=0xff204060
 background-image=$WORK/none.png
 locking=false
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
 [input-method]
 path=
 [keyboard]
@@ -70,7 +80,8 @@ wl_cmd() { echo "$*" >&7; }
 
 # Asks the module for an answer file ($1: list|shot) and waits for it; prints its path.
 wl_ask() {
-  local file="$WORK/answer.$((WL_ANSWERS += 1)).$1"
+  # A name of its own each time (callers run this in a subshell, so no counter lasts).
+  local file; file=$(mktemp -u "$WORK/answer.XXXXXXXX.$1")
   wl_cmd "$1" "$file"
   for _ in $(seq 100); do
     [[ -e $file ]] && { echo "$file"; return 0; }
@@ -84,12 +95,17 @@ wl_list() { cat "$(wl_ask list)"; }
 wl_untitled() { wl_list | awk '$7 == "-" && !($1 == 0 && $2 == 0 && $3 == 1280 / s && $4 == 1024 / s)' s="$WL_SCALE"; }
 
 # Sets VX VY VW VH (desktop, logical) and VBW VBH (its buffer, device pixels) to the
-# mapped view titled $1, waiting up to $2 tenths of a second; returns 1 when none shows.
+# mapped view titled $1, and CX CY CW CH to its client area inside the frame (wl_frame),
+# waiting up to $2 tenths of a second; returns 1 when none shows.
 wl_find() {
   local line
   for _ in $(seq "${2:-100}"); do
     line=$(wl_list | awk -v t="$1" '{ title = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", title) } title == t { print; exit }')
-    [[ -n $line ]] && { read -r VX VY VW VH VBW VBH _ <<<"$line"; return 0; }
+    if [[ -n $line ]]; then
+      read -r VX VY VW VH VBW VBH _ <<<"$line"
+      CX=$((VX + FL)) CY=$((VY + FT)) CW=$((VW - FL - FR)) CH=$((VH - FT - FB))
+      return 0
+    fi
     sleep 0.1
   done
   return 1
@@ -118,8 +134,9 @@ dev() { echo $(($1 * WL_SCALE)); }
 wl_shot_area() {
   convert "$(wl_ask shot)" -crop "$(dev "$3")x$(dev "$4")+$(dev "$1")+$(dev "$2")" +repage "$5"
 }
-# Window Form1 as it shows (its client area; the window draws no frame here).
-wl_shot() { wl_find Form1 10 || fail "Form1 is gone"; wl_shot_area "$VX" "$VY" "$VW" "$VH" "$1"; }
+# The client area of window $2 (Form1) as it shows; all of it, frame included.
+wl_shot() { wl_find "${2:-Form1}" 10 || fail "${2:-Form1} is gone"; wl_shot_area "$CX" "$CY" "$CW" "$CH" "$1"; }
+wl_shot_window() { wl_find "${2:-Form1}" 10 || fail "${2:-Form1} is gone"; wl_shot_area "$VX" "$VY" "$VW" "$VH" "$1"; }
 # A picture once it has settled: two in a row alike (at most ~5 s).
 wl_settled_shot() {
   local prev="$1.prev.png"
@@ -133,8 +150,9 @@ wl_settled_shot() {
   rm -f "$prev"
 }
 
-# The pointer to (x, y) of Form1's client area (logical); a click there.
-wl_move() { wl_cmd move $((VX + $1)) $((VY + $2)); sleep 0.05; }
+# The pointer to (x, y) of the last found window's client area (logical; negative y is
+# on its caption); a click there.
+wl_move() { wl_cmd move $((CX + $1)) $((CY + $2)); sleep 0.05; }
 wl_click() {
   wl_move "$1" "$2"
   wl_cmd button $BTN_LEFT 1; sleep 0.05

@@ -1,9 +1,9 @@
 #pragma once
 // One frame's worth of memory shared with the compositor: a memfd mapped here, handed
 // over as a wl_shm pool with a single XRGB8888 buffer.  Its bytes are cairo's ARGB32
-// (wl_shm's formats are in the machine's byte order, as cairo's are); windows are
-// opaque, and the alpha that drawing leaves in the back buffer is not always 255, so
-// the compositor is told to ignore it, as an X server of depth 24 does.
+// (wl_shm's formats are in the machine's byte order, as cairo's are); a window is
+// opaque, so the compositor is told to take no alpha from it and blend nothing, as an
+// X server of depth 24 takes none.
 
 #include <wayland-client.h>
 

@@ -19,6 +19,7 @@
 
 #include "base/ProgramName.h"
 #include "base/RectMath.h"
+#include "platform/UxTheme.h"
 #include "platform/WinUser.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
@@ -91,45 +92,41 @@ const wl_pointer_listener WaylandPresenter::kPointerListener = {
     .enter =
         [](void* data, wl_pointer*, std::uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
           auto* self = static_cast<WaylandPresenter*>(data);
+          self->enterSerial_ = serial;
+          self->cursorShown_ = nullptr;
           Surface* s = self->FindBySurface(surface);
-          self->SetCursor(serial);
           if (!s) return;
           self->pointerTop_ = s->top;
-          self->pointerAt_ = self->ToLogicalPoint(x, y);
-          MouseEvent m;
-          m.action = MouseAction::Enter;
-          self->Deliver(m);
+          self->pointerInClient_ = false;
+          self->clientButtons_ = 0;
+          self->PointerAt(*s, ToDevicePoint(x, y, self->scale_.Factor()));
         },
     .leave =
         [](void* data, wl_pointer*, std::uint32_t, wl_surface*) {
           auto* self = static_cast<WaylandPresenter*>(data);
-          if (!self->pointerTop_) return;
-          MouseEvent m;
-          m.action = MouseAction::Leave;
-          self->Deliver(m);
+          Surface* s = self->pointerTop_ ? self->Find(self->pointerTop_) : nullptr;
+          if (!s) return;
+          if (self->pointerInClient_) {
+            MouseEvent m;
+            m.action = MouseAction::Leave;
+            self->Deliver(m);
+          }
+          self->SetHot(*s, WaylandFrame::Part::Client);
           self->pointerTop_ = nullptr;
-          self->buttons_ = 0;
+          self->pointerInClient_ = false;
+          self->clientButtons_ = 0;
         },
     .motion =
         [](void* data, wl_pointer*, std::uint32_t, wl_fixed_t x, wl_fixed_t y) {
           auto* self = static_cast<WaylandPresenter*>(data);
-          const POINT at = self->ToLogicalPoint(x, y);
-          if (at.x == self->pointerAt_.x && at.y == self->pointerAt_.y) return;
-          self->pointerAt_ = at;
-          self->Deliver(MouseEvent{});
+          if (Surface* s = self->pointerTop_ ? self->Find(self->pointerTop_) : nullptr)
+            self->PointerAt(*s, ToDevicePoint(x, y, self->scale_.Factor()));
         },
     .button =
-        [](void* data, wl_pointer*, std::uint32_t, std::uint32_t, std::uint32_t button, std::uint32_t state) {
+        [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button, std::uint32_t state) {
           auto* self = static_cast<WaylandPresenter*>(data);
-          MouseEvent m;
-          switch (button) {
-            case BTN_LEFT: m.button = MouseButton::Left; break;
-            case BTN_RIGHT: m.button = MouseButton::Right; break;
-            case BTN_MIDDLE: m.button = MouseButton::Middle; break;
-            default: return;
-          }
-          m.action = state == WL_POINTER_BUTTON_STATE_PRESSED ? MouseAction::Down : MouseAction::Up;
-          self->Deliver(m);
+          if (Surface* s = self->pointerTop_ ? self->Find(self->pointerTop_) : nullptr)
+            self->OnButton(*s, serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
         },
     .axis =
         [](void* data, wl_pointer*, std::uint32_t, std::uint32_t axis, wl_fixed_t value) {
@@ -145,7 +142,7 @@ const wl_pointer_listener WaylandPresenter::kPointerListener = {
             notches = static_cast<int>(sum / 10.0);
             sum -= notches * 10.0;
           }
-          if (notches == 0) return;
+          if (notches == 0 || !self->pointerInClient_) return;
           MouseEvent m;
           m.action = vertical ? MouseAction::Wheel : MouseAction::HWheel;
           m.wheelDelta = (vertical ? -notches : notches) * WHEEL_DELTA;
@@ -235,9 +232,12 @@ void WaylandPresenter::ToplevelConfigure(void* data, xdg_toplevel*, std::int32_t
   s->pendingWidth = width;
   s->pendingHeight = height;
   s->pendingActivated = false;
+  s->pendingMaximized = false;
   const auto* state = static_cast<const std::uint32_t*>(states->data);
-  for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i)
+  for (std::size_t i = 0; i < states->size / sizeof(std::uint32_t); ++i) {
     if (state[i] == XDG_TOPLEVEL_STATE_ACTIVATED) s->pendingActivated = true;
+    if (state[i] == XDG_TOPLEVEL_STATE_MAXIMIZED) s->pendingMaximized = true;
+  }
 }
 
 void WaylandPresenter::ToplevelClose(void* data, xdg_toplevel*) {
@@ -423,14 +423,34 @@ RECT WaylandPresenter::VirtualScreenRect() {
 
 RECT WaylandPresenter::ToDeviceScreen(HWND, const RECT& screen) { return scale_.ToDevice(screen); }
 
-FrameExtents WaylandPresenter::GetFrameExtents(HWND) { return FrameExtents{}; }
+FrameExtents WaylandPresenter::GetFrameExtents(HWND top) {
+  const Surface* s = Find(top);
+  return s && s->framed ? s->frame.Extents() : FrameExtents{};
+}
 
-POINT WaylandPresenter::ToLogicalPoint(wl_fixed_t x, wl_fixed_t y) const {
-  // Surface coordinates are logical but fractional; the device pixel under the pointer
-  // names the logical one, as on X11.
-  const double f = scale_.Factor();
-  return scale_.ToLogical(POINT{static_cast<LONG>(std::floor(wl_fixed_to_double(x) * f)),
-                                static_cast<LONG>(std::floor(wl_fixed_to_double(y) * f))});
+// Surface coordinates are logical but fractional; the device pixel under the pointer
+// names the logical one, as on X11.
+POINT WaylandPresenter::ToDevicePoint(wl_fixed_t x, wl_fixed_t y, double factor) {
+  return POINT{static_cast<LONG>(std::floor(wl_fixed_to_double(x) * factor)),
+               static_cast<LONG>(std::floor(wl_fixed_to_double(y) * factor))};
+}
+
+POINT WaylandPresenter::DeviceClientOrigin(const Surface& s) const {
+  if (!s.framed) return POINT{0, 0};
+  const FrameExtents e = s.frame.Extents();
+  return POINT{scale_.ToDevice(e.left), scale_.ToDevice(e.top)};
+}
+
+SIZE WaylandPresenter::DeviceOuterSize(const Surface& s) const {
+  if (!s.framed) return SIZE{s.frameWidth, s.frameHeight};
+  const FrameExtents e = s.frame.Extents();
+  return SIZE{s.frameWidth + scale_.ToDevice(e.left) + scale_.ToDevice(e.right),
+              s.frameHeight + scale_.ToDevice(e.top) + scale_.ToDevice(e.bottom)};
+}
+
+SIZE WaylandPresenter::LogicalOuterSize(const Surface& s) const {
+  const FrameExtents e = s.framed ? s.frame.Extents() : FrameExtents{};
+  return SIZE{Width(s.client) + e.left + e.right, Height(s.client) + e.top + e.bottom};
 }
 
 // ---- surfaces
@@ -453,6 +473,9 @@ void WaylandPresenter::CreateSurface(HWND top, const SurfaceInfo& info) {
   s->top = top;
   s->info = info;
   s->client = info.client;
+  // A window gets our frame; a tip or other borderless popup none.
+  s->framed = info.decorated;
+  if (s->framed) s->frame = WaylandFrame(info, IsAppThemed() != FALSE);
   s->surface = wl_compositor_create_surface(compositor_);
   if (info.passesPointer) {
     // An empty input region: the pointer acts on what lies below the tip.
@@ -490,6 +513,7 @@ void WaylandPresenter::SetTitle(HWND top, const std::string& title) {
   if (!s) return;
   s->info.title = title;
   if (s->toplevel) xdg_toplevel_set_title(s->toplevel, title.c_str());
+  FrameChanged(*s);
 }
 
 // No Wayland protocol here carries a window's icon: the desktop takes it from the
@@ -524,7 +548,9 @@ void WaylandPresenter::Map(Surface& s) {
     xdg_toplevel_set_title(s.toplevel, s.info.title.c_str());
     if (const Surface* owner = s.info.owner ? Find(s.info.owner) : nullptr; owner && owner->toplevel)
       xdg_toplevel_set_parent(s.toplevel, owner->toplevel);
-    const int width = Width(s.client), height = Height(s.client);
+    // Sizes here are the window geometry's: the whole surface, our frame included.
+    const SIZE outer = LogicalOuterSize(s);
+    const int width = outer.cx, height = outer.cy;
     if (s.info.resizable) {
       xdg_toplevel_set_min_size(s.toplevel, std::max<int>(1, s.info.minTrack.cx), std::max<int>(1, s.info.minTrack.cy));
       xdg_toplevel_set_max_size(s.toplevel, 0, 0);
@@ -545,7 +571,10 @@ void WaylandPresenter::Map(Surface& s) {
     xdg_positioner_set_anchor_rect(place, 0, 0, 1, 1);
     xdg_positioner_set_anchor(place, XDG_POSITIONER_ANCHOR_TOP_LEFT);
     xdg_positioner_set_gravity(place, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
-    xdg_positioner_set_offset(place, s.client.left - parent->client.left, s.client.top - parent->client.top);
+    // Against the parent's window geometry, which begins at its frame's outer corner.
+    const FrameExtents pe = parent->framed ? parent->frame.Extents() : FrameExtents{};
+    xdg_positioner_set_offset(place, s.client.left - (parent->client.left - pe.left),
+                              s.client.top - (parent->client.top - pe.top));
     s.popup = xdg_surface_get_popup(s.xdg, parent->xdg, place);
     xdg_positioner_destroy(place);
     xdg_popup_add_listener(s.popup, &popupListener, &s);
@@ -585,7 +614,8 @@ void WaylandPresenter::Unmap(Surface& s) {
 }
 
 void WaylandPresenter::ApplyScale(Surface& s) {
-  if (s.viewport) wp_viewport_set_destination(s.viewport, std::max(1, Width(s.client)), std::max(1, Height(s.client)));
+  const SIZE outer = LogicalOuterSize(s);
+  if (s.viewport) wp_viewport_set_destination(s.viewport, std::max<int>(1, outer.cx), std::max<int>(1, outer.cy));
 }
 
 void WaylandPresenter::MoveSurface(HWND top, const RECT& client) {
@@ -602,8 +632,9 @@ void WaylandPresenter::MoveSurface(HWND top, const RECT& client) {
   } else if (resized) {
     ApplyScale(*s);
     if (s->toplevel && !s->info.resizable && s->shown) {
-      xdg_toplevel_set_min_size(s->toplevel, std::max(1, Width(client)), std::max(1, Height(client)));
-      xdg_toplevel_set_max_size(s->toplevel, std::max(1, Width(client)), std::max(1, Height(client)));
+      const SIZE outer = LogicalOuterSize(*s);
+      xdg_toplevel_set_min_size(s->toplevel, std::max<int>(1, outer.cx), std::max<int>(1, outer.cy));
+      xdg_toplevel_set_max_size(s->toplevel, std::max<int>(1, outer.cx), std::max<int>(1, outer.cy));
     }
   }
   wl_display_flush(display_);
@@ -633,15 +664,20 @@ void WaylandPresenter::OnConfigure(Surface& s, std::uint32_t serial) {
   xdg_surface_ack_configure(s.xdg, serial);
   s.configured = true;
   if (s.toplevel) {
-    const int width = s.pendingWidth, height = s.pendingHeight;
-    // 0 leaves the size to us; a size is what the person or the compositor chose.
-    if (width > 0 && height > 0 && (width != Width(s.client) || height != Height(s.client))) {
-      s.client.right = s.client.left + width;
-      s.client.bottom = s.client.top + height;
+    // 0 leaves the size to us; a size is what the person or the compositor chose, for
+    // the whole window, our frame included.
+    const FrameExtents e = s.framed ? s.frame.Extents() : FrameExtents{};
+    const int width = s.pendingWidth - e.left - e.right, height = s.pendingHeight - e.top - e.bottom;
+    s.maximized = s.pendingMaximized;
+    if (s.pendingWidth > 0 && s.pendingHeight > 0 && (width != Width(s.client) || height != Height(s.client))) {
+      s.client.right = s.client.left + std::max(1, width);
+      s.client.bottom = s.client.top + std::max(1, height);
+      ApplyScale(s);
       if (sink_) sink_->OnSurfaceConfigured(s.top, s.client);
     }
     if (s.pendingActivated != s.activated) {
       s.activated = s.pendingActivated;
+      FrameChanged(s);
       if (sink_) sink_->OnFocusChange(s.top, s.activated);
     }
   }
@@ -675,9 +711,10 @@ void WaylandPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& d
 }
 
 void WaylandPresenter::Commit(Surface& s) {
-  if (!s.shown || !s.configured || s.frameCallback || s.kept.empty() || IsEmpty(s.damage)) return;
+  if (!s.shown || !s.configured || s.frameCallback || s.kept.empty() || (IsEmpty(s.damage) && !s.frameChanged)) return;
+  const SIZE outer = DeviceOuterSize(s);
   const auto fits = [&](const std::unique_ptr<ShmBuffer>& b) {
-    return b && b->Width() == s.frameWidth && b->Height() == s.frameHeight;
+    return b && b->Width() == outer.cx && b->Height() == outer.cy;
   };
   int slot = -1;
   for (int i = 0; i < 2 && slot < 0; ++i)
@@ -685,32 +722,54 @@ void WaylandPresenter::Commit(Surface& s) {
   for (int i = 0; i < 2 && slot < 0; ++i)
     if (!fits(s.buffers[i])) {
       try {
-        s.buffers[i] = std::make_unique<ShmBuffer>(shm_, s.frameWidth, s.frameHeight);
+        s.buffers[i] = std::make_unique<ShmBuffer>(shm_, outer.cx, outer.cy);
       } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), e.what());
         return;
       }
       s.stale[i] = RECT{0, 0, s.frameWidth, s.frameHeight};
+      s.frameStale[i] = true;
       slot = i;
     }
   if (slot < 0) return;  // both held: the release brings us back
   ShmBuffer& buffer = *s.buffers[slot];
+  const POINT origin = DeviceClientOrigin(s);
+  RECT damage = Offset(s.damage, origin.x, origin.y);
+  if (s.framed && s.frameStale[slot]) {
+    cairo_surface_t* target =
+        cairo_image_surface_create_for_data(buffer.Data(), CAIRO_FORMAT_RGB24, outer.cx, outer.cy, buffer.Stride());
+    cairo_surface_set_device_scale(target, scale_.Factor(), scale_.Factor());
+    s.frame.Paint(target, LogicalOuterSize(s), s.info.title, s.activated, s.hot, s.pressed);
+    cairo_surface_destroy(target);
+    s.frameStale[slot] = false;
+    // The frame's edge may reach into the client's device pixels at a fractional scale.
+    s.stale[slot] = RECT{0, 0, s.frameWidth, s.frameHeight};
+    damage = RECT{0, 0, outer.cx, outer.cy};
+  }
   const RECT copy = s.stale[slot];
   const std::size_t stride = static_cast<std::size_t>(s.frameWidth) * 4;
   for (int y = copy.top; y < copy.bottom; ++y)
-    std::memcpy(buffer.Data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(buffer.Stride()) +
-                    static_cast<std::size_t>(copy.left) * 4,
+    std::memcpy(buffer.Data() + static_cast<std::size_t>(y + origin.y) * static_cast<std::size_t>(buffer.Stride()) +
+                    static_cast<std::size_t>(copy.left + origin.x) * 4,
                 s.kept.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(copy.left) * 4,
                 static_cast<std::size_t>(Width(copy)) * 4);
   s.stale[slot] = RECT{};
   wl_surface_attach(s.surface, buffer.Buffer(), 0, 0);
-  wl_surface_damage_buffer(s.surface, s.damage.left, s.damage.top, Width(s.damage), Height(s.damage));
+  wl_surface_damage_buffer(s.surface, damage.left, damage.top, Width(damage), Height(damage));
   s.damage = RECT{};
+  s.frameChanged = false;
   s.frameCallback = wl_surface_frame(s.surface);
   wl_callback_add_listener(s.frameCallback, &kFrameListener, &s);
   wl_surface_commit(s.surface);
   buffer.SetBusy();
   wl_display_flush(display_);
+}
+
+void WaylandPresenter::FrameChanged(Surface& s) {
+  if (!s.framed) return;
+  s.frameStale = {true, true};
+  s.frameChanged = true;
+  Commit(s);
 }
 
 void WaylandPresenter::OnFrameDone(Surface& s) {
@@ -738,7 +797,92 @@ void WaylandPresenter::Deliver(const MouseEvent& event) {
   sink_->OnMouse(pointerTop_, m);
 }
 
-void WaylandPresenter::SetCursor(std::uint32_t serial) {
+void WaylandPresenter::PointerAt(Surface& s, POINT at) {
+  pointerDevice_ = at;
+  const POINT origin = DeviceClientOrigin(s);
+  const POINT client = scale_.ToLogical(POINT{at.x - origin.x, at.y - origin.y});
+  const WaylandFrame::Part part =
+      s.framed ? s.frame.HitTest(scale_.ToLogical(at), LogicalOuterSize(s)) : WaylandFrame::Part::Client;
+  // Buttons pressed in the client area keep the pointer's moves there until released.
+  if (part == WaylandFrame::Part::Client || clientButtons_ > 0) {
+    SetHot(s, WaylandFrame::Part::Client);
+    SetCursor("left_ptr");
+    const bool entered = !pointerInClient_;
+    pointerInClient_ = true;
+    if (!entered && client.x == pointerAt_.x && client.y == pointerAt_.y) return;
+    pointerAt_ = client;
+    MouseEvent m;
+    if (entered) m.action = MouseAction::Enter;
+    Deliver(m);
+    return;
+  }
+  if (pointerInClient_) {
+    pointerAt_ = client;
+    MouseEvent m;
+    m.action = MouseAction::Leave;
+    Deliver(m);
+    pointerInClient_ = false;
+  }
+  SetHot(s, part);
+  SetCursor(WaylandFrame::CursorName(part));
+}
+
+void WaylandPresenter::OnButton(Surface& s, std::uint32_t serial, std::uint32_t button, bool down) {
+  using Part = WaylandFrame::Part;
+  if (pointerInClient_ || (!down && clientButtons_ > 0)) {
+    MouseEvent m;
+    switch (button) {
+      case BTN_LEFT: m.button = MouseButton::Left; break;
+      case BTN_RIGHT: m.button = MouseButton::Right; break;
+      case BTN_MIDDLE: m.button = MouseButton::Middle; break;
+      default: return;
+    }
+    clientButtons_ = std::max(0, clientButtons_ + (down ? 1 : -1));
+    m.action = down ? MouseAction::Down : MouseAction::Up;
+    Deliver(m);
+    if (clientButtons_ == 0 && s.framed) PointerAt(s, pointerDevice_);
+    return;
+  }
+  if (!s.toplevel) return;
+  if (button == BTN_RIGHT && down && s.hot == Part::Caption && seat_) {
+    const POINT at = scale_.ToLogical(pointerDevice_);
+    xdg_toplevel_show_window_menu(s.toplevel, seat_, serial, at.x, at.y);
+    return;
+  }
+  if (button != BTN_LEFT) return;
+  if (down) {
+    // The compositor moves and resizes; it needs the press's own serial to do so.
+    if (s.hot == Part::Caption && seat_) xdg_toplevel_move(s.toplevel, seat_, serial);
+    else if (WaylandFrame::ResizeEdge(s.hot) != 0 && seat_ && s.info.resizable)
+      xdg_toplevel_resize(s.toplevel, seat_, serial, WaylandFrame::ResizeEdge(s.hot));
+    else if (WaylandFrame::IsBox(s.hot)) {
+      s.pressed = s.hot;
+      FrameChanged(s);
+    }
+    return;
+  }
+  const Part pressed = std::exchange(s.pressed, Part::Client);
+  if (pressed == Part::Client) return;
+  FrameChanged(s);
+  if (pressed != s.hot) return;
+  if (pressed == Part::Close) {
+    if (sink_) sink_->OnCloseRequest(s.top);
+  } else if (pressed == Part::Maximize) {
+    if (s.maximized) xdg_toplevel_unset_maximized(s.toplevel);
+    else xdg_toplevel_set_maximized(s.toplevel);
+  } else if (pressed == Part::Minimize) {
+    xdg_toplevel_set_minimized(s.toplevel);
+  }
+}
+
+void WaylandPresenter::SetHot(Surface& s, WaylandFrame::Part hot) {
+  if (s.hot == hot) return;
+  const bool shows = WaylandFrame::IsBox(s.hot) || WaylandFrame::IsBox(hot);
+  s.hot = hot;
+  if (shows) FrameChanged(s);
+}
+
+void WaylandPresenter::SetCursor(const char* name) {
   if (!cursorTried_) {
     cursorTried_ = true;
     const char* theme = std::getenv("XCURSOR_THEME");
@@ -751,15 +895,16 @@ void WaylandPresenter::SetCursor(std::uint32_t serial) {
       wl_surface_set_buffer_scale(cursorSurface_, scale);
     }
   }
-  if (!cursorTheme_ || !pointer_) return;
-  wl_cursor* cursor = wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr");
-  if (!cursor) cursor = wl_cursor_theme_get_cursor(cursorTheme_, "default");
+  if (!cursorTheme_ || !pointer_ || cursorShown_ == name) return;
+  wl_cursor* cursor = wl_cursor_theme_get_cursor(cursorTheme_, name);
+  if (!cursor) cursor = wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr");
   if (!cursor || cursor->image_count == 0) return;
   wl_cursor_image* image = cursor->images[0];
   wl_buffer* buffer = wl_cursor_image_get_buffer(image);
   if (!buffer) return;
+  cursorShown_ = name;
   const int scale = std::max(1, static_cast<int>(std::ceil(scale_.Factor())));
-  wl_pointer_set_cursor(pointer_, serial, cursorSurface_, static_cast<std::int32_t>(image->hotspot_x) / scale,
+  wl_pointer_set_cursor(pointer_, enterSerial_, cursorSurface_, static_cast<std::int32_t>(image->hotspot_x) / scale,
                         static_cast<std::int32_t>(image->hotspot_y) / scale);
   wl_surface_attach(cursorSurface_, buffer, 0, 0);
   wl_surface_damage_buffer(cursorSurface_, 0, 0, static_cast<std::int32_t>(image->width),

@@ -20,6 +20,7 @@
 #include "gdi/DeviceScale.h"
 #include "platform/Presenter.h"
 #include "presenters/wayland/ShmBuffer.h"
+#include "presenters/wayland/WaylandFrame.h"
 #include "presenters/wayland/WaylandKeyboard.h"
 
 struct xdg_wm_base;
@@ -74,10 +75,20 @@ class WaylandPresenter final : public Presenter {
     bool shown = false;
     bool configured = false;  // the role's first configure was acknowledged
     bool activated = false;
+    bool maximized = false;
+    // The frame we draw around a window (the compositor draws none), and the state of its
+    // parts under the pointer.
+    bool framed = false;
+    WaylandFrame frame;
+    WaylandFrame::Part hot = WaylandFrame::Part::Client;
+    WaylandFrame::Part pressed = WaylandFrame::Part::Client;
+    std::array<bool, 2> frameStale{true, true};  // per buffer: its frame is not painted yet
+    bool frameChanged = false;                   // to be committed
     // What the toplevel's configure told, taken when the xdg_surface's configure ends it.
     int pendingWidth = 0;
     int pendingHeight = 0;
     bool pendingActivated = false;
+    bool pendingMaximized = false;
     // The last frame, kept so that a frame can wait for the compositor and a buffer that
     // comes back can be brought up to date.
     std::vector<std::uint8_t> kept;
@@ -114,8 +125,19 @@ class WaylandPresenter final : public Presenter {
   void OnFrameDone(Surface& s);
   [[noreturn]] void ConnectionLost();
   void Deliver(const MouseEvent& event);
-  void SetCursor(std::uint32_t serial);
-  POINT ToLogicalPoint(wl_fixed_t x, wl_fixed_t y) const;
+  // The pointer moved on `s` to device point `at` of its surface: to its client area or
+  // over the frame we draw.
+  void PointerAt(Surface& s, POINT at);
+  void OnButton(Surface& s, std::uint32_t serial, std::uint32_t button, bool down);
+  void SetHot(Surface& s, WaylandFrame::Part hot);
+  void FrameChanged(Surface& s);
+  // Device pixels of the frame's left and top edges (where the client area begins) and
+  // the whole surface's size.
+  POINT DeviceClientOrigin(const Surface& s) const;
+  SIZE DeviceOuterSize(const Surface& s) const;
+  SIZE LogicalOuterSize(const Surface& s) const;
+  void SetCursor(const char* name);
+  static POINT ToDevicePoint(wl_fixed_t x, wl_fixed_t y, double factor);
 
   // Listener trampolines.
   static void XdgPing(void* data, xdg_wm_base* base, std::uint32_t serial);
@@ -153,10 +175,14 @@ class WaylandPresenter final : public Presenter {
   bool cursorTried_ = false;
   WaylandKeyboard keys_;
   EventSink* sink_ = nullptr;  // during DispatchEvents
-  HWND pointerTop_ = nullptr;
-  POINT pointerAt_{};  // logical, in pointerTop_'s surface
+  HWND pointerTop_ = nullptr;  // the surface under the pointer
+  POINT pointerDevice_{};      // where on it, device pixels of the surface
+  POINT pointerAt_{};          // logical, in its client area
+  bool pointerInClient_ = false;
+  int clientButtons_ = 0;  // held since a press in the client area: they stay the client's
+  std::uint32_t enterSerial_ = 0;
+  const char* cursorShown_ = nullptr;
   HWND keyboardTop_ = nullptr;
-  unsigned buttons_ = 0;                     // MK_ bits of the buttons held
   std::array<double, 2> axisAccumulated_{};  // vertical, horizontal: toward a notch
   std::array<int, 2> axisDiscrete_{};        // notches told ahead of this frame's axis event
   bool exitAfterFirstFrame_ = false;
