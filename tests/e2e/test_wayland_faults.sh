@@ -17,7 +17,7 @@ SX_EXIT_AFTER_FIRST_FRAME=1 timeout 20 "$SXDEMO" >"$WORK/noseat.out" 2>"$WORK/no
 wl_stop_compositor
 
 note "compositor gone"
-wl_start_compositor
+wl_start_compositor 1
 wl_start_app
 wl_stop_compositor
 e2e_wait_exit 50
@@ -30,15 +30,16 @@ rc=0
 WAYLAND_DISPLAY=nothing-here "$SXDEMO" >"$WORK/none.out" 2>"$WORK/none.err" || rc=$?
 [[ $rc == 1 ]] || fail "exit code $rc without a compositor or X display, expected 1"
 one_line "$WORK/none.err" "no compositor, no X display"
-grep -q "nothing-here" "$WORK/none.err" && grep -q DISPLAY "$WORK/none.err" ||
-  fail "the line names neither the compositor nor DISPLAY: $(cat "$WORK/none.err")"
+if ! grep -q "nothing-here" "$WORK/none.err" || ! grep -q DISPLAY "$WORK/none.err"; then
+  fail "the line does not name both the compositor and DISPLAY: $(cat "$WORK/none.err")"
+fi
 rc=0
 SX_PRESENTER=wayland WAYLAND_DISPLAY=nothing-here "$SXDEMO" >"$WORK/forced.out" 2>"$WORK/forced.err" || rc=$?
 [[ $rc == 1 ]] || fail "exit code $rc with SX_PRESENTER=wayland and no compositor, expected 1"
 one_line "$WORK/forced.err" "SX_PRESENTER=wayland, no compositor"
 
 note "falling back to X11"
-e2e_start_display
+e2e_start_display none
 rc=0
 WAYLAND_DISPLAY=nothing-here SX_EXIT_AFTER_FIRST_FRAME=1 timeout 20 "$SXDEMO" >"$WORK/x11.out" 2>"$WORK/x11.err" || rc=$?
 [[ $rc == 0 ]] || fail "the fallback to X11 did not show a first frame (exit code $rc): $(cat "$WORK/x11.err")"

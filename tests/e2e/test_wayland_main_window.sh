@@ -5,7 +5,7 @@
 # and back; a drag of the caption moves the window (the compositor's move, started with
 # the press); a click on the close box ends the program with code 0.
 source "$(dirname "$0")/wl_lib.sh"
-wl_start_compositor
+wl_start_compositor 1
 wl_start_app
 [[ $CW == 203 && $CH == 259 ]] || fail "client area is ${CW}x$CH, expected 203x259 (window ${VW}x$VH)"
 grep -q . "$WORK/app.err" && fail "stderr: $(cat "$WORK/app.err")"
@@ -47,7 +47,7 @@ diff=$(compare -metric AE "$WORK/press1.png" "$WORK/press3.png" null: 2>&1 || tr
 wl_shot_window "$WORK/window.png"
 read -r tw th tx _ < <(e2e_ink_box "$WORK/window.png" "100x$((FT - 4))+4+4")
 ((tw > 20 && tw < 60 && th > 6 && th < 16)) || fail "no title in the caption (ink ${tw}x$th at x $tx)"
-read -r cw ch cx _ < <(e2e_ink_box "$WORK/window.png" "60x$((FT - 4))+$((VW - 64))+4")
+read -r cw ch _ _ < <(e2e_ink_box "$WORK/window.png" "60x$((FT - 4))+$((VW - 64))+4")
 ((cw >= 8 && cw <= 14 && ch >= 8 && ch <= 14)) || fail "no close box's cross in the caption (ink ${cw}x$ch)"
 read -r bw _ _ _ < <(e2e_ink_box "$WORK/window.png" "$((VW - 180))x$((FT - 8))+110+6")
 [[ $bw == 0 ]] || fail "something between the title and the close box (${bw} wide): a box the styles do not allow"

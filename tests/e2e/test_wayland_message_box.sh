@@ -5,7 +5,7 @@
 source "$(dirname "$0")/wl_lib.sh"
 wl_frame classic fixed
 HELPER=${SX_E2E_MSGBOX:?SX_E2E_MSGBOX names the message box helper}
-wl_start_compositor
+wl_start_compositor 1
 
 open_box() {   # $1: name of the round
   "$HELPER" >"$WORK/$1.out" 2>"$WORK/$1.err" &

@@ -19,8 +19,8 @@ is_bar start || fail "no vertical scroll bar at start"
 # The tree's edge and the bar's frame, lines of whole logical pixels: every 2x2 block of
 # device pixels in them is of one colour, where scaling up a 1x picture would blend.
 for crop in 8x200+0+80 40x200+364+100; do
-  blocks=$(convert "$WORK/start.png" -crop "$crop" +repage -sample 50% -sample 200% "$WORK/blocks.png" &&
-    compare -metric AE \( "$WORK/start.png" -crop "$crop" +repage \) "$WORK/blocks.png" null: 2>&1 || true)
+  convert "$WORK/start.png" -crop "$crop" +repage -sample 50% -sample 200% "$WORK/blocks.png"
+  blocks=$(compare -metric AE \( "$WORK/start.png" -crop "$crop" +repage \) "$WORK/blocks.png" null: 2>&1 || true)
   [[ $blocks == 0 ]] || fail "crop $crop is not drawn in whole logical pixels ($blocks device pixels differ)"
 done
 # Text is rendered at the device's size: its strokes are thinner than two device pixels

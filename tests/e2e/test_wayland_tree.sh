@@ -4,7 +4,7 @@
 # pointer resting on a cut-off label shows the whole label in a tip (a surface of its
 # own over the window) that goes when the pointer leaves.
 source "$(dirname "$0")/wl_lib.sh"
-wl_start_compositor
+wl_start_compositor 1
 wl_start_app
 
 readonly ROW0=34 ROWH=18 ROWS=11 SELECTED='#CCE8FF'

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared harness of the Wayland end-to-end tests: a private weston (headless backend,
 # pixman renderer, no X server) with its own HOME, XDG folders and weston.ini, and the
 # test module (SX_E2E_WESTON_MODULE) that gives it a seat fed from a FIFO and reads its
@@ -16,9 +17,9 @@ wl_frame() { read -r FL FT FR FB <<<"${WL_FRAMES[$1, $2]}"; }
 wl_frame themed resizable
 
 # Starts weston on a socket in a runtime folder of this test's own; exports the
-# environment a desktop session gives its programs.  $1: the output's scale (1).
+# environment a desktop session gives its programs.  $1: the output's scale.
 wl_start_compositor() {
-  WL_SCALE=${1:-1}
+  WL_SCALE=$1
   export HOME="$WORK/home" XDG_RUNTIME_DIR="$WORK/run" XDG_CONFIG_HOME="$WORK/home/.config"
   export XDG_DATA_HOME="$WORK/home/.local/share" XDG_CACHE_HOME="$WORK/home/.cache"
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
@@ -102,6 +103,7 @@ wl_find() {
   for _ in $(seq "${2:-100}"); do
     line=$(wl_list | awk -v t="$1" '{ title = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ [^ ]+ /, "", title) } title == t { print; exit }')
     if [[ -n $line ]]; then
+      # shellcheck disable=SC2034  # VBW and VBH are for the scripts that source this file
       read -r VX VY VW VH VBW VBH _ <<<"$line"
       CX=$((VX + FL)) CY=$((VY + FT)) CW=$((VW - FL - FR)) CH=$((VH - FT - FB))
       return 0
@@ -121,7 +123,7 @@ wl_wait_view() {   # title x y w h: until a view of that title has that place
 
 # Starts the program; waits until its window "Form1" shows and sets VX VY VW VH.
 wl_start_app() {
-  "$SXDEMO" "$@" >"$WORK/app.out" 2>"$WORK/app.err" &
+  "$SXDEMO" >"$WORK/app.out" 2>"$WORK/app.err" &
   APP_PID=$!
   wl_find Form1 100 || { kill -0 "$APP_PID" 2>/dev/null || fail "program exited early: $(cat "$WORK/app.err")"
                          fail "window Form1 did not appear"; }
@@ -192,4 +194,4 @@ wl_type() {
 }
 
 # Ends the program with Alt+F4 (the window system closes on it) and waits; sets APP_RC.
-wl_close() { wl_keys alt+f4; e2e_wait_exit "${1:-50}"; }
+wl_close() { wl_keys alt+f4; e2e_wait_exit 50; }
