@@ -666,10 +666,16 @@ void WaylandPresenter::OnConfigure(Surface& s, std::uint32_t serial) {
   if (s.toplevel) {
     // 0 leaves the size to us; a size is what the person or the compositor chose, for
     // the whole window, our frame included.
+    // A compositor may ask for less than the window's minimum (weston's resize does): the
+    // window stays at its minimum, as a window manager on X11 keeps it, and one the
+    // person may not resize keeps its size.
     const FrameExtents e = s.framed ? s.frame.Extents() : FrameExtents{};
-    const int width = s.pendingWidth - e.left - e.right, height = s.pendingHeight - e.top - e.bottom;
+    const int outerWidth = std::max<int>(s.pendingWidth, s.info.minTrack.cx);
+    const int outerHeight = std::max<int>(s.pendingHeight, s.info.minTrack.cy);
+    const int width = outerWidth - e.left - e.right, height = outerHeight - e.top - e.bottom;
     s.maximized = s.pendingMaximized;
-    if (s.pendingWidth > 0 && s.pendingHeight > 0 && (width != Width(s.client) || height != Height(s.client))) {
+    if (s.info.resizable && s.pendingWidth > 0 && s.pendingHeight > 0 &&
+        (width != Width(s.client) || height != Height(s.client))) {
       s.client.right = s.client.left + std::max(1, width);
       s.client.bottom = s.client.top + std::max(1, height);
       ApplyScale(s);
