@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 WestonServer::WestonServer(bool WithSeat) {
   using namespace std::chrono_literals;
   char pattern[] = "/tmp/sxbench-weston-XXXXXX";
@@ -45,6 +43,7 @@ WestonServer::WestonServer(bool WithSeat) {
 #endif
   }
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> env;
@@ -55,6 +54,7 @@ WestonServer::WestonServer(bool WithSeat) {
   env.push_back("XDG_RUNTIME_DIR=" + FRuntimeDir);
   env.push_back("SX_WESTON_FIFO=" + fifo);
   std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;

@@ -36,8 +36,8 @@ class WaylandFrame {
   WaylandFrame(const SurfaceInfo& info, bool themed);
 
   FrameExtents Extents() const { return extents_; }
-  // `at` in the window's coordinates (its outer top-left is 0,0), `outer` its size.
-  Part HitTest(POINT at, SIZE outer) const;
+  // `p` in the window's coordinates (its outer top-left is 0,0), `outer` its size.
+  Part HitTest(POINT p, SIZE outer) const;
   // The whole frame on `target`, whose (0,0) is the window's outer top-left and whose
   // device scale maps logical pixels to its own; the client area is left as it was.
   void Paint(cairo_surface_t* target, SIZE outer, const std::string& title, bool active, Part hot, Part pressed) const;
