@@ -20,12 +20,12 @@ namespace {
 
 // evdev codes
 constexpr std::uint32_t kEsc = 1, k1 = 2, kBackspace = 14, kE = 18, kReturn = 28, kCtrl = 29, kA = 30, kApostrophe = 40,
-                        kShift = 42, kAlt = 56, kKp1 = 79, kUp = 103, kDelete = 111;
+                        kShift = 42, kAlt = 56, kNumLock = 69, kKp1 = 79, kUp = 103, kDelete = 111;
 
 struct KeyCase {
   const char* name;
   const char* variant;
-  std::vector<std::uint32_t> before;  // pressed and released first, in order (a dead key)
+  std::vector<std::uint32_t> before;  // pressed and released first, in order (a dead key, a lock)
   std::vector<std::uint32_t> held;    // held down around the key
   std::uint32_t key;
   UINT vk;
@@ -63,25 +63,26 @@ TEST_P(WaylandKeyTest, GivesTheKeysVirtualKeyTheTextAndTheModifiers) {
   EXPECT_EQ(up->text, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, WaylandKeyTest,
-                         ::testing::Values(KeyCase{"Letter", "", {}, {}, kA, 'A', "a", 0},
-                                           KeyCase{"ShiftedLetter", "", {}, {kShift}, kA, 'A', "A", MK_SHIFT},
-                                           // The key's code, not the character's: Shift+1 is still '1'.
-                                           KeyCase{"ShiftedDigit", "", {}, {kShift}, k1, '1', "!", MK_SHIFT},
-                                           KeyCase{"ControlLetter", "", {}, {kCtrl}, kA, 'A', "\x01", MK_CONTROL},
-                                           KeyCase{"AltLetter", "", {}, {kAlt}, kA, 'A', "a", platform::kModAlt},
-                                           KeyCase{"Return", "", {}, {}, kReturn, VK_RETURN, "\r", 0},
-                                           KeyCase{"Backspace", "", {}, {}, kBackspace, VK_BACK, "\b", 0},
-                                           KeyCase{"Escape", "", {}, {}, kEsc, VK_ESCAPE, "\x1b", 0},
-                                           // DEL is no text to insert.
-                                           KeyCase{"Delete", "", {}, {}, kDelete, VK_DELETE, "", 0},
-                                           KeyCase{"Arrow", "", {}, {}, kUp, VK_UP, "", 0},
-                                           // Num Lock off: the keypad's 1 is End.
-                                           KeyCase{"KeypadWithoutNumLock", "", {}, {}, kKp1, VK_END, "", 0},
-                                           // The international layout's apostrophe is a dead acute.
-                                           KeyCase{
-                                               "DeadKeyComposed", "intl", {kApostrophe}, {}, kE, 'E', "\xc3\xa9", 0}),
-                         [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, WaylandKeyTest,
+    ::testing::Values(KeyCase{"Letter", "", {}, {}, kA, 'A', "a", 0},
+                      KeyCase{"ShiftedLetter", "", {}, {kShift}, kA, 'A', "A", MK_SHIFT},
+                      // The key's code, not the character's: Shift+1 is still '1'.
+                      KeyCase{"ShiftedDigit", "", {}, {kShift}, k1, '1', "!", MK_SHIFT},
+                      KeyCase{"ControlLetter", "", {}, {kCtrl}, kA, 'A', "\x01", MK_CONTROL},
+                      KeyCase{"AltLetter", "", {}, {kAlt}, kA, 'A', "a", platform::kModAlt},
+                      KeyCase{"Return", "", {}, {}, kReturn, VK_RETURN, "\r", 0},
+                      KeyCase{"Backspace", "", {}, {}, kBackspace, VK_BACK, "\b", 0},
+                      KeyCase{"Escape", "", {}, {}, kEsc, VK_ESCAPE, "\x1b", 0},
+                      // DEL is no text to insert.
+                      KeyCase{"Delete", "", {}, {}, kDelete, VK_DELETE, "", 0},
+                      KeyCase{"Arrow", "", {}, {}, kUp, VK_UP, "", 0},
+                      // Num Lock off: the keypad's 1 is End.
+                      KeyCase{"KeypadWithoutNumLock", "", {}, {}, kKp1, VK_END, "", 0},
+                      KeyCase{"KeypadWithNumLock", "", {kNumLock}, {}, kKp1, VK_NUMPAD0 + 1, "1", 0},
+                      // The international layout's apostrophe is a dead acute.
+                      KeyCase{"DeadKeyComposed", "intl", {kApostrophe}, {}, kE, 'E', "\xc3\xa9", 0}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(WaylandKeyRepeatTest, RepeatsAHeldKeyAfterTheDelayAtTheRateUntilItIsReleased) {
   pt::WaylandKeyboardFeed feed("us");

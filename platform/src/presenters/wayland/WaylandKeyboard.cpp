@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/WinUser.h"
-#include "presenters/wayland/VirtualKeyFromKeysym.h"
+#include "presenters/KeysymMap.h"
 
 namespace platform {
 
@@ -107,8 +107,7 @@ KeyEvent WaylandKeyboard::Describe(xkb_keycode_t code, bool down, DWORD now, boo
   const xkb_layout_index_t layout = xkb_state_key_get_layout(state_, code);
   const int count =
       xkb_keymap_key_get_syms_by_level(keymap_, code, layout == XKB_LAYOUT_INVALID ? 0 : layout, 0, &base);
-  k.vk = VirtualKeyFromKeysym(count > 0 ? base[0] : sym);
-  if (k.vk == 0) k.vk = VirtualKeyFromKeysym(sym);
+  k.vk = VirtualKeyOfKey(count > 0 ? base[0] : 0, sym);
   if (!down) return k;
   if (composing && compose_ && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
     switch (xkb_compose_state_get_status(compose_)) {
@@ -129,9 +128,8 @@ KeyEvent WaylandKeyboard::Describe(xkb_keycode_t code, bool down, DWORD now, boo
   }
   char buffer[64];
   const int n = xkb_state_key_get_utf8(state_, code, buffer, sizeof buffer);
-  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) k.text.assign(buffer, static_cast<std::size_t>(n));
-  // Delete gives DEL, which is no text to insert (X gives it too, and it is dropped there).
-  if (k.text == "\x7f") k.text.clear();
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer)
+    k.text = TypedText(std::string(buffer, static_cast<std::size_t>(n)));
   return k;
 }
 

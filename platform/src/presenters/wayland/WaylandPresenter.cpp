@@ -658,7 +658,10 @@ void WaylandPresenter::SetSurfaceState(HWND top, SurfaceState state) {
 }
 
 // xdg-shell tells a window that it is maximised, never that it is minimised.
-SurfaceState WaylandPresenter::GetSurfaceState(HWND) { return SurfaceState::Normal; }
+SurfaceState WaylandPresenter::GetSurfaceState(HWND top) {
+  const Surface* s = Find(top);
+  return s && s->maximized ? SurfaceState::Maximized : SurfaceState::Normal;
+}
 
 void WaylandPresenter::OnConfigure(Surface& s, std::uint32_t serial) {
   xdg_surface_ack_configure(s.xdg, serial);
