@@ -31,6 +31,15 @@ read -r tw th _ _ < <(e2e_ink_box "$WORK/box.png" "$((CW - 60))x$((CH / 2))+60+0
 ((tw > 80 && th > 6 && th < 20)) || fail "no line of text beside the icon (ink ${tw}x$th)"
 read -r bw bh bx by < <(e2e_ink_box "$WORK/box.png" "${CW}x36+0+$((CH - 36))")
 [[ $bw == 75 && $bh == 23 ]] || fail "no 75x23 OK button in the bottom strip (found ${bw}x$bh at $bx,$by)"
+# Its classic frame: the active caption's colour across the caption, the title in it,
+# and the close box, a push button, at its right.
+wl_shot_window "$WORK/framed.png" sxdemo
+caption=$(e2e_count "$WORK/framed.png" 'abs(r-0.6)<0.01&&abs(g-0.706)<0.01&&abs(b-0.82)<0.01' "$((VW - 2 * FL))x$((FT - FL - 1))+$FL+$FL")
+((caption > (VW - 2 * FL) * (FT - FL - 1) / 2)) || fail "the caption is not in the active caption's colour ($caption pixels)"
+read -r tw th _ _ < <(e2e_ink_box "$WORK/framed.png" "60x$((FT - FL - 2))+$((FL + 2))+$((FL + 1))")
+((tw > 20 && th > 6)) || fail "no title in the caption (ink ${tw}x$th)"
+read -r cw ch _ _ < <(e2e_ink_box "$WORK/framed.png" "20x$((FT - FL - 2))+$((VW - FL - 20))+$((FL + 1))")
+((cw >= 14 && ch >= 12)) || fail "no close box at the caption's right (ink ${cw}x$ch)"
 wl_keys return
 closed_with_ok return "Return"
 

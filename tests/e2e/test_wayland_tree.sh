@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The tree under a person's keyboard and mouse on a Wayland desktop: Down and a click
-# move the selection, Left collapses, F2 edits a label in place and Return keeps it; the
-# pointer resting on a cut-off label shows the whole label in a tip (a surface of its
-# own over the window) that goes when the pointer leaves.
+# move the selection, Left collapses, the wheel scrolls by notches, F2 edits a label in
+# place and Return keeps it; the pointer resting on a cut-off label shows the whole label
+# in a tip (a surface of its own over the window) that goes when the pointer leaves.
 source "$(dirname "$0")/wl_lib.sh"
 wl_start_compositor 1
 wl_start_app
@@ -44,6 +44,16 @@ expect_selected collapsed 4 "Left twice"
 wl_keys right
 shot expanded
 [[ $(same_row expanded 5 start 5) == 0 ]] || fail "after expanding 00002 again, row 5 is not 00002-00001"
+
+# A notch of the wheel down over the tree scrolls it by three rows; one up, back.
+wl_move 70 "$(row_y 4)"
+wl_cmd wheel 1
+shot wheeled
+[[ $(same_row wheeled 0 expanded 3) == 0 ]] || fail "a notch down did not bring row 3 to the top"
+wl_move 70 "$(row_y 4)"
+wl_cmd wheel -1
+shot unwheeled
+[[ $(same_row unwheeled 0 expanded 0) == 0 ]] || fail "a notch up did not scroll back to the top"
 
 # F2 on row 1 (00001-00001), "hello", Return: the row reads as typed, and stays so.
 wl_click 70 "$(row_y 1)"
