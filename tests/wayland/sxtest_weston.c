@@ -6,6 +6,8 @@
  *   button CODE 0|1   evdev button code (272 left, 273 right), released or pressed
  *   wheel N           N notches, positive toward the user (down)
  *   key CODE 0|1      evdev key code, released or pressed
+ *   size W H TITLE    asks the window titled TITLE to take the size W x H, as a shell
+ *                     does (0 0: its own choice)
  *   list FILE         one line a mapped view, top first: "X Y W H BW BH TITLE": place and
  *                     size on the desktop (logical), size of its buffer (device pixels),
  *                     title ("-" if none)
@@ -89,6 +91,20 @@ static void list_views(struct sxtest *t, const char *path)
 	close_answer(f, part, path);
 }
 
+static void ask_size(struct sxtest *t, int width, int height, const char *title)
+{
+	struct weston_view *view;
+	wl_list_for_each(view, &t->compositor->view_list, link) {
+		struct weston_desktop_surface *desktop = weston_surface_get_desktop_surface(view->surface);
+		const char *name = desktop ? weston_desktop_surface_get_title(desktop) : NULL;
+		if (name && strcmp(name, title) == 0) {
+			weston_desktop_surface_set_size(desktop, width, height);
+			return;
+		}
+	}
+	weston_log("sxtest: no window titled %s\n", title);
+}
+
 static void shoot(struct sxtest *t, const char *path)
 {
 	struct weston_output *output;
@@ -151,6 +167,8 @@ static void run(struct sxtest *t, char *line)
 		notify_key(&t->seat, &now, (uint32_t)a,
 			   b != 0 ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED,
 			   STATE_UPDATE_AUTOMATIC);
+	} else if (strcmp(word, "size") == 0 && sscanf(line, "%*s %lf %lf %4095[^\n]", &a, &b, arg) == 3) {
+		ask_size(t, (int)a, (int)b, arg);
 	} else if (strcmp(word, "list") == 0 && sscanf(line, "%*s %4095s", arg) == 1) {
 		list_views(t, arg);
 	} else if (strcmp(word, "shot") == 0 && sscanf(line, "%*s %4095s", arg) == 1) {
