@@ -6,7 +6,9 @@
 // here are the ones the program set, kept so that what the program computes from them
 // holds.  The desktop's scale comes from SX_SCALE or the largest output scale, read once
 // at start-up; buffers are in device pixels, told to the compositor by the buffer scale
-// (whole scales) or a viewport (fractional ones).
+// (whole scales) or a viewport (fractional ones).  The member functions live in a source
+// file per concern: WaylandPresenter.cpp the connection, the screen and the loop,
+// WaylandPresenterSurfaces.cpp, WaylandPresenterFrames.cpp, WaylandPresenterInput.cpp.
 
 #include <wayland-client.h>
 
@@ -64,6 +66,7 @@ class WaylandPresenter final : public Presenter {
 
  private:
   struct Surface {
+    WaylandPresenter* presenter = nullptr;  // for the listeners, whose data is the surface
     HWND top = nullptr;
     SurfaceInfo info;
     RECT client{};  // logical screen coordinates, as the program set them
@@ -101,8 +104,6 @@ class WaylandPresenter final : public Presenter {
     bool presented = false;  // a frame of this showing reached the screen
   };
 
-  // The one presenter, for listeners whose data is a surface.
-  static WaylandPresenter* instance_;
   static const wl_registry_listener kRegistryListener;
   static const wl_output_listener kOutputListener;
   static const wl_seat_listener kSeatListener;
