@@ -23,6 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 BenchDisplay::Kind g_kind = BenchDisplay::Kind::Headless;
 CountingPresenter* g_counting = nullptr;  // the desktop presenter, X11 or Wayland
+// Where weston put the windows of the presenter in use: a window of the next one may
+// have the same handle and be placed elsewhere.
+std::map<HWND, POINT> g_placed;
 
 // The private server and the person's connection to it, for the life of the process.
 struct XServer {
@@ -83,6 +86,7 @@ KeySym SymOf(UINT Vk) {
 
 void BenchDisplay::Use(Kind Display, double Scale) {
   g_kind = Display;
+  g_placed.clear();
   g_counting = nullptr;
   platform::headless::Options options;
   options.scale = Display == Kind::Headless ? Scale : 1.0;
@@ -136,7 +140,7 @@ void BenchDisplay::MouseMove(HWND Window, int X, int Y) {
   if (g_kind == Kind::Wayland) {
     // Where the compositor put the window, found once by its size; the pointer goes to
     // the same place in it as the program's own coordinates say.
-    static std::map<HWND, POINT> placed;
+    std::map<HWND, POINT>& placed = g_placed;
     const HWND top = TopOf(Window);
     RECT outer{};
     GetWindowRect(top, &outer);
