@@ -3,7 +3,8 @@
 # strip and tree, both scroll bars, in a frame the window system draws (a caption with
 # the title and the close box, the only box its styles allow); Button1 toggles the bars
 # and back; a drag of the caption moves the window (the compositor's move, started with
-# the press); a click on the close box ends the program with code 0.
+# the press); a click on the close box ends the program with code 0.  Its client area is,
+# pixel for pixel, what the same program shows on X11.
 source "$(dirname "$0")/wl_lib.sh"
 wl_start_compositor 1
 wl_start_app
@@ -72,4 +73,14 @@ wl_cmd button $BTN_LEFT 0
 e2e_wait_exit 50
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after a click on the close box"
 wl_find Form1 10 && fail "the window is still shown after the program ended"
+
+# The same program on X11 (Xvfb, no window manager), the pointer off the window.
+wl_stop_compositor
+unset WAYLAND_DISPLAY
+e2e_start_display none
+e2e_start_app
+xdotool mousemove 1279 1023
+e2e_settled_shot "$WIN" "$WORK/x11.png"
+diff=$(compare -metric AE "$WORK/start.png" "$WORK/x11.png" "$WORK/x11-diff.png" 2>&1 || true)
+[[ $diff == 0 ]] || fail "the window on Wayland differs from the one on X11 in $diff pixels (x11-diff.png)"
 echo "PASS"
