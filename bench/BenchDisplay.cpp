@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/CountingPresenter.h"
+#include "bench/WestonServer.h"
 #include "bench/XvfbServer.h"
 #include "platform/Headless.h"
 #include "platform/WinUser.h"
@@ -21,7 +22,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 BenchDisplay::Kind g_kind = BenchDisplay::Kind::Headless;
-CountingPresenter* g_x11 = nullptr;
+CountingPresenter* g_counting = nullptr;  // the desktop presenter, X11 or Wayland
+// Where weston put the windows of the presenter in use: a window of the next one may
+// have the same handle and be placed elsewhere.
+std::map<HWND, POINT> g_placed;
 
 // The private server and the person's connection to it, for the life of the process.
 struct XServer {
@@ -41,6 +45,18 @@ struct XServer {
 
 XServer& Server() {
   static std::unique_ptr<XServer> server = std::make_unique<XServer>();
+  return *server;
+}
+
+// The private compositor, for the life of the process; the presenter finds it by the
+// environment, as a program on a Wayland desktop does.
+WestonServer& Compositor() {
+  static std::unique_ptr<WestonServer> server = [] {
+    auto s = std::make_unique<WestonServer>(true);
+    setenv("XDG_RUNTIME_DIR", s->RuntimeDir().c_str(), 1);
+    setenv("WAYLAND_DISPLAY", s->Socket().c_str(), 1);
+    return s;
+  }();
   return *server;
 }
 
@@ -70,29 +86,32 @@ KeySym SymOf(UINT Vk) {
 
 void BenchDisplay::Use(Kind Display, double Scale) {
   g_kind = Display;
-  g_x11 = nullptr;
+  g_placed.clear();
+  g_counting = nullptr;
   platform::headless::Options options;
   options.scale = Display == Kind::Headless ? Scale : 1.0;
   platform::headless::Use(options);
   if (Display == Kind::Headless) return;
-  Server();
-  // The X11 presenter reads the desktop's scale once, when it opens the display.
+  if (Display == Kind::X11) Server();
+  else Compositor();
+  // The desktop presenters read the desktop's scale once, when they connect.
   setenv("SX_SCALE", std::to_string(Scale).c_str(), 1);
-  auto presenter = std::make_unique<CountingPresenter>(platform::MakeX11Presenter());
+  auto presenter = std::make_unique<CountingPresenter>(Display == Kind::X11 ? platform::MakeX11Presenter()
+                                                                            : platform::MakeWaylandPresenter());
   unsetenv("SX_SCALE");
-  g_x11 = presenter.get();
+  g_counting = presenter.get();
   platform::SetPresenter(std::move(presenter));
 }
 
 BenchDisplay::Kind BenchDisplay::Current() { return g_kind; }
 
 long BenchDisplay::Frames(HWND Window) {
-  if (g_x11) return g_x11->Frames();
+  if (g_counting) return g_counting->Frames();
   return platform::headless::FramesPresented(TopOf(Window));
 }
 
 void BenchDisplay::Pump() {
-  if (!g_x11) {
+  if (!g_counting) {
     platform::headless::Pump();
     return;
   }
@@ -106,7 +125,7 @@ void BenchDisplay::Pump() {
 bool BenchDisplay::PumpUntilFrame(HWND Window, long Before) {
   const auto deadline = Clock::now() + std::chrono::seconds(5);
   Pump();
-  if (!g_x11) return Frames(Window) > Before;
+  if (!g_counting) return Frames(Window) > Before;
   const UINT_PTR guard = SetTimer(nullptr, 0, 200, nullptr);
   while (Frames(Window) <= Before && Clock::now() < deadline) {
     WaitMessage();
@@ -118,7 +137,25 @@ bool BenchDisplay::PumpUntilFrame(HWND Window, long Before) {
 
 void BenchDisplay::MouseMove(HWND Window, int X, int Y) {
   const POINT p = ScreenPoint(Window, X, Y);
-  if (!g_x11) {
+  if (g_kind == Kind::Wayland) {
+    // Where the compositor put the window, found once by its size; the pointer goes to
+    // the same place in it as the program's own coordinates say.
+    std::map<HWND, POINT>& placed = g_placed;
+    const HWND top = TopOf(Window);
+    RECT outer{};
+    GetWindowRect(top, &outer);
+    auto it = placed.find(top);
+    for (int tries = 0; it == placed.end() && tries < 100; ++tries) {
+      POINT at{};
+      if (Compositor().FindWindow(outer.right - outer.left, outer.bottom - outer.top, at))
+        it = placed.emplace(top, at).first;
+      else PumpUntilFrame(top, Frames(top));  // not mapped yet: its configure wants an answer
+    }
+    if (it == placed.end()) throw std::runtime_error("the benchmark's window did not show on weston");
+    Compositor().MovePointer(it->second.x + (p.x - outer.left), it->second.y + (p.y - outer.top));
+    return;
+  }
+  if (!g_counting) {
     POINT c = p;
     ScreenToClient(TopOf(Window), &c);
     platform::headless::MouseMove(TopOf(Window), c.x, c.y);
@@ -130,7 +167,8 @@ void BenchDisplay::MouseMove(HWND Window, int X, int Y) {
 }
 
 void BenchDisplay::Key(HWND Control, UINT Vk) {
-  if (!g_x11) {
+  if (g_kind == Kind::Wayland) throw std::logic_error("the benchmarks give no keys on Wayland");
+  if (!g_counting) {
     platform::headless::Key(TopOf(Control), Vk);
     return;
   }

@@ -2,7 +2,9 @@
 // Where the benchmarks show their windows: the headless presenter, or the real X11
 // presenter on a private Xvfb (started once, kept for the process) so that server round
 // trips count.  On X11 a second connection plays the person: it moves the pointer and
-// sends keys, as the server would deliver them from a real keyboard and mouse.
+// sends keys, as the server would deliver them from a real keyboard and mouse.  The
+// Wayland presenter runs on a private weston (started once too) whose test seat moves
+// the pointer; it takes no keys here.
 
 #include <string>
 
@@ -10,10 +12,10 @@
 
 class BenchDisplay {
  public:
-  enum class Kind { Headless, X11 };
+  enum class Kind { Headless, X11, Wayland };
 
   // Installs a fresh presenter of this kind for a desktop of the given scale; throws
-  // std::runtime_error when no X server could be started.
+  // std::runtime_error when no X server or compositor could be started.
   static void Use(Kind Display, double Scale = 1.0);
   static Kind Current();
   // Frames presented so far for Window's top-level window.

@@ -1,6 +1,7 @@
 // The real program on a private Xvfb: from exec to its first frame on the screen (on a
 // desktop of scale 1 and of scale 2), its peak resident size at that point, and its CPU
-// use while it sits idle.
+// use while it sits idle; and the same start-up on a private weston, through the
+// Wayland presenter with no X server.
 
 #include <benchmark/benchmark.h>
 #include <sys/wait.h>
@@ -8,7 +9,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -16,6 +19,7 @@
 #include "bench/BenchTree.h"
 #include "bench/ChildProcess.h"
 #include "bench/Launcher.h"
+#include "bench/WestonServer.h"
 #include "bench/XvfbServer.h"
 
 namespace {
@@ -32,15 +36,13 @@ std::unique_ptr<XvfbServer> StartServer(benchmark::State& state) {
   }
 }
 
-void StartUpToFirstFrame(benchmark::State& state, const char* scale) {
-  auto server = StartServer(state);
-  if (!server) return;
+// Exec to exit after the first frame, in an environment that names the display and sets
+// SX_EXIT_AFTER_FIRST_FRAME.
+void TimeFirstFrames(benchmark::State& state, const std::map<std::string, std::string>& env) {
   double maxRssKib = 0;
   std::vector<double> runs, cpu;
   for (auto _ : state) {
-    ChildProcess launcher({"/proc/self/exe", kLaunchFlag, SX_DEMO_PATH},
-                          {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", "1"}, {"SX_SCALE", scale}},
-                          true);
+    ChildProcess launcher({"/proc/self/exe", kLaunchFlag, SX_DEMO_PATH}, env, true);
     std::istringstream report(launcher.ReadOutput());
     double wall = 0, used = 0, rss = 0;
     int status = -1;
@@ -62,6 +64,15 @@ void StartUpToFirstFrame(benchmark::State& state, const char* scale) {
   state.counters["median_cpu_ms"] = median(cpu) * 1e3;
   state.counters["peak_rss_kib"] = maxRssKib;
 }
+
+void StartUpToFirstFrame(benchmark::State& state, const char* scale) {
+  auto server = StartServer(state);
+  if (!server) return;
+  TimeFirstFrames(state, {{"DISPLAY", server->Display()},
+                          {"WAYLAND_DISPLAY", ""},
+                          {"SX_EXIT_AFTER_FIRST_FRAME", "1"},
+                          {"SX_SCALE", scale}});
+}
 void BM_StartUpToFirstFrame(benchmark::State& state) { StartUpToFirstFrame(state, "1"); }
 BENCHMARK(BM_StartUpToFirstFrame)
     ->Arg(kSampleNodes)
@@ -78,6 +89,29 @@ BENCHMARK(BM_StartUpToFirstFrameAt2x)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// The first frame is the first frame callback of the window's surface: the compositor
+// has put it on its output.
+void BM_WaylandStartUpToFirstFrame(benchmark::State& state) {
+  std::unique_ptr<WestonServer> server;
+  try {
+    server = std::make_unique<WestonServer>();
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  TimeFirstFrames(state, {{"DISPLAY", ""},
+                          {"WAYLAND_DISPLAY", server->Socket()},
+                          {"XDG_RUNTIME_DIR", server->RuntimeDir()},
+                          {"SX_EXIT_AFTER_FIRST_FRAME", "1"},
+                          {"SX_SCALE", "1"}});
+}
+BENCHMARK(BM_WaylandStartUpToFirstFrame)
+    ->Arg(kSampleNodes)
+    ->Iterations(20)
+    ->Repetitions(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
 // CPU ticks (utime + stime) the idle program uses in 2 s, 3 s after its start.
 void BM_IdleCpuTicks(benchmark::State& state) {
   using namespace std::chrono_literals;
@@ -85,8 +119,10 @@ void BM_IdleCpuTicks(benchmark::State& state) {
   if (!server) return;
   long ticks = 0;
   for (auto _ : state) {
-    ChildProcess demo({SX_DEMO_PATH},
-                      {{"DISPLAY", server->Display()}, {"SX_EXIT_AFTER_FIRST_FRAME", ""}, {"SX_SCALE", "1"}});
+    ChildProcess demo({SX_DEMO_PATH}, {{"DISPLAY", server->Display()},
+                                       {"WAYLAND_DISPLAY", ""},
+                                       {"SX_EXIT_AFTER_FIRST_FRAME", ""},
+                                       {"SX_SCALE", "1"}});
     std::this_thread::sleep_for(3s);
     const long before = demo.CpuTicks();
     std::this_thread::sleep_for(2s);

@@ -250,6 +250,15 @@ void Register(const std::string& Name, const std::function<void(benchmark::State
         ->Unit(benchmark::kMicrosecond);
   Register("BM_X11KeyUpDown", std::bind(KeyUpDown, _1, _2, Kind::X11), false, benchmark::kMicrosecond);
   Register("BM_X11Hover", std::bind(Hover, _1, _2, Kind::X11), false, benchmark::kMicrosecond);
+  // On Wayland the sample only: beside X11's figure, not a growth of its own.
+  benchmark::RegisterBenchmark("BM_WaylandHideScrollBarsToggle/blocks",
+                               [](benchmark::State& s) { HideScrollBarsToggle(s, TreeShape::Blocks, Kind::Wayland); })
+      ->Arg(BenchTree::kSampleNodes)
+      ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_WaylandHover/blocks",
+                               [](benchmark::State& s) { Hover(s, TreeShape::Blocks, Kind::Wayland); })
+      ->Arg(BenchTree::kSampleNodes)
+      ->Unit(benchmark::kMicrosecond);
   return true;
 }();
 

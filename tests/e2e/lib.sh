@@ -32,6 +32,8 @@ APP_PID=
 # Under the sanitizers, leaks are errors; the list of known library leaks that were
 # suppressed is not, so it stays off stderr, which the scripts check.
 export LSAN_OPTIONS=${LSAN_OPTIONS:-print_suppressions=0}
+# These tests are of the X11 presenter: a Wayland desktop around them must not take over.
+unset WAYLAND_DISPLAY
 
 # Sends signal $2 (TERM) to process $1 only while that is still a child of this script.
 # A process that ended leaves its number free, and with pid_max at 32768 and parallel

@@ -154,10 +154,13 @@ class Presenter {
 };
 
 // Installs the presenter.  Until one is installed, the first window created installs
-// the X11 presenter, which ends the program with one line on stderr if it cannot reach
-// a display.
+// the desktop's: SX_PRESENTER=x11|wayland chooses; unset, the Wayland one when
+// WAYLAND_DISPLAY names a compositor that answers (else, with one line on stderr, the
+// X11 one), the X11 one otherwise.  One that cannot reach its display ends the program
+// with one line on stderr.
 void SetPresenter(std::unique_ptr<Presenter> presenter);
 Presenter& CurrentPresenter();
-std::unique_ptr<Presenter> MakeX11Presenter();  // throws std::runtime_error without a display
+std::unique_ptr<Presenter> MakeX11Presenter();      // throws std::runtime_error without a display
+std::unique_ptr<Presenter> MakeWaylandPresenter();  // throws std::runtime_error without a compositor
 
 }  // namespace platform

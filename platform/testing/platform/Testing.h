@@ -102,6 +102,28 @@ SIZE IconSize(HICON icon);
 // Space between a tooltip's frame and its text, on every side.
 extern const int kTooltipPadding;
 
+// The Wayland presenter's keyboard fed as a compositor feeds it: the keymap xkbcommon
+// builds for `layout` and `variant` (evdev rules), and after each key the modifiers as
+// the compositor's own state of that keymap serialises them.  The compose table is the
+// one of the locale in LC_ALL, LC_CTYPE or LANG when the feed is made.
+class WaylandKeyboardFeed {
+ public:
+  explicit WaylandKeyboardFeed(const char* layout, const char* variant = "");
+  ~WaylandKeyboardFeed();
+  WaylandKeyboardFeed(const WaylandKeyboardFeed&) = delete;
+  WaylandKeyboardFeed& operator=(const WaylandKeyboardFeed&) = delete;
+
+  void SetRepeat(int rate, int delay);
+  // A key (evdev code) down or up at `now`: what the window system hears of it.
+  std::optional<KeyEvent> Key(std::uint32_t code, bool down, DWORD now);
+  int MsUntilRepeat(DWORD now) const;
+  std::vector<KeyEvent> TakeRepeats(DWORD now);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 // The X window of a surface of the X11 presenter; 0 if there is none.
 unsigned long X11WindowOf(Presenter& x11Presenter, HWND top);
 // Requests the X server refused the X11 presenter since its connection opened.

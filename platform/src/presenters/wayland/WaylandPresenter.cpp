@@ -1,0 +1,314 @@
+#include "presenters/wayland/WaylandPresenter.h"
+
+#include <poll.h>
+#include <wayland-cursor.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <stdexcept>
+#include <string_view>
+
+#include "base/ProgramName.h"
+#include "base/RectMath.h"
+#include "viewporter-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
+
+// The presenter's connection: the compositor's globals, its outputs and seat, the scale,
+// the screen as the program sees it, and the loop.  Surfaces, frames and input have
+// files of their own (WaylandPresenterSurfaces.cpp, ...Frames.cpp, ...Input.cpp).
+
+namespace platform {
+
+namespace {
+
+// What the compositor cannot tell a client: where its windows are.  The screen is the
+// first output; windows are painted whole wherever the program put them, within this
+// reach around it (a window far larger than the screen is painted in part, as on X11).
+constexpr int kReachScreens = 1;
+
+DWORD MonotonicMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  const auto ms =
+      static_cast<unsigned long long>(ts.tv_sec) * 1000ull + static_cast<unsigned long long>(ts.tv_nsec) / 1000000ull;
+  return static_cast<DWORD>(ms & 0xFFFFFFFFull);
+}
+
+template <typename T>
+T* Bind(wl_registry* registry, std::uint32_t name, const wl_interface* interface, std::uint32_t offered,
+        std::uint32_t wanted) {
+  return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
+}
+
+}  // namespace
+
+std::unique_ptr<Presenter> MakeWaylandPresenter() { return std::make_unique<WaylandPresenter>(); }
+
+const wl_registry_listener WaylandPresenter::kRegistryListener = {
+    .global = [](void* data, wl_registry*, std::uint32_t name, const char* interface,
+                 std::uint32_t version) { static_cast<WaylandPresenter*>(data)->OnGlobal(name, interface, version); },
+    .global_remove = [](void* data, wl_registry*,
+                        std::uint32_t name) { static_cast<WaylandPresenter*>(data)->OnGlobalRemove(name); },
+};
+
+const wl_output_listener WaylandPresenter::kOutputListener = {
+    .geometry = [](void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*,
+                   const char*, std::int32_t) {},
+    .mode =
+        [](void* data, wl_output* output, std::uint32_t flags, std::int32_t width, std::int32_t height, std::int32_t) {
+          if (!(flags & WL_OUTPUT_MODE_CURRENT)) return;
+          for (Output& o : static_cast<WaylandPresenter*>(data)->outputs_)
+            if (o.output == output) {
+              o.width = width;
+              o.height = height;
+            }
+        },
+    .done = [](void*, wl_output*) {},
+    .scale =
+        [](void* data, wl_output* output, std::int32_t factor) {
+          for (Output& o : static_cast<WaylandPresenter*>(data)->outputs_)
+            if (o.output == output) o.scale = std::max(1, factor);
+        },
+};
+
+const wl_seat_listener WaylandPresenter::kSeatListener = {
+    .capabilities = [](void* data, wl_seat*,
+                       std::uint32_t caps) { static_cast<WaylandPresenter*>(data)->OnSeatCapabilities(caps); },
+    .name = [](void*, wl_seat*, const char*) {},
+};
+
+void WaylandPresenter::XdgPing(void*, xdg_wm_base* base, std::uint32_t serial) { xdg_wm_base_pong(base, serial); }
+
+WaylandPresenter::WaylandPresenter() {
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  display_ = wl_display_connect(nullptr);
+  if (!display_)
+    throw std::runtime_error(std::string("cannot reach the Wayland compositor \"") +
+                             (name && *name ? name : "wayland-0") + "\": " + std::strerror(errno));
+  registry_ = wl_display_get_registry(display_);
+  wl_registry_add_listener(registry_, &kRegistryListener, this);
+  // The globals, then what binding them told (output modes and scales, the seat's devices).
+  if (wl_display_roundtrip(display_) < 0 || wl_display_roundtrip(display_) < 0) {
+    wl_display_disconnect(display_);
+    throw std::runtime_error("the Wayland compositor stopped answering");
+  }
+  const char* missing = !compositor_ ? "wl_compositor" : !shm_ ? "wl_shm" : !wmBase_ ? "xdg_wm_base" : nullptr;
+  if (missing) {
+    Disconnect();
+    throw std::runtime_error(std::string("the Wayland compositor offers no ") + missing + ", which windows need");
+  }
+
+  int outputScale = 1;
+  for (const Output& o : outputs_) outputScale = std::max(outputScale, o.scale);
+  std::string warning;
+  const std::optional<std::string> dpi = std::to_string(96 * outputScale);
+  scale_ = DeviceScale::FromDesktop(std::getenv("SX_SCALE"), dpi, &warning);
+  if (!warning.empty()) std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), warning.c_str());
+  const double factor = scale_.Factor();
+  if (factor == std::floor(factor)) {
+    bufferScale_ = static_cast<int>(factor);
+  } else if (viewporter_) {
+    useViewport_ = true;
+  } else {
+    // Without a viewport a fractional buffer cannot be told apart from a bigger window:
+    // the compositor scales the next whole scale down instead.
+    bufferScale_ = static_cast<int>(std::ceil(factor));
+  }
+  const char* exitFlag = std::getenv("SX_EXIT_AFTER_FIRST_FRAME");
+  exitAfterFirstFrame_ = exitFlag && std::strcmp(exitFlag, "1") == 0;
+}
+
+WaylandPresenter::~WaylandPresenter() { Disconnect(); }
+
+void WaylandPresenter::Disconnect() {
+  if (!display_) return;
+  while (!surfaces_.empty()) DestroySurface(surfaces_.begin()->first);
+  if (cursorSurface_) wl_surface_destroy(cursorSurface_);
+  if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
+  if (pointer_) wl_pointer_destroy(pointer_);
+  if (keyboard_) wl_keyboard_destroy(keyboard_);
+  if (seat_) wl_seat_destroy(seat_);
+  for (const Output& o : outputs_) wl_output_destroy(o.output);
+  outputs_.clear();
+  if (viewporter_) wp_viewporter_destroy(viewporter_);
+  if (wmBase_) xdg_wm_base_destroy(wmBase_);
+  if (shm_) wl_shm_destroy(shm_);
+  if (compositor_) wl_compositor_destroy(compositor_);
+  if (registry_) wl_registry_destroy(registry_);
+  wl_display_flush(display_);
+  wl_display_disconnect(display_);
+  display_ = nullptr;
+}
+
+void WaylandPresenter::OnGlobal(std::uint32_t name, const char* interface, std::uint32_t version) {
+  const std::string_view i(interface);
+  if (i == wl_compositor_interface.name) {
+    compositor_ = Bind<wl_compositor>(registry_, name, &wl_compositor_interface, version, 4);
+  } else if (i == wl_shm_interface.name) {
+    shm_ = Bind<wl_shm>(registry_, name, &wl_shm_interface, version, 1);
+  } else if (i == xdg_wm_base_interface.name) {
+    wmBase_ = Bind<xdg_wm_base>(registry_, name, &xdg_wm_base_interface, version, 3);
+    static const xdg_wm_base_listener listener = {.ping = &WaylandPresenter::XdgPing};
+    xdg_wm_base_add_listener(wmBase_, &listener, this);
+  } else if (i == wp_viewporter_interface.name) {
+    viewporter_ = Bind<wp_viewporter>(registry_, name, &wp_viewporter_interface, version, 1);
+  } else if (i == wl_output_interface.name) {
+    Output o;
+    o.output = Bind<wl_output>(registry_, name, &wl_output_interface, version, 2);
+    o.name = name;
+    wl_output_add_listener(o.output, &kOutputListener, this);
+    outputs_.push_back(o);
+  } else if (i == wl_seat_interface.name && !seat_) {
+    seat_ = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, 5);
+    seatName_ = name;
+    wl_seat_add_listener(seat_, &kSeatListener, this);
+  }
+}
+
+void WaylandPresenter::OnGlobalRemove(std::uint32_t name) {
+  if (seat_ && name == seatName_) {
+    OnSeatCapabilities(0);
+    wl_seat_destroy(seat_);
+    seat_ = nullptr;
+    return;
+  }
+  for (auto it = outputs_.begin(); it != outputs_.end(); ++it)
+    if (it->name == name) {
+      wl_output_destroy(it->output);
+      outputs_.erase(it);
+      return;
+    }
+}
+
+void WaylandPresenter::OnSeatCapabilities(std::uint32_t caps) {
+  const bool pointer = (caps & WL_SEAT_CAPABILITY_POINTER) != 0;
+  const bool keyboard = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
+  if (pointer && !pointer_) {
+    pointer_ = wl_seat_get_pointer(seat_);
+    wl_pointer_add_listener(pointer_, &kPointerListener, this);
+  } else if (!pointer && pointer_) {
+    wl_pointer_destroy(pointer_);
+    pointer_ = nullptr;
+    pointerTop_ = nullptr;
+  }
+  if (keyboard && !keyboard_) {
+    keyboard_ = wl_seat_get_keyboard(seat_);
+    wl_keyboard_add_listener(keyboard_, &kKeyboardListener, this);
+  } else if (!keyboard && keyboard_) {
+    wl_keyboard_destroy(keyboard_);
+    keyboard_ = nullptr;
+    keyboardTop_ = nullptr;
+    keys_.ReleaseAll();
+  }
+}
+
+void WaylandPresenter::ConnectionLost() {
+  const int error = wl_display_get_error(display_);
+  std::uint32_t code = 0;
+  const wl_interface* interface = nullptr;
+  if (error == EPROTO) {
+    wl_display_get_protocol_error(display_, &interface, &code);
+    std::fprintf(stderr, "%s: the Wayland compositor ended the connection for a protocol error (%s %u)\n",
+                 ProgramName().c_str(), interface ? interface->name : "unknown interface", code);
+  } else {
+    std::fprintf(stderr, "%s: lost the connection to the Wayland compositor (%s)\n", ProgramName().c_str(),
+                 std::strerror(error ? error : EPIPE));
+  }
+  std::fflush(stderr);
+  _exit(1);
+}
+
+DWORD WaylandPresenter::Now() { return MonotonicMs(); }
+
+RECT WaylandPresenter::PrimaryMonitorRect() {
+  int width = 1280, height = 1024;
+  if (!outputs_.empty() && outputs_.front().width > 0) {
+    // The output's mode is in its own pixels; the screen the program sees is logical.
+    const Output& o = outputs_.front();
+    width = scale_.ToLogicalCovering(static_cast<int>(std::lround(o.width * scale_.Factor() / o.scale)));
+    height = scale_.ToLogicalCovering(static_cast<int>(std::lround(o.height * scale_.Factor() / o.scale)));
+  }
+  return RECT{0, 0, width, height};
+}
+
+RECT WaylandPresenter::VirtualScreenRect() {
+  const RECT screen = PrimaryMonitorRect();
+  const int w = Width(screen) * kReachScreens, h = Height(screen) * kReachScreens;
+  return RECT{screen.left - w, screen.top - h, screen.right + w, screen.bottom + h};
+}
+
+RECT WaylandPresenter::ToDeviceScreen(HWND, const RECT& screen) { return scale_.ToDevice(screen); }
+
+FrameExtents WaylandPresenter::GetFrameExtents(HWND top) {
+  const Surface* s = Find(top);
+  return s && s->framed ? s->frame.Extents() : FrameExtents{};
+}
+
+// Surface coordinates are logical but fractional; the device pixel under the pointer
+// names the logical one, as on X11.
+POINT WaylandPresenter::ToDevicePoint(wl_fixed_t x, wl_fixed_t y, double factor) {
+  return POINT{static_cast<LONG>(std::floor(wl_fixed_to_double(x) * factor)),
+               static_cast<LONG>(std::floor(wl_fixed_to_double(y) * factor))};
+}
+
+POINT WaylandPresenter::DeviceClientOrigin(const Surface& s) const {
+  if (!s.framed) return POINT{0, 0};
+  const FrameExtents e = s.frame.Extents();
+  return POINT{scale_.ToDevice(e.left), scale_.ToDevice(e.top)};
+}
+
+SIZE WaylandPresenter::DeviceOuterSize(const Surface& s) const {
+  if (!s.framed) return SIZE{s.frameWidth, s.frameHeight};
+  const FrameExtents e = s.frame.Extents();
+  return SIZE{s.frameWidth + scale_.ToDevice(e.left) + scale_.ToDevice(e.right),
+              s.frameHeight + scale_.ToDevice(e.top) + scale_.ToDevice(e.bottom)};
+}
+
+SIZE WaylandPresenter::LogicalOuterSize(const Surface& s) const {
+  const FrameExtents e = s.framed ? s.frame.Extents() : FrameExtents{};
+  return SIZE{Width(s.client) + e.left + e.right, Height(s.client) + e.top + e.bottom};
+}
+
+bool WaylandPresenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra) {
+  sink_ = &sink;
+  struct Clear {
+    EventSink*& sink;
+    ~Clear() { sink = nullptr; }
+  } clear{sink_};
+  if (wl_display_dispatch_pending(display_) < 0) ConnectionLost();
+  while (wl_display_prepare_read(display_) != 0)
+    if (wl_display_dispatch_pending(display_) < 0) ConnectionLost();
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
+    wl_display_cancel_read(display_);
+    ConnectionLost();
+  }
+  // A held key repeats on our own clock.
+  const int repeatWait = keyboardTop_ ? keys_.MsUntilRepeat(Now()) : -1;
+  int wait = timeoutMs;
+  if (repeatWait >= 0 && (wait < 0 || repeatWait < wait)) wait = repeatWait;
+  std::vector<pollfd> fds{pollfd{wl_display_get_fd(display_), POLLIN, 0}};
+  if (extra) fds.insert(fds.end(), extra->fds.begin(), extra->fds.end());
+  const int ready = poll(fds.data(), fds.size(), wait);
+  if (extra)
+    for (std::size_t i = 0; i < extra->fds.size(); ++i) extra->fds[i].revents = fds[i + 1].revents;
+  if (ready > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+    if (wl_display_read_events(display_) < 0) ConnectionLost();
+  } else {
+    wl_display_cancel_read(display_);
+  }
+  if (extra && extra->ready) extra->ready();
+  if (wl_display_dispatch_pending(display_) < 0) ConnectionLost();
+  if (keyboardTop_)
+    for (const KeyEvent& k : keys_.TakeRepeats(Now())) sink.OnKey(keyboardTop_, k);
+  // Buffers the compositor gave back may let waiting frames go.
+  for (auto& [top, s] : surfaces_) Commit(*s);
+  if (wl_display_flush(display_) < 0 && errno != EAGAIN) ConnectionLost();
+  return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,244 @@
+/* A weston module for the Wayland end-to-end tests: the headless backend has no input
+ * device, so this adds a seat with a pointer and a keyboard fed from a FIFO, and answers
+ * what a test needs to know of the screen.  One command a line on the FIFO named by
+ * SX_WESTON_FIFO:
+ *   move X Y          pointer to (X, Y) of the desktop, logical coordinates
+ *   button CODE 0|1   evdev button code (272 left, 273 right), released or pressed
+ *   wheel N           N notches, positive toward the user (down)
+ *   key CODE 0|1      evdev key code, released or pressed
+ *   size W H TITLE    asks the window titled TITLE to take the size W x H, as a shell
+ *                     does (0 0: its own choice)
+ *   list FILE         one line a mapped view, top first: "X Y W H BW BH TITLE": place and
+ *                     size on the desktop (logical), size of its buffer (device pixels),
+ *                     title ("-" if none)
+ *   shot FILE         the output's pixels as a PPM, in device pixels
+ * Answers are written to FILE.part and renamed, so a file that exists is complete. */
+#include <errno.h>
+#include <fcntl.h>
+#include <stdbool.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <libweston-desktop/libweston-desktop.h>
+#include <libweston/libweston.h>
+#include <pixman.h>
+#include <wayland-server.h>
+
+/* What libweston exports for its backends, not declared in its public headers. */
+void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time, double x, double y);
+void notify_button(struct weston_seat *seat, const struct timespec *time, int32_t button,
+		   enum wl_pointer_button_state state);
+void notify_axis(struct weston_seat *seat, const struct timespec *time, struct weston_pointer_axis_event *event);
+void notify_axis_source(struct weston_seat *seat, uint32_t source);
+void notify_pointer_frame(struct weston_seat *seat);
+void notify_key(struct weston_seat *seat, const struct timespec *time, uint32_t key,
+		enum wl_keyboard_key_state state, enum weston_key_state_update update_state);
+void weston_seat_init(struct weston_seat *seat, struct weston_compositor *ec, const char *seat_name);
+int weston_seat_init_pointer(struct weston_seat *seat);
+int weston_seat_init_keyboard(struct weston_seat *seat, struct xkb_keymap *keymap);
+void weston_seat_release(struct weston_seat *seat);
+
+struct sxtest {
+	struct weston_compositor *compositor;
+	struct weston_seat seat;
+	int fd;
+	struct wl_event_source *source;
+	struct wl_listener destroy;
+	char line[4096];
+	size_t used;
+};
+
+static FILE *open_answer(const char *path, char *part, size_t size)
+{
+	snprintf(part, size, "%s.part", path);
+	return fopen(part, "wb");
+}
+
+static void close_answer(FILE *f, const char *part, const char *path)
+{
+	if (fclose(f) == 0)
+		rename(part, path);
+}
+
+static void list_views(struct sxtest *t, const char *path)
+{
+	char part[4200];
+	FILE *f = open_answer(path, part, sizeof part);
+	struct weston_view *view;
+	if (!f)
+		return;
+	wl_list_for_each(view, &t->compositor->view_list, link) {
+		struct weston_desktop_surface *desktop;
+		const char *title = NULL;
+		float x = 0, y = 0;
+		int bw = 0, bh = 0;
+		/* The pointer's picture is no window. */
+		if (!weston_view_is_mapped(view) ||
+		    (view->surface->role_name && strcmp(view->surface->role_name, "wl_pointer-cursor") == 0))
+			continue;
+		desktop = weston_surface_get_desktop_surface(view->surface);
+		if (desktop)
+			title = weston_desktop_surface_get_title(desktop);
+		weston_view_to_global_float(view, 0, 0, &x, &y);
+		weston_surface_get_content_size(view->surface, &bw, &bh);
+		fprintf(f, "%d %d %d %d %d %d %s\n", (int)x, (int)y, view->surface->width, view->surface->height,
+			bw, bh, title && *title ? title : "-");
+	}
+	close_answer(f, part, path);
+}
+
+static void ask_size(struct sxtest *t, int width, int height, const char *title)
+{
+	struct weston_view *view;
+	wl_list_for_each(view, &t->compositor->view_list, link) {
+		struct weston_desktop_surface *desktop = weston_surface_get_desktop_surface(view->surface);
+		const char *name = desktop ? weston_desktop_surface_get_title(desktop) : NULL;
+		if (name && strcmp(name, title) == 0) {
+			weston_desktop_surface_set_size(desktop, width, height);
+			return;
+		}
+	}
+	weston_log("sxtest: no window titled %s\n", title);
+}
+
+static void shoot(struct sxtest *t, const char *path)
+{
+	struct weston_output *output;
+	char part[4200];
+	FILE *f;
+	uint8_t *pixels;
+	int width, height;
+	if (wl_list_empty(&t->compositor->output_list))
+		return;
+	output = wl_container_of(t->compositor->output_list.next, output, link);
+	width = output->current_mode->width;
+	height = output->current_mode->height;
+	pixels = malloc((size_t)width * (size_t)height * 4);
+	if (!pixels)
+		return;
+	if (t->compositor->renderer->read_pixels(output, PIXMAN_a8r8g8b8, pixels, 0, 0, (uint32_t)width,
+						 (uint32_t)height) == 0 &&
+	    (f = open_answer(path, part, sizeof part))) {
+		/* The renderer's rows may come bottom first (GL); pixman's come top first. */
+		fprintf(f, "P6\n%d %d\n255\n", width, height);
+		for (int y = 0; y < height; ++y)
+			for (int x = 0; x < width; ++x) {
+				uint32_t p;
+				memcpy(&p, pixels + ((size_t)y * (size_t)width + (size_t)x) * 4, 4);
+				fputc((int)((p >> 16) & 0xff), f);
+				fputc((int)((p >> 8) & 0xff), f);
+				fputc((int)(p & 0xff), f);
+			}
+		close_answer(f, part, path);
+	}
+	free(pixels);
+}
+
+static void run(struct sxtest *t, char *line)
+{
+	struct timespec now;
+	char word[16] = "", arg[4096] = "";
+	double a = 0, b = 0;
+	weston_compositor_get_time(&now);
+	if (sscanf(line, "%15s", word) != 1)
+		return;
+	if (strcmp(word, "move") == 0 && sscanf(line, "%*s %lf %lf", &a, &b) == 2) {
+		notify_motion_absolute(&t->seat, &now, a, b);
+		notify_pointer_frame(&t->seat);
+	} else if (strcmp(word, "button") == 0 && sscanf(line, "%*s %lf %lf", &a, &b) == 2) {
+		notify_button(&t->seat, &now, (int32_t)a,
+			      b != 0 ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
+		notify_pointer_frame(&t->seat);
+	} else if (strcmp(word, "wheel") == 0 && sscanf(line, "%*s %lf", &a) == 1) {
+		struct weston_pointer_axis_event event = {
+			.axis = WL_POINTER_AXIS_VERTICAL_SCROLL,
+			.value = a * 10.0,
+			.has_discrete = true,
+			.discrete = (int32_t)a,
+		};
+		notify_axis_source(&t->seat, WL_POINTER_AXIS_SOURCE_WHEEL);
+		notify_axis(&t->seat, &now, &event);
+		notify_pointer_frame(&t->seat);
+	} else if (strcmp(word, "key") == 0 && sscanf(line, "%*s %lf %lf", &a, &b) == 2) {
+		notify_key(&t->seat, &now, (uint32_t)a,
+			   b != 0 ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED,
+			   STATE_UPDATE_AUTOMATIC);
+	} else if (strcmp(word, "size") == 0 && sscanf(line, "%*s %lf %lf %4095[^\n]", &a, &b, arg) == 3) {
+		ask_size(t, (int)a, (int)b, arg);
+	} else if (strcmp(word, "list") == 0 && sscanf(line, "%*s %4095s", arg) == 1) {
+		list_views(t, arg);
+	} else if (strcmp(word, "shot") == 0 && sscanf(line, "%*s %4095s", arg) == 1) {
+		shoot(t, arg);
+	} else {
+		weston_log("sxtest: unknown command: %s\n", line);
+	}
+}
+
+static int on_readable(int fd, uint32_t mask, void *data)
+{
+	struct sxtest *t = data;
+	(void)mask;
+	for (;;) {
+		ssize_t n = read(fd, t->line + t->used, sizeof t->line - 1 - t->used);
+		char *start, *end;
+		if (n <= 0)
+			return 0;
+		t->used += (size_t)n;
+		t->line[t->used] = '\0';
+		start = t->line;
+		while ((end = strchr(start, '\n'))) {
+			*end = '\0';
+			run(t, start);
+			start = end + 1;
+		}
+		t->used = strlen(start);
+		memmove(t->line, start, t->used);
+		if (t->used == sizeof t->line - 1)
+			t->used = 0; /* a line longer than any command: dropped */
+	}
+}
+
+static void on_destroy(struct wl_listener *listener, void *data)
+{
+	struct sxtest *t = wl_container_of(listener, t, destroy);
+	(void)data;
+	wl_event_source_remove(t->source);
+	close(t->fd);
+	weston_seat_release(&t->seat);
+	free(t);
+}
+
+WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, char *argv[])
+{
+	const char *path = getenv("SX_WESTON_FIFO");
+	struct sxtest *t;
+	(void)argc;
+	(void)argv;
+	if (!path || !*path) {
+		weston_log("sxtest: SX_WESTON_FIFO is not set\n");
+		return -1;
+	}
+	t = calloc(1, sizeof *t);
+	if (!t)
+		return -1;
+	t->compositor = compositor;
+	/* Read and write: the FIFO then never reads as ended when a writer closes it. */
+	t->fd = open(path, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+	if (t->fd < 0) {
+		weston_log("sxtest: cannot open %s: %s\n", path, strerror(errno));
+		free(t);
+		return -1;
+	}
+	weston_seat_init(&t->seat, compositor, "sxtest");
+	weston_seat_init_pointer(&t->seat);
+	weston_seat_init_keyboard(&t->seat, NULL);
+	t->source = wl_event_loop_add_fd(wl_display_get_event_loop(compositor->wl_display), t->fd,
+					 WL_EVENT_READABLE, on_readable, t);
+	t->destroy.notify = on_destroy;
+	wl_signal_add(&compositor->destroy_signal, &t->destroy);
+	return 0;
+}
