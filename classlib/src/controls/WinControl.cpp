@@ -241,6 +241,8 @@ LRESULT TWinControl::ObjectWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 }
 
 LRESULT TWinControl::Route(TWinControl* Control, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The control may be freed by what the message causes; it is read once more below.
+  const THandlerScope scope(Control);
   TMessage m{msg, wParam, lParam, 0};
   Control->MainWndProc(m);
   if (msg == WM_NCDESTROY && Control->FHandle == hwnd) Control->DetachWindow();
@@ -472,10 +474,10 @@ void TWinControl::WMKeyDown(TMessage& Message) {
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) {
     form->KeyDown(key, shift);
-    if (key == 0) return;
+    if (key == 0 || Freeing()) return;
   }
   KeyDown(key, shift);
-  if (key == 0) return;
+  if (key == 0 || Freeing()) return;
   Message.WParam = key;
   Inherited(Message);
 }
@@ -486,10 +488,10 @@ void TWinControl::WMKeyUp(TMessage& Message) {
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) {
     form->KeyUp(key, shift);
-    if (key == 0) return;
+    if (key == 0 || Freeing()) return;
   }
   KeyUp(key, shift);
-  if (key == 0) return;
+  if (key == 0 || Freeing()) return;
   Message.WParam = key;
   Inherited(Message);
 }
@@ -500,10 +502,10 @@ void TWinControl::WMChar(TMessage& Message) {
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) {
     form->KeyPress(ch);
-    if (ch == 0) return;
+    if (ch == 0 || Freeing()) return;
   }
   KeyPress(ch);
-  if (ch == 0) return;
+  if (ch == 0 || Freeing()) return;
   Message.WParam = static_cast<WPARAM>(ch);
   Inherited(Message);
 }

@@ -58,10 +58,13 @@ class TObject {
   // Runs before the destructor, while the whole object still exists; components tear
   // down their ownership here.
   virtual void BeforeDestruction() {}
-  // Destroys a heap object: BeforeDestruction, then delete.
+  // Destroys a heap object: BeforeDestruction, then delete (unless DeleteDeferred).
   void Free();
 
  protected:
+  // Asked by Free once BeforeDestruction has run: true keeps the memory for now, and the
+  // class deletes the object itself later (a component whose handler is still running).
+  virtual bool DeleteDeferred() { return false; }
   // Dispatch starting at Start (a class of this object's chain).
   void DispatchFrom(TClass Start, TMessage& Message);
 
