@@ -51,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Names, TitleTest,
                                            TitleCase{"C:\\Apps\\Project1.exe", "Project1"},
                                            TitleCase{"sx_Demo2", "sx_demo2"}, TitleCase{".hidden", ""},
                                            TitleCase{"x", "x"}, TitleCase{"X", "X"},
-                                           TitleCase{"\xc3\x89MILE", "\xc3\x89mile"}));
+                                           TitleCase{"\xc3\x89MILE", "\xc3\x89mile"},
+                                           TitleCase{"\xc3\x80\xc3\x89\xc3\x8e", "\xc3\x80\xc3\xa9\xc3\xae"},
+                                           TitleCase{"\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91.exe",
+                                                     "\xce\xa3\xce\xbf\xcf\x86\xce\xb9\xce\xb1"}));
 
 struct BoxTextCase {
   const char* message;

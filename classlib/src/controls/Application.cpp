@@ -146,7 +146,9 @@ String TApplication::TitleFromFileName(const String& Path) {
   const auto dot = name.find('.');
   if (dot != String::npos) name.erase(dot);
   if (name.empty()) return name;
-  return name.substr(0, 1) + LowerCase(name.substr(1));
+  // The first character is a code point, which may take more than one byte.
+  const std::wstring wide = platform::Utf8ToWide(name);
+  return platform::WideToUtf8(wide.substr(0, 1)) + AnsiLowerCase(platform::WideToUtf8(wide.substr(1)));
 }
 
 const String& TApplication::Title() {
