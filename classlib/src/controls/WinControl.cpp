@@ -19,6 +19,8 @@ SX_IMPLEMENT_CLASS(TWinControl) {
   c.Property("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
   c.Message<&TWinControl::WMCommand>(WM_COMMAND);
   c.Message<&TWinControl::WMNotify>(WM_NOTIFY);
+  c.Message<&TWinControl::WMCtlColor>(WM_CTLCOLORBTN);
+  c.Message<&TWinControl::WMCtlColor>(WM_CTLCOLORSTATIC);
   c.Message<&TWinControl::WMWindowPosChanged>(WM_WINDOWPOSCHANGED);
   c.Message<&TWinControl::WMSetFocus>(WM_SETFOCUS);
   c.Message<&TWinControl::WMKillFocus>(WM_KILLFOCUS);
@@ -528,6 +530,17 @@ void TWinControl::WMCommand(TMessage& Message) {
   if (child && child != this) {
     Message.Result = child->Perform(CN_COMMAND, Message.WParam, Message.LParam);
     return;
+  }
+  Inherited(Message);
+}
+
+// A child's colours are its own (its Color and Font): the child answers, reflected; a
+// child that does not leaves the default to the window system.
+void TWinControl::WMCtlColor(TMessage& Message) {
+  TWinControl* child = FindControl(reinterpret_cast<HWND>(Message.LParam));
+  if (child && child != this) {
+    Message.Result = child->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+    if (Message.Result) return;
   }
   Inherited(Message);
 }
