@@ -48,7 +48,7 @@ function(sx_embed_resources target)
         COMMAND sx::sxres text2bin ${res_file} ${bin}
         DEPENDS sx::sxres ${res_file}
         COMMENT "Compiling form resource ${res_name}")
-      list(APPEND entries "${res_name}|RCDATA|${bin}")
+      list(APPEND entries "${res_name}|RCDATA@${res_file}|${bin}")
       list(APPEND depends ${bin})
     else()
       string(REPLACE ";" "|" joined "${res_files}")

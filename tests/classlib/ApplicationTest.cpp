@@ -226,4 +226,17 @@ TEST_F(ApplicationDeathTest, CorruptFormResourceEndsTheProgramWithExitCode1) {
   EXPECT_EXIT(Application->CreateForm(ClassOf<TBrokenForm>(), form), ::testing::ExitedWithCode(1), "");
 }
 
+// A run nobody watches has the error on stderr too, naming the form's text file.
+TEST_F(ApplicationDeathTest, AFormResourceErrorNamesTheFormFileOnStderr) {
+  const TestFormResource resource(L"TBROKENFORM",
+                                  "object BrokenForm: TBrokenForm\n"
+                                  "  Captoin = 'Misspelt'\n"
+                                  "end\n",
+                                  false, "forms/Broken.form");
+  TBrokenForm* form = nullptr;
+  EXPECT_EXIT(Application->CreateForm(ClassOf<TBrokenForm>(), form), ::testing::ExitedWithCode(1),
+              "Exception EReadError in module test_classlib: .*Captoin.* in form resource TBROKENFORM from "
+              "forms/Broken\\.form");
+}
+
 }  // namespace

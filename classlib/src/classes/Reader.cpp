@@ -1,6 +1,7 @@
 #include "classlib/classes/Reader.h"
 
 #include <cstring>
+#include <string>
 
 #include "classlib/rtl/ClassBuilder.h"
 #include "classlib/classes/Component.h"
@@ -8,7 +9,9 @@
 #include "classlib/classes/MemoryStream.h"
 #include "classlib/classes/ResourceStream.h"
 #include "classlib/rtl/TypInfo.h"
+#include "platform/Resources.h"
 #include "platform/ScopedValue.h"
+#include "platform/TextConv.h"
 
 SX_IMPLEMENT_CLASS(TReader) {}
 
@@ -467,7 +470,15 @@ bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor) {
     if (!ResourceExists(nullptr, name, RT_RCDATA)) continue;
     TResourceStream stream(nullptr, name, RT_RCDATA);
     TReader reader(&stream);
-    reader.ReadRootComponent(Instance);
+    try {
+      reader.ReadRootComponent(Instance);
+    } catch (Exception& e) {
+      // Where the person who wrote the form looks: the resource and its text form.
+      const std::wstring wide = platform::Utf8ToWide(name);
+      const char* source = platform::ResourceSourceFile(wide.c_str(), RT_RCDATA);
+      e.SetMessage(e.Message() + " in form resource " + name + (source ? String(" from ") + source : String()));
+      throw;
+    }
     found = true;
   }
   return found;

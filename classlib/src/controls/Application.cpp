@@ -1,5 +1,7 @@
 #include "classlib/controls/Application.h"
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <array>
@@ -89,6 +91,9 @@ void TApplication::FormCreating(TCustomForm* Form) {
 void TApplication::StartupFailed(const char* ClassName, const String& Message) {
   DestroyComponents();
   const String text = String("Exception ") + ClassName + " in module " + ExeName() + ": " + ExceptionBoxText(Message);
+  // Also where a run nobody watches keeps it.
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
   MessageBoxW(nullptr, platform::Utf8ToWide(text).c_str(), platform::Utf8ToWide(Title()).c_str(), MB_OK | MB_ICONSTOP);
   std::exit(1);
 }
