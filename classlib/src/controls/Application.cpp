@@ -88,7 +88,7 @@ void TApplication::FormCreating(TCustomForm* Form) {
   }
 }
 
-void TApplication::StartupFailed(const char* ClassName, const String& Message) {
+void TApplication::StartupFailed(const String& ClassName, const String& Message) {
   DestroyComponents();
   const String text = String("Exception ") + ClassName + " in module " + ExeName() + ": " + ExceptionBoxText(Message);
   // Also where a run nobody watches keeps it.
