@@ -9,8 +9,8 @@
 #
 # Both work from this source tree (add_subdirectory) and from the installed package
 # (find_package(sx CONFIG)): sxres is the target sx::sxres either way, and the helper
-# script lies beside this file.
-set(SX_RESOURCES_DIR ${CMAKE_CURRENT_LIST_DIR})
+# script lies beside this file (CMAKE_CURRENT_FUNCTION_LIST_DIR, whatever the caller's
+# scope).
 
 function(sx_add_form_resource target name file)
   get_filename_component(path ${file} ABSOLUTE)
@@ -57,12 +57,13 @@ function(sx_embed_resources target)
     endif()
   endwhile()
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${first_name}_resources.cpp)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EmbedResources.cmake)
   string(REPLACE ";" "$<SEMICOLON>" entries_arg "${entries}")
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DENTRIES=${entries_arg}"
-            -P ${SX_RESOURCES_DIR}/EmbedResources.cmake
+            -P ${script}
     VERBATIM
-    DEPENDS ${depends} ${SX_RESOURCES_DIR}/EmbedResources.cmake
+    DEPENDS ${depends} ${script}
     COMMENT "Embedding resources of ${target}")
   target_sources(${target} PRIVATE ${out})
 endfunction()
