@@ -1,5 +1,6 @@
 # Script mode: writes OUT, a C++ source that registers every entry "NAME|TYPE|FILE[|FILE...]",
-# the files of an entry one after the other.
+# the files of an entry one after the other.  A TYPE of "RCDATA@SOURCE" records the file
+# the data was made from (a form's text), for the messages about it.
 set(code "// Generated at build time: the program's embedded resources.\n#include \"platform/Resources.h\"\n\nnamespace {\n")
 set(regs "")
 set(idx 0)
@@ -8,6 +9,11 @@ foreach(entry IN LISTS ENTRIES)
   list(GET parts 0 name)
   list(GET parts 1 type)
   list(SUBLIST parts 2 -1 files)
+  set(source "nullptr")
+  if(type MATCHES "^([^@]+)@(.+)$")
+    set(type ${CMAKE_MATCH_1})
+    set(source "\"${CMAKE_MATCH_2}\"")
+  endif()
   set(hex "")
   foreach(file IN LISTS files)
     file(READ ${file} part HEX)
@@ -17,7 +23,7 @@ foreach(entry IN LISTS ENTRIES)
   math(EXPR size "${hexlen} / 2")
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
   string(APPEND code "const unsigned char kData${idx}[] = {${bytes}0};\n")
-  string(APPEND regs "  {L\"${name}\", L\"${type}\", kData${idx}, ${size}},\n")
+  string(APPEND regs "  {L\"${name}\", L\"${type}\", kData${idx}, ${size}, ${source}},\n")
   math(EXPR idx "${idx}+1")
 endforeach()
 string(APPEND code "const platform::EmbeddedResource kResources[] = {\n${regs}};\n")

@@ -3,12 +3,27 @@
 # and type, with the window system's resource table at start-up.  Several files of one
 # resource are stored one after the other (an icon's images).  Form resources are given
 # as text and turned into the binary component stream by sxres at build time.
+#
+# sx_add_form_resource(<target> <RESOURCE-NAME> <file.form>)
+# The form resource of a form class (TMYFORM for TMyForm) from its text form.
+#
+# Both work from this source tree (add_subdirectory) and from the installed package
+# (find_package(sx CONFIG)): sxres is the target sx::sxres either way, and the helper
+# script lies beside this file (CMAKE_CURRENT_FUNCTION_LIST_DIR, whatever the caller's
+# scope).
+
+function(sx_add_form_resource target name file)
+  get_filename_component(path ${file} ABSOLUTE)
+  sx_embed_resources(${target} NAME ${name} TYPE RCDATA_FORM FILE ${path})
+endfunction()
+
 function(sx_embed_resources target)
   set(entries "")
   set(depends "")
   set(args ${ARGN})
   list(LENGTH args n)
   set(i 0)
+  list(GET args 1 first_name)
   while(i LESS n)
     list(GET args ${i} kw0)
     math(EXPR i1 "${i}+1")
@@ -28,13 +43,12 @@ function(sx_embed_resources target)
     endwhile()
     if(res_type STREQUAL "RCDATA_FORM")
       list(GET res_files 0 res_file)
-      get_filename_component(base ${res_file} NAME_WE)
-      set(bin ${CMAKE_CURRENT_BINARY_DIR}/${base}.res.bin)
+      set(bin ${CMAKE_CURRENT_BINARY_DIR}/${target}_${res_name}.res.bin)
       add_custom_command(OUTPUT ${bin}
-        COMMAND sxres text2bin ${res_file} ${bin}
-        DEPENDS sxres ${res_file}
+        COMMAND sx::sxres text2bin ${res_file} ${bin}
+        DEPENDS sx::sxres ${res_file}
         COMMENT "Compiling form resource ${res_name}")
-      list(APPEND entries "${res_name}|RCDATA|${bin}")
+      list(APPEND entries "${res_name}|RCDATA@${res_file}|${bin}")
       list(APPEND depends ${bin})
     else()
       string(REPLACE ";" "|" joined "${res_files}")
@@ -42,13 +56,14 @@ function(sx_embed_resources target)
       list(APPEND depends ${res_files})
     endif()
   endwhile()
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${first_name}_resources.cpp)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/EmbedResources.cmake)
   string(REPLACE ";" "$<SEMICOLON>" entries_arg "${entries}")
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -DOUT=${out} "-DENTRIES=${entries_arg}"
-            -P ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+            -P ${script}
     VERBATIM
-    DEPENDS ${depends} ${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake
+    DEPENDS ${depends} ${script}
     COMMENT "Embedding resources of ${target}")
   target_sources(${target} PRIVATE ${out})
 endfunction()

@@ -10,6 +10,8 @@ if(SX_SANITIZE)
   target_link_options(sx_defaults INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Build-only: the warning set and the sanitizer flags stay with our own targets and never
+# reach a program built on the installed libraries.
 function(sx_target_defaults target)
-  target_link_libraries(${target} PUBLIC sx_defaults)
+  target_link_libraries(${target} PRIVATE $<BUILD_INTERFACE:sx_defaults>)
 endfunction()

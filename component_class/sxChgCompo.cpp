@@ -11,6 +11,22 @@ TWinControl* ParentOf(TComponent* Component) {
   return Control ? Control->Parent() : nullptr;
 }
 
+// DisableAlign ... EnableAlign on a parent, if there is one.
+class TAlignHold {
+ public:
+  explicit TAlignHold(TWinControl* AParent) : FParent(AParent) {
+    if (FParent) FParent->DisableAlign();
+  }
+  ~TAlignHold() {
+    if (FParent) FParent->EnableAlign();
+  }
+  TAlignHold(const TAlignHold&) = delete;
+  TAlignHold& operator=(const TAlignHold&) = delete;
+
+ private:
+  TWinControl* FParent;
+};
+
 }  // namespace
 
 TComponent* ChangeComponentClass(TComponent* Instance, const TComponentClass& NewClass) {
@@ -23,8 +39,13 @@ TComponent* ChangeComponentClass(TComponent* Instance, const TComponentClass& Ne
     TMemoryStream Stream;
     Stream.WriteComponent(Instance);
     New = NewClass.Create(Instance->Owner());
+    // The parent holds its alignment until the new instance has read its bounds: were
+    // its aligned siblings to close the gap the old one leaves, the new one, read back
+    // into the same place, would tie with the sibling that moved up and sort after it.
+    TWinControl* Parent = ParentOf(Instance);
+    const TAlignHold Hold(Parent);
     // The stream holds the component as a root of its own, without its parent.
-    if (auto* NewControl = dynamic_cast<TControl*>(New)) NewControl->SetParent(ParentOf(Instance));
+    if (auto* NewControl = dynamic_cast<TControl*>(New)) NewControl->SetParent(Parent);
     Replacement.Release(New);
     // The owner refuses two components of one name: the old one goes before the new
     // one reads the name back.

@@ -64,7 +64,7 @@ inline void Require(bool Condition, const char* What, const std::string& Detail 
 // target on chosen files) it says why.
 inline void Refused(const Exception& E) {
   static const bool trace = std::getenv("SX_FUZZ_TRACE") != nullptr;
-  if (trace) std::fprintf(stderr, "refused: %s: %s\n", E.ClassName(), E.Message().c_str());
+  if (trace) std::fprintf(stderr, "refused: %s: %s\n", E.ClassName().c_str(), E.Message().c_str());
 }
 
 inline std::string AsText(const Bytes& Data) { return std::string(Data.begin(), Data.end()); }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <string>
+
 #include <new>
 #include <stdexcept>
 
@@ -51,7 +55,10 @@ INSTANTIATE_TEST_SUITE_P(Names, TitleTest,
                                            TitleCase{"C:\\Apps\\Project1.exe", "Project1"},
                                            TitleCase{"sx_Demo2", "sx_demo2"}, TitleCase{".hidden", ""},
                                            TitleCase{"x", "x"}, TitleCase{"X", "X"},
-                                           TitleCase{"\xc3\x89MILE", "\xc3\x89mile"}));
+                                           TitleCase{"\xc3\x89MILE", "\xc3\x89mile"},
+                                           TitleCase{"\xc3\x80\xc3\x89\xc3\x8e", "\xc3\x80\xc3\xa9\xc3\xae"},
+                                           TitleCase{"\xce\xa3\xce\x9f\xce\xa6\xce\x99\xce\x91.exe",
+                                                     "\xce\xa3\xce\xbf\xcf\x86\xce\xb9\xce\xb1"}));
 
 struct BoxTextCase {
   const char* message;
@@ -221,6 +228,39 @@ TEST_F(ApplicationDeathTest, CorruptFormResourceEndsTheProgramWithExitCode1) {
   const TestFormResource resource(L"TBROKENFORM", "TPF0\x06TBrokenForm", true);
   TBrokenForm* form = nullptr;
   EXPECT_EXIT(Application->CreateForm(ClassOf<TBrokenForm>(), form), ::testing::ExitedWithCode(1), "");
+}
+
+// A run nobody watches has the error on stderr too, naming the form's text file and,
+// while that file still gives the resource's bytes, the line.
+TEST_F(ApplicationDeathTest, AFormResourceErrorNamesTheFormFileAndLineOnStderr) {
+  const std::string text =
+      "object BrokenForm: TBrokenForm\n"
+      "  Caption = 'Fine'\n"
+      "  Captoin = 'Misspelt'\n"
+      "end\n";
+  const std::string path = ::testing::TempDir() + "Broken.form";
+  struct Case {
+    const char* name;
+    std::string written;  // what the file holds at run time
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"file as built", text, "from .*Broken\\.form, line 3\\.\n"},
+      {"file changed since", "object BrokenForm: TBrokenForm\n  Caption = 'Edited'\n  Captoin = 'Misspelt'\nend\n",
+       "from .*Broken\\.form\\.\n"},
+      {"file gone", "", "from .*Broken\\.form\\.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path.c_str());
+    if (!c.written.empty()) std::ofstream(path, std::ios::binary) << c.written;
+    const TestFormResource resource(L"TBROKENFORM", text, false, path.c_str());
+    TBrokenForm* form = nullptr;
+    EXPECT_EXIT(Application->CreateForm(ClassOf<TBrokenForm>(), form), ::testing::ExitedWithCode(1),
+                std::string("Exception EReadError in module test_classlib: .*Captoin.* in form resource TBROKENFORM ") +
+                    c.expected);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

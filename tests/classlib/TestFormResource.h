@@ -15,7 +15,9 @@
 class TestFormResource {
  public:
   // Text is the form as text; Raw, when set, is taken as the binary stream unchanged.
-  TestFormResource(const wchar_t* Name, const std::string& Text, bool Raw = false) : name_(Name) {
+  // Source, when given, is the file the resource says it was made from.
+  TestFormResource(const wchar_t* Name, const std::string& Text, bool Raw = false, const char* Source = nullptr)
+      : name_(Name) {
     if (Raw) {
       bytes_.assign(Text.begin(), Text.end());
     } else {
@@ -26,7 +28,7 @@ class TestFormResource {
       ObjectTextToBinary(&in, &out);
       bytes_.assign(out.Memory(), out.Memory() + out.Size());
     }
-    table_[0] = platform::EmbeddedResource{name_.c_str(), RT_RCDATA, bytes_.data(), bytes_.size()};
+    table_[0] = platform::EmbeddedResource{name_.c_str(), RT_RCDATA, bytes_.data(), bytes_.size(), Source};
     registration_ = std::make_unique<platform::ResourceRegistration>(table_, 1);
   }
 

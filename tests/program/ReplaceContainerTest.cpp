@@ -589,3 +589,50 @@ TEST(ReplaceFailureTest, AFailedReadKeepsTheChildrenOfOthersAndLeaksNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A top-aligned panel with a top-aligned sibling below it comes back above that sibling,
+// where the eye finds it; the tab order puts it last, as a control newly given a parent.
+TEST(ReplaceAlignedTest, ATopAlignedPanelKeepsItsPlaceAboveItsSibling) {
+  hl::Use();
+  auto* form = new TCaseForm(nullptr);
+  form->SetClientSize(200, 150);
+  auto* top = Make<TOuterPanel>(form, "Panel1", form);
+  auto* below = Make<TPanel>(form, "Inner1", form);
+  auto* rest = Make<TPanel>(form, "Deep1", form);
+  const struct {
+    TPanel* panel;
+    TAlign align;
+    int height;
+    TColor color;
+  } layout[] = {
+      {top, alTop, 40, TColor{0x0000FF}}, {below, alTop, 30, TColor{0xFF0000}}, {rest, alClient, 0, TColor{0x00FF00}}};
+  for (const auto& l : layout) {
+    l.panel->SetAlign(l.align);
+    if (l.height) l.panel->SetHeight(l.height);
+    l.panel->SetColor(l.color);
+    l.panel->SetTabStop(true);
+  }
+  form->Show();
+  hl::Pump();
+  HWND window = form->Handle();
+  const auto colourAt = [&](int y) { return hl::PixelColor(window, 100, y); };
+  ASSERT_EQ(colourAt(20), COLORREF{0x0000FF});
+
+  auto* fresh = dynamic_cast<TOuterPanelEx*>(ChangeComponentClass(top, TComponentClass::Of<TOuterPanelEx>()));
+  ASSERT_NE(fresh, nullptr);
+  hl::Pump();
+  EXPECT_EQ(fresh->BoundsRect(), (RECT{0, 0, 200, 40}));
+  EXPECT_EQ(below->BoundsRect(), (RECT{0, 40, 200, 70}));
+  EXPECT_EQ(rest->BoundsRect(), (RECT{0, 70, 200, 150}));
+  EXPECT_EQ(colourAt(20), COLORREF{0x0000FF}) << "the replaced panel is still on top";
+  EXPECT_EQ(colourAt(55), COLORREF{0xFF0000});
+  EXPECT_EQ(colourAt(100), COLORREF{0x00FF00});
+  EXPECT_EQ(fresh->TabOrder(), 2) << "last in the tab order";
+  EXPECT_EQ(below->TabOrder(), 0);
+  form->Free();
+  hl::Use();
+}
+
+}  // namespace

@@ -33,6 +33,21 @@ void TComponent::Teardown() {
   DestroyComponents();
 }
 
+void TComponent::Dispatch(TMessage& Message) {
+  const THandlerScope scope(this);
+  inherited::Dispatch(Message);
+}
+
+bool TComponent::DeleteDeferred() {
+  if (FHandlerDepth == 0) return false;
+  FDeletePending = true;
+  return true;
+}
+
+TComponent::THandlerScope::~THandlerScope() {
+  if (--FComponent->FHandlerDepth == 0 && FComponent->FDeletePending) delete FComponent;
+}
+
 void TComponent::Destroying() {
   if (FComponentState.Contains(csDestroying)) return;
   FComponentState << csDestroying;

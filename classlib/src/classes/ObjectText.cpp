@@ -19,7 +19,10 @@ enum class TToken { End, Ident, Integer, String, Symbol };
 
 class TTextParser {
  public:
-  TTextParser(String Text, TWriter& Writer) : FText(std::move(Text)), FWriter(Writer) { Next(); }
+  TTextParser(String Text, TWriter& Writer, TStream* Output, std::vector<TTextLine>* Lines)
+      : FText(std::move(Text)), FWriter(Writer), FOutput(Output), FLines(Lines) {
+    Next();
+  }
 
   void ParseFile() {
     ParseObject(0);
@@ -200,6 +203,7 @@ class TTextParser {
     if (Depth >= kMaxNesting) Fail(Format("Objects nested deeper than %d levels", {kMaxNesting}));
     if (!IsKeyword("object") && !IsKeyword("inherited") && !IsKeyword("inline")) Fail("object expected" + Found());
     if (!IsKeyword("object")) Fail(FValue + " is not supported; use object");
+    Mark();
     Next();
     String name = ExpectIdent("Component name");
     String className;
@@ -226,6 +230,7 @@ class TTextParser {
   }
 
   void ParseProperty(int Depth) {
+    Mark();
     String name = ExpectIdent("Property name");
     while (IsSymbol('.')) {
       Next();
@@ -376,8 +381,15 @@ class TTextParser {
     Next();
   }
 
+  // The token at hand begins what the output is about to hold.
+  void Mark() {
+    if (FLines) FLines->push_back(TTextLine{FOutput->Position(), FTokLine});
+  }
+
   String FText;
   TWriter& FWriter;
+  TStream* FOutput;
+  std::vector<TTextLine>* FLines;
   std::size_t FPos = 0;
   // 64-bit: a text of more than 2 GB has more lines than an int counts.
   std::int64_t FLine = 1;
@@ -565,14 +577,14 @@ String ReadAll(TStream* Input) {
 
 }  // namespace
 
-void ObjectTextToBinary(TStream* Input, TStream* Output) {
+void ObjectTextToBinary(TStream* Input, TStream* Output, std::vector<TTextLine>* Lines) {
   TWriter writer(Output);
   String text = ReadAll(Input);
   if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
       static_cast<unsigned char>(text[2]) == 0xBF)
     text.erase(0, 3);
   writer.WriteSignature();
-  TTextParser parser(std::move(text), writer);
+  TTextParser parser(std::move(text), writer, Output, Lines);
   parser.ParseFile();
 }
 

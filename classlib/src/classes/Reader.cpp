@@ -1,14 +1,23 @@
 #include "classlib/classes/Reader.h"
 
+#include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
 
 #include "classlib/rtl/ClassBuilder.h"
 #include "classlib/classes/Component.h"
 #include "classlib/rtl/Format.h"
 #include "classlib/classes/MemoryStream.h"
+#include "classlib/classes/ObjectText.h"
 #include "classlib/classes/ResourceStream.h"
 #include "classlib/rtl/TypInfo.h"
+#include "platform/Resources.h"
 #include "platform/ScopedValue.h"
+#include "platform/TextConv.h"
 
 SX_IMPLEMENT_CLASS(TReader) {}
 
@@ -457,6 +466,43 @@ void TReader::ResolveFixups() {
   FFixups.clear();
 }
 
+namespace {
+
+// The line of the form's text file that an error at a stream offset (as the message
+// names it) comes from: the text is converted again and the offsets it gives each object
+// and property are looked up.  0 when the file is gone, no longer gives the bytes the
+// resource holds, or the message names no offset.
+std::int64_t SourceLine(const char* Source, TStream& Resource, const String& Message) {
+  static const std::regex kOffset("stream offset ([0-9]+)");
+  std::smatch match;
+  if (!std::regex_search(Message, match, kOffset)) return 0;
+  const Int64 offset = std::stoll(match[1].str());
+  std::ifstream file(Source, std::ios::binary);
+  if (!file) return 0;
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  TMemoryStream input;
+  input.Write(text.data(), static_cast<Int64>(text.size()));
+  input.SetPosition(0);
+  TMemoryStream binary;
+  std::vector<TTextLine> lines;
+  try {
+    ObjectTextToBinary(&input, &binary, &lines);
+  } catch (const Exception&) {
+    return 0;
+  }
+  std::vector<char> held(static_cast<std::size_t>(Resource.Size()));
+  Resource.SetPosition(0);
+  Resource.ReadBuffer(held.data(), static_cast<Int64>(held.size()));
+  if (binary.Size() != static_cast<Int64>(held.size()) || std::memcmp(binary.Memory(), held.data(), held.size()) != 0)
+    return 0;
+  std::int64_t line = 0;
+  for (const TTextLine& l : lines)
+    if (l.Offset <= offset) line = l.Line;
+  return line;
+}
+
+}  // namespace
+
 bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor) {
   std::vector<TClass> chain;
   for (TClass c = Instance->ClassType(); c && c != RootAncestor && c != ClassOf<TComponent>(); c = c->ClassParent())
@@ -467,7 +513,20 @@ bool InitInheritedComponent(TComponent* Instance, TClass RootAncestor) {
     if (!ResourceExists(nullptr, name, RT_RCDATA)) continue;
     TResourceStream stream(nullptr, name, RT_RCDATA);
     TReader reader(&stream);
-    reader.ReadRootComponent(Instance);
+    try {
+      reader.ReadRootComponent(Instance);
+    } catch (Exception& e) {
+      // Where the person who wrote the form looks: the resource and its text form.
+      const std::wstring wide = platform::Utf8ToWide(name);
+      const char* source = platform::ResourceSourceFile(wide.c_str(), RT_RCDATA);
+      String where = " in form resource " + name;
+      if (source) {
+        where += String(" from ") + source;
+        if (const std::int64_t line = SourceLine(source, stream, e.Message())) where += ", line " + IntToStr(line);
+      }
+      e.SetMessage(e.Message() + where);
+      throw;
+    }
     found = true;
   }
   return found;

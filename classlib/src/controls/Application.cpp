@@ -1,5 +1,7 @@
 #include "classlib/controls/Application.h"
 
+#include <cstdio>
+
 #include <unistd.h>
 
 #include <array>
@@ -86,9 +88,12 @@ void TApplication::FormCreating(TCustomForm* Form) {
   }
 }
 
-void TApplication::StartupFailed(const char* ClassName, const String& Message) {
+void TApplication::StartupFailed(const String& ClassName, const String& Message) {
   DestroyComponents();
   const String text = String("Exception ") + ClassName + " in module " + ExeName() + ": " + ExceptionBoxText(Message);
+  // Also where a run nobody watches keeps it.
+  std::fprintf(stderr, "%s\n", text.c_str());
+  std::fflush(stderr);
   MessageBoxW(nullptr, platform::Utf8ToWide(text).c_str(), platform::Utf8ToWide(Title()).c_str(), MB_OK | MB_ICONSTOP);
   std::exit(1);
 }
@@ -146,7 +151,9 @@ String TApplication::TitleFromFileName(const String& Path) {
   const auto dot = name.find('.');
   if (dot != String::npos) name.erase(dot);
   if (name.empty()) return name;
-  return name.substr(0, 1) + LowerCase(name.substr(1));
+  // The first character is a code point, which may take more than one byte.
+  const std::wstring wide = platform::Utf8ToWide(name);
+  return platform::WideToUtf8(wide.substr(0, 1)) + AnsiLowerCase(platform::WideToUtf8(wide.substr(1)));
 }
 
 const String& TApplication::Title() {

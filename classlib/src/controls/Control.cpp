@@ -240,7 +240,9 @@ void TControl::WMMouse(TMessage& Message) {
       break;
     default: break;
   }
+  // The system control behind may raise a click whose handler frees this control.
   Inherited(Message);
+  if (Freeing()) return;
   if (down) {
     if (button == mbLeft) FMouseDownInside = true;
     MouseDown(button, shift, x, y);
@@ -249,11 +251,13 @@ void TControl::WMMouse(TMessage& Message) {
   const bool click = button == mbLeft && FMouseDownInside && x >= 0 && y >= 0 && x < FWidth && y < FHeight;
   if (button == mbLeft) FMouseDownInside = false;
   if (click && FClickOnMouseUp) Click();
+  if (Freeing()) return;
   MouseUp(button, shift, x, y);
 }
 
 void TControl::WMMouseMove(TMessage& Message) {
   Inherited(Message);
+  if (Freeing()) return;
   MouseMove(ShiftFromKeys(Message.WParam), GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
 }
 

@@ -1,6 +1,7 @@
 #include "classlib/controls/CustomForm.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "classlib/controls/Application.h"
 #include "classlib/rtl/ClassBuilder.h"
@@ -40,10 +41,13 @@ TComponent* FindLiveForm(const String& Name) {
 
 }  // namespace
 
+thread_local bool TCustomForm::tCreatingNew = false;
+
 TCustomForm::TCustomForm(TComponent* AOwner)
     : TWinControl(AOwner),
       FHorzScrollBar(std::make_unique<TControlScrollBar>()),
       FVertScrollBar(std::make_unique<TControlScrollBar>()) {
+  FCreatedNew = std::exchange(tCreatingNew, false);
   SetVisible(false);
   SetColor(clBtnFace);
   SetParentFont(false);
@@ -66,7 +70,7 @@ void TCustomForm::AfterConstruction() {
   inherited::AfterConstruction();
   if (Application && Owner() == Application) Application->FormCreating(this);
   const TClass root = InheritsFrom(ClassOf<TForm>()) ? ClassOf<TForm>() : ClassOf<TCustomForm>();
-  if (ClassType() != root && !InitInheritedComponent(this, root))
+  if (!FCreatedNew && ClassType() != root && !InitInheritedComponent(this, root))
     throw EResNotFound("Resource " + UpperCase(ClassName()) + " not found");
   DoCreate();
 }

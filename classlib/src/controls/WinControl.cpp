@@ -19,6 +19,8 @@ SX_IMPLEMENT_CLASS(TWinControl) {
   c.Property("OnKeyUp", &TWinControl::OnKeyUp, &TWinControl::OnKeyUp);
   c.Message<&TWinControl::WMCommand>(WM_COMMAND);
   c.Message<&TWinControl::WMNotify>(WM_NOTIFY);
+  c.Message<&TWinControl::WMCtlColor>(WM_CTLCOLORBTN);
+  c.Message<&TWinControl::WMCtlColor>(WM_CTLCOLORSTATIC);
   c.Message<&TWinControl::WMWindowPosChanged>(WM_WINDOWPOSCHANGED);
   c.Message<&TWinControl::WMSetFocus>(WM_SETFOCUS);
   c.Message<&TWinControl::WMKillFocus>(WM_KILLFOCUS);
@@ -241,6 +243,8 @@ LRESULT TWinControl::ObjectWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
 }
 
 LRESULT TWinControl::Route(TWinControl* Control, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The control may be freed by what the message causes; it is read once more below.
+  const THandlerScope scope(Control);
   TMessage m{msg, wParam, lParam, 0};
   Control->MainWndProc(m);
   if (msg == WM_NCDESTROY && Control->FHandle == hwnd) Control->DetachWindow();
@@ -472,10 +476,10 @@ void TWinControl::WMKeyDown(TMessage& Message) {
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) {
     form->KeyDown(key, shift);
-    if (key == 0) return;
+    if (key == 0 || Freeing()) return;
   }
   KeyDown(key, shift);
-  if (key == 0) return;
+  if (key == 0 || Freeing()) return;
   Message.WParam = key;
   Inherited(Message);
 }
@@ -486,10 +490,10 @@ void TWinControl::WMKeyUp(TMessage& Message) {
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) {
     form->KeyUp(key, shift);
-    if (key == 0) return;
+    if (key == 0 || Freeing()) return;
   }
   KeyUp(key, shift);
-  if (key == 0) return;
+  if (key == 0 || Freeing()) return;
   Message.WParam = key;
   Inherited(Message);
 }
@@ -500,10 +504,10 @@ void TWinControl::WMChar(TMessage& Message) {
   TCustomForm* form = GetParentForm(this);
   if (form && form != this && form->KeyPreview()) {
     form->KeyPress(ch);
-    if (ch == 0) return;
+    if (ch == 0 || Freeing()) return;
   }
   KeyPress(ch);
-  if (ch == 0) return;
+  if (ch == 0 || Freeing()) return;
   Message.WParam = static_cast<WPARAM>(ch);
   Inherited(Message);
 }
@@ -526,6 +530,17 @@ void TWinControl::WMCommand(TMessage& Message) {
   if (child && child != this) {
     Message.Result = child->Perform(CN_COMMAND, Message.WParam, Message.LParam);
     return;
+  }
+  Inherited(Message);
+}
+
+// A child's colours are its own (its Color and Font): the child answers, reflected; a
+// child that does not leaves the default to the window system.
+void TWinControl::WMCtlColor(TMessage& Message) {
+  TWinControl* child = FindControl(reinterpret_cast<HWND>(Message.LParam));
+  if (child && child != this) {
+    Message.Result = child->Perform(CN_BASE + Message.Msg, Message.WParam, Message.LParam);
+    if (Message.Result) return;
   }
   Inherited(Message);
 }

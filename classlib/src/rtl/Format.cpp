@@ -4,7 +4,12 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <locale>
+#include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "platform/TextConv.h"
 
 namespace {
 
@@ -218,6 +223,20 @@ String LowerCase(const String& S) {
   for (char& c : r)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return r;
+}
+
+String AnsiLowerCase(const String& S) {
+  // The case mapping of a UTF-8 locale, whatever locale the program runs in.
+  static const std::locale utf8 = [] {
+    try {
+      return std::locale("C.UTF-8");
+    } catch (const std::runtime_error&) {
+      return std::locale::classic();
+    }
+  }();
+  std::wstring wide = platform::Utf8ToWide(S);
+  std::use_facet<std::ctype<wchar_t>>(utf8).tolower(wide.data(), wide.data() + wide.size());
+  return platform::WideToUtf8(wide);
 }
 
 int CompareText(std::string_view A, std::string_view B) {

@@ -20,5 +20,5 @@ void TObject::DefaultHandler(TMessage& /*Message*/) {}
 
 void TObject::Free() {
   BeforeDestruction();
-  delete this;
+  if (!DeleteDeferred()) delete this;
 }

@@ -10,6 +10,9 @@
 inline LPCWSTR const WC_BUTTONW = L"Button";
 inline LPCWSTR const WC_EDITW = L"Edit";
 inline LPCWSTR const WC_STATICW = L"Static";
+inline constexpr DWORD SS_LEFT = 0x0000;
+inline constexpr DWORD SS_CENTER = 0x0001;
+inline constexpr DWORD SS_RIGHT = 0x0002;
 inline LPCWSTR const WC_TREEVIEWW = L"SysTreeView32";
 inline LPCWSTR const TOOLTIPS_CLASSW = L"tooltips_class32";
 
@@ -25,6 +28,10 @@ inline constexpr UINT NM_KILLFOCUS = NM_FIRST - 8;
 // ---- Button -------------------------------------------------------------------------
 inline constexpr DWORD BS_PUSHBUTTON = 0x00000000;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x00000001;
+inline constexpr DWORD BS_CHECKBOX = 0x00000002;
+inline constexpr DWORD BS_AUTOCHECKBOX = 0x00000003;
+inline constexpr LRESULT BST_UNCHECKED = 0x0000;
+inline constexpr LRESULT BST_CHECKED = 0x0001;
 inline constexpr UINT BM_GETCHECK = 0x00F0;
 inline constexpr UINT BM_SETCHECK = 0x00F1;
 inline constexpr UINT BM_GETSTATE = 0x00F2;

@@ -22,7 +22,11 @@ struct EmbeddedResource {
   LPCWSTR type;
   const unsigned char* data;
   std::size_t size;
+  const char* source = nullptr;  // the file it was made from (a form's text), if known
 };
+
+// The file the resource was made from at build time, or null.
+const char* ResourceSourceFile(LPCWSTR name, LPCWSTR type);
 
 // A static object of this type in the executable registers its resource table.  The
 // table must outlive the registration (it is a static array beside it).

@@ -540,6 +540,7 @@ inline constexpr LRESULT DLGC_DEFPUSHBUTTON = 0x0010;
 inline constexpr LRESULT DLGC_UNDEFPUSHBUTTON = 0x0020;
 inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 inline constexpr LRESULT DLGC_BUTTON = 0x2000;
+inline constexpr LRESULT DLGC_STATIC = 0x0100;
 
 // WM_NCCALCSIZE results
 inline constexpr LRESULT WVR_VALIDRECTS = 0x0400;

@@ -15,6 +15,9 @@
 // Defined by the bridge (AccessibilityBridge.cpp); resolved here only where the bridge
 // is linked into the program.
 extern "C" void sx_a11y_start(bool forced) __attribute__((weak));
+// The module of the installed libraries, where a program built on them finds it: the
+// installed CMake package compiles this into each such program, pointing into its prefix.
+extern "C" const char* const sx_a11y_module_location __attribute__((weak));
 
 namespace platform::a11y {
 
@@ -31,8 +34,9 @@ bool SessionBusExists() {
   return stat((std::string(runtime) + "/bus").c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
 }
 
-// Where an installed program finds the module (relative to its own folder), and where
-// the build left it, for the programs that run from the build tree.
+// Where an installed program finds the module (relative to its own folder); then, for a
+// program built on the installed libraries, in their prefix; and where the build left
+// it, for the programs that run from the build tree.
 std::filesystem::path ModulePath() {
   std::error_code error;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -40,6 +44,7 @@ std::filesystem::path ModulePath() {
     std::filesystem::path installed = self.parent_path() / SX_A11Y_MODULE_RELATIVE / SX_A11Y_MODULE_NAME;
     if (std::filesystem::exists(installed, error)) return installed;
   }
+  if (&sx_a11y_module_location && sx_a11y_module_location) return sx_a11y_module_location;
   return SX_A11Y_MODULE_BUILT;
 }
 

@@ -32,7 +32,11 @@ WindowAccessible::Kind WindowAccessible::KindOf(HWND hwnd) {
   wchar_t name[64] = {};
   RealGetWindowClassW(hwnd, name, 64);
   const std::wstring_view real(name);
-  if (SameName(real, WC_BUTTONW)) return Kind::PushButton;
+  if (SameName(real, WC_BUTTONW)) {
+    const DWORD type = StyleOf(hwnd) & 0xFu;
+    return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX ? Kind::CheckBox : Kind::PushButton;
+  }
+  if (SameName(real, WC_STATICW)) return Kind::Label;
   if (SameName(real, WC_EDITW)) return Kind::Edit;
   if (SameName(real, WC_TREEVIEWW)) return Kind::Tree;
   if (SameName(real, TOOLTIPS_CLASSW)) return Kind::Tooltip;
@@ -59,10 +63,12 @@ unsigned WindowAccessible::Interfaces() const {
   switch (kind_) {
     case Kind::Frame:
     case Kind::Alert: return kComponent | kWindow;
-    case Kind::PushButton: return kComponent | kAction;
+    case Kind::PushButton:
+    case Kind::CheckBox: return kComponent | kAction;
     case Kind::Edit: return kComponent | kText | kEditableText;
     case Kind::Tree: return kComponent | kSelection;
     case Kind::Panel:
+    case Kind::Label:
     case Kind::Tooltip: return kComponent;
   }
   return kComponent;
@@ -73,6 +79,8 @@ AtkRole WindowAccessible::Role() const {
     case Kind::Frame: return ATK_ROLE_FRAME;
     case Kind::Panel: return ATK_ROLE_PANEL;
     case Kind::PushButton: return ATK_ROLE_PUSH_BUTTON;
+    case Kind::CheckBox: return ATK_ROLE_CHECK_BOX;
+    case Kind::Label: return ATK_ROLE_LABEL;
     case Kind::Edit: return ATK_ROLE_ENTRY;
     case Kind::Tooltip: return ATK_ROLE_TOOL_TIP;
     case Kind::Alert: return ATK_ROLE_ALERT;
@@ -145,8 +153,13 @@ StateBits WindowAccessible::States() {
       bits |= Bit(ATK_STATE_FOCUSABLE) | Bit(ATK_STATE_EDITABLE) | Bit(ATK_STATE_SINGLE_LINE) |
               Bit(ATK_STATE_SELECTABLE_TEXT);
       break;
+    case Kind::CheckBox:
+      bits |= Bit(ATK_STATE_FOCUSABLE) | Bit(ATK_STATE_CHECKABLE);
+      if (SendMessageW(hwnd_, BM_GETCHECK, 0, 0) == BST_CHECKED) bits |= Bit(ATK_STATE_CHECKED);
+      break;
     case Kind::Tree: bits |= Bit(ATK_STATE_FOCUSABLE); break;
     case Kind::Panel:
+    case Kind::Label:
     case Kind::Tooltip: break;
   }
   return bits;
@@ -176,16 +189,16 @@ bool WindowAccessible::GrabFocus() {
   return true;
 }
 
-int WindowAccessible::ActionCount() { return kind_ == Kind::PushButton ? 1 : 0; }
+int WindowAccessible::ActionCount() { return kind_ == Kind::PushButton || kind_ == Kind::CheckBox ? 1 : 0; }
 
 const char* WindowAccessible::ActionName(int index) {
-  return kind_ == Kind::PushButton && index == 0 ? "click" : nullptr;
+  return (kind_ == Kind::PushButton || kind_ == Kind::CheckBox) && index == 0 ? "click" : nullptr;
 }
 
 // Posted, as a press would come through the queue: the reply to the caller goes out
 // first, and a handler that opens a modal box does not hold up assistive technology.
 bool WindowAccessible::DoAction(int index) {
-  if (kind_ != Kind::PushButton || index != 0 || !IsWindowEnabled(hwnd_)) return false;
+  if ((kind_ != Kind::PushButton && kind_ != Kind::CheckBox) || index != 0 || !IsWindowEnabled(hwnd_)) return false;
   return PostMessageW(hwnd_, BM_CLICK, 0, 0) != FALSE;
 }
 

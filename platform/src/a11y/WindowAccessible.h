@@ -18,7 +18,7 @@ class ScrollBarAccessible;
 
 class WindowAccessible : public AccessibleNode {
  public:
-  enum class Kind { Frame, Panel, PushButton, Edit, Tooltip, Alert, Tree };
+  enum class Kind { Frame, Panel, PushButton, CheckBox, Label, Edit, Tooltip, Alert, Tree };
 
   WindowAccessible(AccessibilityBridge& bridge, HWND hwnd, Kind kind);
   ~WindowAccessible() override;

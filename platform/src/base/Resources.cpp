@@ -67,6 +67,11 @@ DWORD SizeofResource(HMODULE, HRSRC resource) {
 
 namespace platform {
 
+const char* ResourceSourceFile(LPCWSTR name, LPCWSTR type) {
+  const EmbeddedResource* entry = FromHandle(FindResourceW(nullptr, name, type));
+  return entry ? entry->source : nullptr;
+}
+
 ResourceRegistration::ResourceRegistration(const EmbeddedResource* table, std::size_t count) : table_(table) {
   Tables().push_back(Table{table, count});
 }

@@ -1,5 +1,6 @@
 #include "controls/ButtonControl.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/CommCtrl.h"
@@ -24,7 +25,9 @@ LRESULT ButtonControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED: return OnCaptureChanged(lParam);
     case WM_KEYDOWN: return OnKeyDown(wParam, lParam);
     case WM_KEYUP: return OnKeyUp(wParam, lParam);
-    case WM_GETDLGCODE: return DLGC_BUTTON | (IsDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    case WM_GETDLGCODE:
+      if (IsCheckBox()) return DLGC_BUTTON;
+      return DLGC_BUTTON | (IsDefault() ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_SETFOCUS: return OnSetFocus();
     case WM_KILLFOCUS: return OnKillFocus();
     case WM_UPDATEUISTATE: return OnUpdateUiState(wParam);
@@ -38,8 +41,8 @@ LRESULT ButtonControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case BM_GETSTATE: return (pressed_ ? BST_PUSHED : 0) | (focused_ ? BST_FOCUS : 0) | (hot_ ? BST_HOT : 0);
     case BM_SETSTATE: return OnSetState(wParam);
     case BM_SETSTYLE: return OnSetStyle(wParam, lParam);
-    case BM_GETCHECK:
-    case BM_SETCHECK: return 0;  // push buttons have no check state
+    case BM_GETCHECK: return IsCheckBox() && checked_ ? BST_CHECKED : BST_UNCHECKED;  // push buttons have none
+    case BM_SETCHECK: return OnSetCheck(wParam);
     default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
 }
@@ -104,7 +107,7 @@ LRESULT ButtonControl::OnKeyDown(WPARAM wParam, LPARAM lParam) {
     }
     return 0;
   }
-  if (wParam == VK_RETURN) {
+  if (wParam == VK_RETURN && !IsCheckBox()) {
     NotifyClicked();
     return 0;
   }
@@ -185,9 +188,59 @@ LRESULT ButtonControl::OnSetStyle(WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+LRESULT ButtonControl::OnSetCheck(WPARAM wParam) {
+  const bool checked = wParam == static_cast<WPARAM>(BST_CHECKED);
+  if (!IsCheckBox() || checked == checked_) return 0;
+  checked_ = checked;
+  Repaint();
+  NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
+  return 0;
+}
+
+void ButtonControl::PaintCheckBox(HDC dc, const RECT& client) {
+  const bool themed = Theme::AppThemed();
+  Theme::CheckBoxState state;
+  state.hot = hot_;
+  state.pressed = pressed_;
+  state.checked = checked_;
+  state.disabled = !IsWindowEnabled(hwnd_);
+  // The parent's background, as for a static text: the box stands on what is behind it.
+  HBRUSH background = reinterpret_cast<HBRUSH>(
+      SendMessageW(GetParent(hwnd_), WM_CTLCOLORBTN, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(hwnd_)));
+  if (!Alive()) return;
+  if (background) FillRect(dc, &client, background);
+  else FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+  const int top = client.top + (client.bottom - client.top - Theme::kCheckBoxSize) / 2;
+  Theme::DrawCheckBox(dc, POINT{client.left, top}, state, themed);
+
+  const std::wstring text = WindowText(hwnd_);
+  RECT textRect{client.left + Theme::kCheckBoxSize + 4, client.top, client.right, client.bottom};
+  const int saved = SaveDC(dc);
+  SelectObject(dc, ControlFont(font_));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, state.disabled ? GetSysColor(COLOR_GRAYTEXT) : GetSysColor(COLOR_BTNTEXT));
+  constexpr UINT kFormat = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &textRect, kFormat);
+  RECT measured = textRect;
+  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &measured, kFormat | DT_CALCRECT);
+  RestoreDC(dc, saved);
+  if (focused_ && ShowsFocusCue() && !text.empty()) {
+    const int height = measured.bottom - measured.top;
+    const int y = client.top + (client.bottom - client.top - height) / 2;
+    RECT focus{textRect.left - 1, y - 1, std::min(measured.right + 1, client.right), y + height + 1};
+    if (focus.right > focus.left && focus.bottom > focus.top) DrawFocusRect(dc, &focus);
+  }
+}
+
+bool ButtonControl::IsCheckBox() const {
+  const DWORD type = static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & 0xFu;
+  return type == BS_CHECKBOX || type == BS_AUTOCHECKBOX;
+}
+
 void ButtonControl::Paint(HDC dc) {
   RECT client;
   GetClientRect(hwnd_, &client);
+  if (IsCheckBox()) return PaintCheckBox(dc, client);
   Theme::PushButtonState state;
   state.hot = hot_;
   state.pressed = pressed_;
@@ -237,7 +290,11 @@ void ButtonControl::SetPressed(bool pressed) {
   NotifyWinEvent(EVENT_OBJECT_STATECHANGE, hwnd_, OBJID_CLIENT, CHILDID_SELF);
 }
 
-void ButtonControl::NotifyClicked() { NotifyParentCommand(BN_CLICKED); }
+void ButtonControl::NotifyClicked() {
+  if ((static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & 0xFu) == BS_AUTOCHECKBOX)
+    OnSetCheck(checked_ ? BST_UNCHECKED : BST_CHECKED);
+  NotifyParentCommand(BN_CLICKED);
+}
 
 bool ButtonControl::IsDefault() const {
   return (static_cast<DWORD>(GetWindowLongW(hwnd_, GWL_STYLE)) & 0xFu) == BS_DEFPUSHBUTTON;

@@ -1,5 +1,6 @@
 #pragma once
-// The "Button" window class: push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON).
+// The "Button" window class: push buttons (BS_PUSHBUTTON, BS_DEFPUSHBUTTON) and check
+// boxes (BS_CHECKBOX, and BS_AUTOCHECKBOX, which turns its check over on each click).
 
 #include "platform/WinTypes.h"
 #include "controls/ControlWindow.h"
@@ -31,8 +32,11 @@ class ButtonControl : public ControlWindow {
   LRESULT OnClick();
   LRESULT OnSetState(WPARAM wParam);
   LRESULT OnSetStyle(WPARAM wParam, LPARAM lParam);
+  LRESULT OnSetCheck(WPARAM wParam);
 
   void Paint(HDC dc);
+  void PaintCheckBox(HDC dc, const RECT& client);
+  bool IsCheckBox() const;
   // The dotted focus rectangle shows only while the window's cues are not hidden.
   bool ShowsFocusCue() const;
   void CancelPress();
@@ -48,6 +52,7 @@ class ButtonControl : public ControlWindow {
   bool tracking_ = false;  // left button went down inside and capture is ours
   bool spaceDown_ = false;
   bool focused_ = false;
+  bool checked_ = false;
 };
 
 }  // namespace platform

@@ -27,7 +27,7 @@ void EnsureSystemClasses() {
   static const Entry kClasses[] = {
       {WC_BUTTONW, RegisterButtonClass},       {WC_EDITW, RegisterEditClass},
       {TOOLTIPS_CLASSW, RegisterTooltipClass}, {MessageBox::kClassName, RegisterMessageBoxClass},
-      {WC_TREEVIEWW, RegisterTreeViewClass},
+      {WC_TREEVIEWW, RegisterTreeViewClass},   {WC_STATICW, RegisterStaticClass},
   };
   for (const Entry& entry : kClasses)
     if (!Registered(entry.name)) entry.registerClass();

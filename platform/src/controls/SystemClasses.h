@@ -12,6 +12,7 @@ void EnsureSystemClasses();
 
 void RegisterButtonClass();
 void RegisterEditClass();
+void RegisterStaticClass();
 void RegisterTooltipClass();
 void RegisterMessageBoxClass();
 void RegisterTreeViewClass();

@@ -130,6 +130,35 @@ RECT DrawPushButtonFace(HDC dc, const RECT& rect, const PushButtonState& state, 
   return r;
 }
 
+void DrawCheckBox(HDC dc, POINT at, const CheckBoxState& state, bool themed) {
+  const RECT box{at.x, at.y, at.x + kCheckBoxSize, at.y + kCheckBoxSize};
+  COLORREF mark = themed ? kCheckBoxMark : GetSysColor(COLOR_WINDOWTEXT);
+  if (themed) {
+    COLORREF face = state.pressed ? kCheckBoxPressedFace : kCheckBoxFace;
+    COLORREF border = state.hot || state.pressed ? kCheckBoxHotBorder : kCheckBoxBorder;
+    if (state.disabled) {
+      face = kButtonDisabledFace;
+      border = kButtonDisabledBorder;
+      mark = kButtonDisabledText;
+    }
+    Fill(dc, box, face);
+    Frame(dc, box, border);
+  } else {
+    RECT r = box;
+    DrawEdge(dc, &r, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    Fill(dc, r, GetSysColor(state.pressed || state.disabled ? COLOR_BTNFACE : COLOR_WINDOW));
+    if (state.disabled) mark = GetSysColor(COLOR_GRAYTEXT);
+  }
+  if (!state.checked) return;
+  // The mark: seven columns three pixels tall, down to the fourth and up again.
+  static constexpr int kTops[] = {5, 6, 7, 6, 5, 4, 3};
+  for (int i = 0; i < 7; ++i) {
+    const int x = at.x + 3 + i;
+    const int y = at.y + kTops[i];
+    Fill(dc, RECT{x, y, x + 1, y + 3}, mark);
+  }
+}
+
 COLORREF PushButtonTextColor(const PushButtonState& state, bool themed) {
   if (state.disabled) return themed ? kButtonDisabledText : GetSysColor(COLOR_GRAYTEXT);
   return themed ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNTEXT);

@@ -36,4 +36,16 @@ RECT DrawPushButtonFace(HDC dc, const RECT& rect, const PushButtonState& state, 
 // The colour of a push button's caption.
 COLORREF PushButtonTextColor(const PushButtonState& state, bool themed);
 
+struct CheckBoxState {
+  bool hot = false;
+  bool pressed = false;
+  bool checked = false;
+  bool disabled = false;
+};
+
+// The side of a check box's box, in logical pixels.
+inline constexpr int kCheckBoxSize = 13;
+// Paints a check box's box, and its mark when checked, with its top left corner at `at`.
+void DrawCheckBox(HDC dc, POINT at, const CheckBoxState& state, bool themed);
+
 }  // namespace platform::Theme

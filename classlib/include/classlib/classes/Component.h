@@ -7,6 +7,13 @@
 // Destruction order: Destroying(), free-notified components told (opRemove), the owner
 // removes it (its notification, the owner's published field cleared), then its own
 // components are freed, last first.
+//
+// A component may be freed from inside one of its own handlers (an OnClick that frees
+// or replaces its Sender).  Every message the component dispatches runs inside a
+// THandlerScope; Free inside one tears the component down at once (owner, parent,
+// name, window) but keeps its memory until the outermost scope leaves, so the handlers
+// below it return into a live object.  A handler that goes on after raising an event
+// asks Freeing() before it does anything more with the component.
 
 #include <cstdint>
 #include <functional>
@@ -82,6 +89,22 @@ class TComponent : public TPersistent {
 
   void Destroying();
   void BeforeDestruction() override;
+  // True from the start of the component's destruction (its own Free or its owner's).
+  bool Freeing() const { return FComponentState.Contains(csDestroying); }
+  // Messages go through one scope each (see above).
+  void Dispatch(TMessage& Message) override;
+
+  // Holds a component's memory while code of it runs that may free it.
+  class THandlerScope {
+   public:
+    explicit THandlerScope(TComponent* AComponent) : FComponent(AComponent) { ++FComponent->FHandlerDepth; }
+    ~THandlerScope();
+    THandlerScope(const THandlerScope&) = delete;
+    THandlerScope& operator=(const THandlerScope&) = delete;
+
+   private:
+    TComponent* FComponent;
+  };
   String GetNamePath() const override;
 
  protected:
@@ -94,6 +117,7 @@ class TComponent : public TPersistent {
   virtual void ValidateRename(TComponent* AComponent, const String& CurName, const String& NewName);
   virtual void SetChildOrder(TComponent* /*Child*/, int /*Order*/) {}
   void ChangeName(const String& NewName);
+  bool DeleteDeferred() override;
   void SetComponentState(TComponentState State) { FComponentState = State; }
 
  private:
@@ -115,6 +139,8 @@ class TComponent : public TPersistent {
   std::intptr_t FTag = 0;
   TComponentState FComponentState;
   bool FFieldsAlive = true;
+  bool FDeletePending = false;  // freed inside a handler scope: the last scope deletes
+  int FHandlerDepth = 0;
 };
 
 // Global component look-up: every live form, whoever owns it, is found here (the forms

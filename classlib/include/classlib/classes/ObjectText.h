@@ -17,8 +17,18 @@
 //
 // Bad text raises EParserError "line L, column C: ..." (1-based).
 
+#include <cstdint>
+#include <vector>
+
 #include "classlib/classes/Stream.h"
 
-void ObjectTextToBinary(TStream* Input, TStream* Output);
+// Where each object and property of the text begins in the binary stream: the offset in
+// Output and the text's line (1-based), in stream order.
+struct TTextLine {
+  Int64 Offset;
+  std::int64_t Line;
+};
+
+void ObjectTextToBinary(TStream* Input, TStream* Output, std::vector<TTextLine>* Lines = nullptr);
 // Raises EReadError (with the offset) on a malformed binary stream.
 void ObjectBinaryToText(TStream* Input, TStream* Output);

@@ -76,7 +76,7 @@ class TApplication : public TComponent {
   // Called by a form at the start of AfterConstruction: the form CreateForm is making
   // is stored in its variable before its content is read.
   void FormCreating(TCustomForm* Form);
-  [[noreturn]] void StartupFailed(const char* ClassName, const String& Message);
+  [[noreturn]] void StartupFailed(const String& ClassName, const String& Message);
 
   bool FMainFormOnTaskBar = false;
   TCustomForm* FMainForm = nullptr;

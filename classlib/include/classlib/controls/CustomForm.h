@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "classlib/controls/ControlScrollBar.h"
 #include "classlib/controls/WinControl.h"
@@ -38,11 +39,13 @@ class TCustomForm : public TWinControl {
   ~TCustomForm() override;
   void BeforeDestruction() override;
 
-  // Once the C++ object is complete (the class factory or Construct calls it): reads
-  // the form resources of the class chain below TForm (EResNotFound when a class of its
-  // own has none), then raises OnCreate; an exception from OnCreate goes to
-  // Application->HandleException and the form stays.
+  // Once the C++ object is complete (the class factory or Construct calls it): reads,
+  // unless the form was made by CreateNew, the form resources of the class chain below TForm (EResNotFound when a class
+  // of its own has none), then raises OnCreate; an exception from OnCreate goes to Application->HandleException and the
+  // form stays.
   void AfterConstruction() override;
+  // True for a form made by CreateNew: its content is what the program adds.
+  bool CreatedNew() const { return FCreatedNew; }
 
   TBorderIcons BorderIcons() const { return FBorderIcons; }
   void SetBorderIcons(TBorderIcons Value);
@@ -103,6 +106,10 @@ class TCustomForm : public TWinControl {
   void CMVisibleChanged(TMessage& Message);
 
  private:
+  template <class T>
+  friend T* CreateNewForm(TComponent* AOwner);
+  // Set by CreateNewForm for the next form constructed on this thread.
+  static thread_local bool tCreatingNew;
   void ApplyClientSize();
   void CenterOnFirstShow();
   void Center();
@@ -110,6 +117,7 @@ class TCustomForm : public TWinControl {
   TBorderIcons FBorderIcons{biSystemMenu, biMinimize, biMaximize};
   TPosition FPosition = poDesigned;
   bool FKeyPreview = false;
+  bool FCreatedNew = false;
   bool FOldCreateOrder = false;
   bool FScaled = true;
   int FPixelsPerInch = 96;
@@ -126,3 +134,12 @@ class TCustomForm : public TWinControl {
   int FPendingClientWidth = -1;
   int FPendingClientHeight = -1;
 };
+
+// T::CreateNew(AOwner): a form of T, completed as Construct does, that reads no form
+// resource; OnCreate is raised all the same.
+template <class T>
+T* CreateNewForm(TComponent* AOwner) {
+  static_assert(std::is_base_of_v<TCustomForm, T>, "CreateNew makes forms");
+  TCustomForm::tCreatingNew = true;
+  return Construct<T>(AOwner);
+}

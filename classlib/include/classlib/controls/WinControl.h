@@ -151,6 +151,7 @@ class TWinControl : public TControl {
 
   void WMCommand(TMessage& Message);
   void WMNotify(TMessage& Message);
+  void WMCtlColor(TMessage& Message);
   void WMWindowPosChanged(TMessage& Message);
   void WMSetFocus(TMessage& Message);
   void WMKillFocus(TMessage& Message);

@@ -14,8 +14,8 @@ class Exception : public std::exception {
   const String& Message() const { return FMessage; }
   void SetMessage(String Message) { FMessage = std::move(Message); }
   const char* what() const noexcept override { return FMessage.c_str(); }
-  // The class name as the original reports it ("EReadError").
-  virtual const char* ClassName() const { return "Exception"; }
+  // The class name as the original reports it ("EReadError"); a String, as TObject's.
+  virtual String ClassName() const { return "Exception"; }
 
  private:
   String FMessage;
@@ -23,11 +23,11 @@ class Exception : public std::exception {
 
 // Name and Parent are a class and its base, which parentheses would not leave names.
 // NOLINTBEGIN(bugprone-macro-parentheses)
-#define SX_DECLARE_EXCEPTION(Name, Parent)                   \
-  class Name : public Parent {                               \
-   public:                                                   \
-    using Parent::Parent;                                    \
-    const char* ClassName() const override { return #Name; } \
+#define SX_DECLARE_EXCEPTION(Name, Parent)              \
+  class Name : public Parent {                          \
+   public:                                              \
+    using Parent::Parent;                               \
+    String ClassName() const override { return #Name; } \
   };
 // NOLINTEND(bugprone-macro-parentheses)
 
@@ -36,7 +36,7 @@ class EAbort : public Exception {
  public:
   EAbort() : Exception("Operation aborted") {}
   using Exception::Exception;
-  const char* ClassName() const override { return "EAbort"; }
+  String ClassName() const override { return "EAbort"; }
 };
 
 SX_DECLARE_EXCEPTION(EConvertError, Exception)

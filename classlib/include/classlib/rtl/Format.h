@@ -60,6 +60,8 @@ String IntToHex(std::uint64_t Value, int Digits);
 std::int64_t StrToInt(const String& S);  // EConvertError "'x' is not a valid integer value"
 String UpperCase(const String& S);       // ASCII letters only, as the original
 String LowerCase(const String& S);
+// Every letter in lower case, whatever its script (Unicode case mapping of each code point).
+String AnsiLowerCase(const String& S);
 bool SameText(std::string_view A, std::string_view B);    // ASCII case-insensitive
 int CompareText(std::string_view A, std::string_view B);  // <0, 0, >0
 bool IsValidIdent(std::string_view Ident);

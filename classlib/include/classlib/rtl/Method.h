@@ -6,8 +6,8 @@
 // (MethodThunk<&TForm1::Button1Click>::Call), so two bindings of the same method compare
 // equal and the class registry can find the method's published name from its code.
 //
-//   Button1->SetOnClick(MakeEvent<&TForm1::Button1Click>(this));
-//   if (FOnClick) FOnClick(this);
+//   Button1->OnClick = MakeEvent<&TForm1::Button1Click>(this);
+//   OnClick(this);  // raising an unassigned event does nothing
 
 #include <type_traits>
 #include <typeinfo>

@@ -10,6 +10,10 @@
 
 template <class T>
 class TClassBuilder;
+class TComponent;
+// Defined with the forms (CustomForm.h): a form of class T without its form resource.
+template <class T>
+T* CreateNewForm(TComponent* AOwner);
 
 // Put first in the class body of every class derived from TObject.  Leaves the access
 // public.  Provides `inherited`, StaticClass(), ClassType() and Inherited(Message), the
@@ -27,7 +31,12 @@ class TClassBuilder;
   friend class TClassBuilder<Self>;                                                         \
   static void DefineClass(TClassBuilder<Self>& c);                                          \
                                                                                             \
- public:
+ public:                                                                                    \
+  /* For a form class: TMyForm::CreateNew(AOwner), a form made without its resource. */     \
+  template <class SxForm = Self>                                                            \
+  static SxForm* CreateNew(TComponent* AOwner) {                                            \
+    return CreateNewForm<SxForm>(AOwner);                                                   \
+  }
 
 class TObject {
  public:
@@ -58,10 +67,13 @@ class TObject {
   // Runs before the destructor, while the whole object still exists; components tear
   // down their ownership here.
   virtual void BeforeDestruction() {}
-  // Destroys a heap object: BeforeDestruction, then delete.
+  // Destroys a heap object: BeforeDestruction, then delete (unless DeleteDeferred).
   void Free();
 
  protected:
+  // Asked by Free once BeforeDestruction has run: true keeps the memory for now, and the
+  // class deletes the object itself later (a component whose handler is still running).
+  virtual bool DeleteDeferred() { return false; }
   // Dispatch starting at Start (a class of this object's chain).
   void DispatchFrom(TClass Start, TMessage& Message);
 
