@@ -21,7 +21,7 @@ cmake --install "$build" --prefix "$prefix" >"$WORK/install.log" 2>&1 || fail "c
 # A sanitizer build installs instrumented libraries: the program links the runtime too.
 flags=()
 if grep -q '^SX_SANITIZE:BOOL=ON' "$build/CMakeCache.txt"; then
-  flags=(-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined)
+  flags=('-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined' '-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined')
 fi
 # Only the prefix: nothing of this source tree but the example's own folder is seen.
 cmake -S "$source_dir/examples/notes" -B "$WORK/notes" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -42,12 +42,12 @@ class THandlerForm : public TForm {
   std::function<TControl*()> Target;
   std::vector<std::string> Heard;
 
-  void Click(TObject* Sender) { Hear("Click", Sender); }
-  void MouseDown(TObject* Sender, TMouseButton, TShiftState, int, int) { Hear("MouseDown", Sender); }
-  void MouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) { Hear("MouseUp", Sender); }
-  void KeyDown(TObject* Sender, WORD&, TShiftState) { Hear("KeyDown", Sender); }
-  void KeyUp(TObject* Sender, WORD&, TShiftState) { Hear("KeyUp", Sender); }
-  void KeyPress(TObject* Sender, wchar_t&) { Hear("KeyPress", Sender); }
+  void HeardClick(TObject* Sender) { Hear("Click", Sender); }
+  void HeardMouseDown(TObject* Sender, TMouseButton, TShiftState, int, int) { Hear("MouseDown", Sender); }
+  void HeardMouseUp(TObject* Sender, TMouseButton, TShiftState, int, int) { Hear("MouseUp", Sender); }
+  void HeardKeyDown(TObject* Sender, WORD&, TShiftState) { Hear("KeyDown", Sender); }
+  void HeardKeyUp(TObject* Sender, WORD&, TShiftState) { Hear("KeyUp", Sender); }
+  void HeardKeyPress(TObject* Sender, wchar_t&) { Hear("KeyPress", Sender); }
   void Enter(TObject* Sender) { Hear("Enter", Sender); }
   void Exit(TObject* Sender) { Hear("Exit", Sender); }
   void Change(TObject* Sender, TTreeNode*) { Hear("Change", Sender); }
@@ -122,17 +122,17 @@ class FreedInHandlerTest : public ::testing::TestWithParam<Case> {
     Form->TreeView1->Items()->Add(nullptr, "Second");
     Form->TreeView1->SetSelected(first);
     for (TWinControl* c : std::vector<TWinControl*>{Form->Button1, Form->Button2, Form->Panel1, Form->TreeView1}) {
-      c->OnClick = MakeEvent<&THandlerForm::Click>(Form);
-      c->OnMouseDown = MakeEvent<&THandlerForm::MouseDown>(Form);
-      c->OnMouseUp = MakeEvent<&THandlerForm::MouseUp>(Form);
-      c->OnKeyDown = MakeEvent<&THandlerForm::KeyDown>(Form);
-      c->OnKeyUp = MakeEvent<&THandlerForm::KeyUp>(Form);
-      c->OnKeyPress = MakeEvent<&THandlerForm::KeyPress>(Form);
+      c->OnClick = MakeEvent<&THandlerForm::HeardClick>(Form);
+      c->OnMouseDown = MakeEvent<&THandlerForm::HeardMouseDown>(Form);
+      c->OnMouseUp = MakeEvent<&THandlerForm::HeardMouseUp>(Form);
+      c->OnKeyDown = MakeEvent<&THandlerForm::HeardKeyDown>(Form);
+      c->OnKeyUp = MakeEvent<&THandlerForm::HeardKeyUp>(Form);
+      c->OnKeyPress = MakeEvent<&THandlerForm::HeardKeyPress>(Form);
       c->OnEnter = MakeEvent<&THandlerForm::Enter>(Form);
       c->OnExit = MakeEvent<&THandlerForm::Exit>(Form);
     }
     Form->TreeView1->OnChange = MakeEvent<&THandlerForm::Change>(Form);
-    Form->OnKeyDown = MakeEvent<&THandlerForm::KeyDown>(Form);
+    Form->OnKeyDown = MakeEvent<&THandlerForm::HeardKeyDown>(Form);
     Form->Show();
     hl::SetSurfaceFocus(Form->Handle(), true);
     hl::Pump();

@@ -18,6 +18,9 @@ T* CreateNewForm(TComponent* AOwner);
 // Put first in the class body of every class derived from TObject.  Leaves the access
 // public.  Provides `inherited`, StaticClass(), ClassType() and Inherited(Message), the
 // call a message handler makes to pass its message on to the parent class's handling.
+// Self and Parent are class names (a base, a template argument), which parentheses would
+// not leave names.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define SX_DECLARE_CLASS(Self, Parent)                                                      \
  public:                                                                                    \
   using inherited = Parent;                                                                 \
@@ -37,6 +40,7 @@ T* CreateNewForm(TComponent* AOwner);
   static SxForm* CreateNew(TComponent* AOwner) {                                            \
     return CreateNewForm<SxForm>(AOwner);                                                   \
   }
+// NOLINTEND(bugprone-macro-parentheses)
 
 class TObject {
  public:
