@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -22,15 +23,20 @@ using Clock = std::chrono::steady_clock;
 
 BenchDisplay::Kind g_kind = BenchDisplay::Kind::Headless;
 CountingPresenter* g_x11 = nullptr;
+bool g_environmentDisplay = false;
 
-// The private server and the person's connection to it, for the life of the process.
+// The private server (or the one of $DISPLAY) and the person's connection to it, for the
+// life of the process.
 struct XServer {
-  XvfbServer Server;
+  std::optional<XvfbServer> Server;
   Display* Person = nullptr;
   XServer() {
-    setenv("DISPLAY", Server.Display().c_str(), 1);
-    Person = XOpenDisplay(Server.Display().c_str());
-    if (!Person) throw std::runtime_error("cannot connect to the benchmark's Xvfb");
+    if (!g_environmentDisplay) {
+      Server.emplace();
+      setenv("DISPLAY", Server->Display().c_str(), 1);
+    }
+    Person = XOpenDisplay(nullptr);
+    if (!Person) throw std::runtime_error("cannot connect to the benchmark's X server");
   }
   ~XServer() {
     if (Person) XCloseDisplay(Person);
@@ -83,6 +89,8 @@ void BenchDisplay::Use(Kind Display, double Scale) {
   g_x11 = presenter.get();
   platform::SetPresenter(std::move(presenter));
 }
+
+void BenchDisplay::UseDisplayOfEnvironment() { g_environmentDisplay = true; }
 
 BenchDisplay::Kind BenchDisplay::Current() { return g_kind; }
 
