@@ -7,7 +7,8 @@ namespace platform::a11y {
 
 // At the program's start on a desktop.  SX_ACCESSIBILITY=0 never loads the bridge;
 // =1 loads and activates it at once; otherwise it is loaded only where the session has
-// a bus to ask whether accessibility is enabled.  A bridge linked into the program
+// a bus to ask whether accessibility is enabled (an address GIO can use, or the bus
+// socket in XDG_RUNTIME_DIR).  A bridge linked into the program
 // (the tests) is used as it is.
 void StartBridgeIfWanted();
 
