@@ -2,16 +2,19 @@
 // bench/peers/Workload.h (ours is this binary started with --window; start-up is the real
 // program) on one private Xvfb without a window manager, started in turn round by round
 // so that a slow spell of the machine falls on all three.  Each gets the same
-// environment: this process's, with DISPLAY the private server, the session bus disabled
-// (DBUS_SESSION_BUS_ADDRESS=disabled:), Qt's GL integration off, desktop scale 1 and no
-// SX_THEME.  A program that does not end a workload in time (or fails it) is recorded as
-// such, and not started again for that tree.
+// environment: this process's, with DISPLAY the private server, a private empty
+// XDG_RUNTIME_DIR, the session bus disabled (DBUS_SESSION_BUS_ADDRESS=disabled:), Qt's
+// GL integration off, desktop scale 1 and no SX_THEME.  A program that does not end a
+// workload in time (or fails it) is recorded as such, and not started again for that
+// tree.
 
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -35,9 +38,30 @@ std::set<std::string>& DidNotEnd() {
   return trees;
 }
 
+// A private XDG_RUNTIME_DIR for the peers and ours alike (Qt warns without one), made
+// once and removed at exit.
+struct RuntimeDirectory {
+  std::string Path;
+  RuntimeDirectory() {
+    char path[] = "/tmp/sx-bench-runtime-XXXXXX";
+    if (mkdtemp(path)) Path = path;
+  }
+  ~RuntimeDirectory() {
+    if (!Path.empty()) std::filesystem::remove_all(Path);
+  }
+  RuntimeDirectory(const RuntimeDirectory&) = delete;
+  RuntimeDirectory& operator=(const RuntimeDirectory&) = delete;
+};
+
+const std::string& RuntimeDir() {
+  static const RuntimeDirectory dir;
+  return dir.Path;
+}
+
 // The real program ends after its first frame only in the start-up runs.
 std::map<std::string, std::string> Environment(const XvfbServer& Server, bool StartUp) {
   return {{"DISPLAY", Server.Display()},
+          {"XDG_RUNTIME_DIR", RuntimeDir()},
           {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
           {"QT_XCB_GL_INTEGRATION", "none"},
           {"SX_SCALE", "1"},
@@ -45,6 +69,14 @@ std::map<std::string, std::string> Environment(const XvfbServer& Server, bool St
           {"SX_EXIT_AFTER_FIRST_FRAME", StartUp ? "1" : ""},
           {"GDK_SCALE", ""},
           {"QT_SCALE_FACTOR", ""}};
+}
+
+// The order of the programs in a round.  A program can leave the machine slower for the
+// next one (the memory a peer freed after a million nodes is slow to hand out again), so
+// the rounds go through the orders in which each program follows each other one.
+int InTurn(int Round, int Turn) {
+  static constexpr int kOrders[6][kPrograms] = {{0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {0, 2, 1}, {2, 0, 1}, {1, 0, 2}};
+  return kOrders[Round % 6][Turn];
 }
 
 double Median(std::vector<double> v) {
@@ -85,7 +117,7 @@ void Workload(benchmark::State& State, const std::string& Mode, const std::strin
   for (auto _ : State) {
     for (int round = 0; round < Rounds; ++round)
       for (int turn = 0; turn < kPrograms; ++turn) {
-        const int p = (round + turn) % kPrograms;
+        const int p = InTurn(round, turn);
         const std::string tree = std::string(kProgramNames[p]) + "/" + Shape + "/" + std::to_string(nodes);
         if (DidNotEnd().count(tree)) continue;
         ChildProcess child(Command(p, Mode, nodes, Shape), env, true);
@@ -128,7 +160,7 @@ void StartUp(benchmark::State& State) {
   for (auto _ : State) {
     for (int round = 0; round < kRounds; ++round)
       for (int turn = 0; turn < kPrograms; ++turn) {
-        const int p = (round + turn) % kPrograms;
+        const int p = InTurn(round, turn);
         std::vector<std::string> argv = {"/proc/self/exe", kLaunchFlag};
         if (p == kOurs) argv.emplace_back(SX_DEMO_PATH);
         else
@@ -174,7 +206,7 @@ void Register(const std::string& Mode, const std::string& Shape, int Nodes, int 
       ->Repetitions(1)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
-  for (const char* shape : {"blocks", "wide"}) Register("fill", shape, 1'000'000, 3);
+  for (const char* shape : {"blocks", "wide"}) Register("fill", shape, 1'000'000, 5);
   for (const char* mode : {"key", "hover", "hover-highlight", "toggle"}) {
     Register(mode, "blocks", 21, 5);
     Register(mode, "blocks", 1'000'000, 3);
