@@ -148,7 +148,7 @@ void TargetReporter::SideBySide(const char* Label, const std::string& Key, const
   };
   const double ours = value(kProgramNames[kOurs]);
   if (ours < 0) {
-    std::printf("  %-44s not measured\n", Label);
+    std::printf("  %-48s not measured\n", Label);
     return;
   }
   double faster = -1;
@@ -161,7 +161,7 @@ void TargetReporter::SideBySide(const char* Label, const std::string& Key, const
     shown[p] = text;
     if (p != kOurs && v > 0 && (faster < 0 || v < faster)) faster = v;
   }
-  std::printf("  %-44s %11s %11s %11s", Label, shown[0].c_str(), shown[1].c_str(), shown[2].c_str());
+  std::printf("  %-48s %11s %11s %11s", Label, shown[0].c_str(), shown[1].c_str(), shown[2].c_str());
   if (faster <= 0) {
     std::printf("       -  no peer figure\n");
     return;
@@ -207,7 +207,7 @@ void TargetReporter::Finalize() {
   Growths("ChangeComponentClass", "BM_ChangeComponentClass", G::Linear, G::Linear, G::Linear);
 
   std::printf("\nBeside Qt 5 and GTK 3, measured in this run (bench/SideBySideBench.cpp), as a ratio to the faster\n");
-  std::printf("                                                   ours        Qt 5       GTK 3   ratio  target\n");
+  std::printf("                                                       ours        Qt 5       GTK 3   ratio  target\n");
   const std::string start = "BM_SideBySide_start/sample/21";
   SideBySide("start-up to first frame, CPU", start, "cpu_ms", 0.6, "ms");
   SideBySide("start-up to first frame, wall", start, "ms", 0.6, "ms");

@@ -48,7 +48,7 @@ QList<QTreeWidgetItem*> Build(int Nodes, const std::string& Shape, std::vector<Q
 
 class Form final : public peers::Window {
  public:
-  Form(const peers::Args& A) {
+  explicit Form(const peers::Args& A) {
     FForm.setWindowTitle("Form1");
     auto* layout = new QVBoxLayout(&FForm);
     layout->setContentsMargins(0, 0, 0, 0);
