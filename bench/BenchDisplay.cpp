@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -26,15 +27,20 @@ CountingPresenter* g_counting = nullptr;  // the desktop presenter, X11 or Wayla
 // Where weston put the windows of the presenter in use: a window of the next one may
 // have the same handle and be placed elsewhere.
 std::map<HWND, POINT> g_placed;
+bool g_environmentDisplay = false;
 
-// The private server and the person's connection to it, for the life of the process.
+// The private server (or the one of $DISPLAY) and the person's connection to it, for the
+// life of the process.
 struct XServer {
-  XvfbServer Server;
+  std::optional<XvfbServer> Server;
   Display* Person = nullptr;
   XServer() {
-    setenv("DISPLAY", Server.Display().c_str(), 1);
-    Person = XOpenDisplay(Server.Display().c_str());
-    if (!Person) throw std::runtime_error("cannot connect to the benchmark's Xvfb");
+    if (!g_environmentDisplay) {
+      Server.emplace();
+      setenv("DISPLAY", Server->Display().c_str(), 1);
+    }
+    Person = XOpenDisplay(nullptr);
+    if (!Person) throw std::runtime_error("cannot connect to the benchmark's X server");
   }
   ~XServer() {
     if (Person) XCloseDisplay(Person);
@@ -102,6 +108,8 @@ void BenchDisplay::Use(Kind Display, double Scale) {
   g_counting = presenter.get();
   platform::SetPresenter(std::move(presenter));
 }
+
+void BenchDisplay::UseDisplayOfEnvironment() { g_environmentDisplay = true; }
 
 BenchDisplay::Kind BenchDisplay::Current() { return g_kind; }
 

@@ -2,9 +2,11 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -65,6 +67,26 @@ std::string ChildProcess::ReadOutput() {
   char buffer[4096];
   ssize_t n = 0;
   while (FOutput >= 0 && (n = read(FOutput, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
+  return out;
+}
+
+std::optional<std::string> ChildProcess::ReadOutput(double Seconds) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::duration<double>(Seconds);
+  std::string out;
+  char buffer[4096];
+  while (FOutput >= 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd p{FOutput, POLLIN, 0};
+    if (left <= 0 || poll(&p, 1, static_cast<int>(left)) == 0) {
+      kill(FPid, SIGKILL);
+      Wait();
+      return std::nullopt;
+    }
+    const ssize_t n = read(FOutput, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<size_t>(n));
+  }
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ class ChildProcess {
   bool Running();
   // Everything the child writes to its standard output, until it closes it.
   std::string ReadOutput();
+  // The same, unless the child keeps it open longer than Seconds: then it is killed and
+  // there is no output.
+  std::optional<std::string> ReadOutput(double Seconds);
   // The wait status; Usage() holds its rusage afterwards.
   int Wait();
   void Terminate();

@@ -140,9 +140,9 @@ BENCHMARK(BM_IdleCpuTicks)->Arg(kSampleNodes)->Iterations(1)->Repetitions(1)->Un
 
 }  // namespace
 
-int RunLauncher(const char* Program) {
+int RunLauncher(int Argc, char** Argv) {
   const auto start = Clock::now();
-  ChildProcess child({Program}, {});
+  ChildProcess child(std::vector<std::string>(Argv, Argv + Argc), {});
   const int status = child.Wait();
   const double wall = std::chrono::duration<double>(Clock::now() - start).count();
   const rusage& u = child.Usage();

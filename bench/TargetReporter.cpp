@@ -1,5 +1,7 @@
 #include "bench/TargetReporter.h"
 
+#include "bench/SideBySide.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -132,6 +134,40 @@ void TargetReporter::PairRatio(const char* Label, const std::string& SmallKey, c
               Duration(large->Judged()).c_str(), ratio, Limit, met ? "met" : "MISSED");
 }
 
+void TargetReporter::SideBySide(const char* Label, const std::string& Key, const std::string& Counter, double Limit,
+                                const char* Unit) {
+  const Figure* f = Find(Key);
+  const auto value = [&](const char* Program) {
+    if (!f) return -2.0;
+    const auto it = f->Counters.find(std::string(Program) + "_" + Counter);
+    return it == f->Counters.end() ? -2.0 : it->second;
+  };
+  const double ours = value(kProgramNames[kOurs]);
+  if (ours < 0) {
+    std::printf("  %-48s not measured\n", Label);
+    return;
+  }
+  double faster = -1;
+  std::string shown[kPrograms];
+  for (int p = 0; p < kPrograms; ++p) {
+    const double v = value(kProgramNames[p]);
+    char text[32];
+    if (v < 0) std::snprintf(text, sizeof text, "did not end");
+    else std::snprintf(text, sizeof text, "%.*f %s", v >= 100 ? 0 : v >= 10 ? 1 : 2, v, Unit);
+    shown[p] = text;
+    if (p != kOurs && v > 0 && (faster < 0 || v < faster)) faster = v;
+  }
+  std::printf("  %-48s %11s %11s %11s", Label, shown[0].c_str(), shown[1].c_str(), shown[2].c_str());
+  if (faster <= 0) {
+    std::printf("       -  no peer figure\n");
+    return;
+  }
+  const double ratio = ours / faster;
+  const bool met = ratio <= Limit;
+  Check(met);
+  std::printf("  %6.3f  at most %.2f  %s\n", ratio, Limit, met ? "met" : "MISSED");
+}
+
 void TargetReporter::Show(const char* Label, const std::string& Key, const std::string& Counter, const char* Unit) {
   const Figure* f = Find(Key);
   if (!f || !f->Counters.count(Counter)) {
@@ -166,50 +202,35 @@ void TargetReporter::Finalize() {
   Growths("fill + FullExpand", "BM_FillAndFullExpand", G::Linear, G::Linear, G::Linear);
   Growths("ChangeComponentClass", "BM_ChangeComponentClass", G::Linear, G::Linear, G::Linear);
 
-  // The comparison toolkits' figures on this machine, the best of Qt 5 (without GL) and
-  // GTK 3 for the same window: measured with a separate program where marked "measured",
-  // otherwise worked out from the ratios of the side-by-side comparison to this program's
-  // own figures before these changes.
-  constexpr double kQtToggleSeconds = 2.55e-3;   // measured: both bars toggled, median
-  constexpr double kQtHoverCpuUs = 496;          // measured: CPU per pointer move
-  constexpr double kQtKeySeconds = 563e-6;       // held Up at 100k: ours 647 us was 1.15x
-  constexpr double kQtScrollSeconds = 0.6e-3;    // scroll to the middle of 1M: 0.6-1.1 ms
-  constexpr double kQtFillExpandSeconds = 6.76;  // 1M: fill 140 ms (ours 0.33x) + expand 6.62 s (0.03x)
-  constexpr double kQtStartMs = 94;              // measured: exec to first frame, mean wall
-  constexpr double kQtStartCpuMs = 53;           // measured: the same, CPU
-  constexpr double kQtStartRssKib = 29084;       // measured: peak resident size
-  std::printf("\nAgainst the comparison toolkits (Qt 5, the better of the two where both were compared)\n");
-  Anchor("toggle (X11), N=21, at most 0.5x", "BM_X11HideScrollBarsToggle/blocks/21", "", 1e3,
-         0.5 * kQtToggleSeconds * 1e3, "ms", "(Qt 2.55 ms)");
+  std::printf("\nBeside Qt 5 and GTK 3, measured in this run (bench/SideBySideBench.cpp), as a ratio to the faster\n");
+  std::printf("                                                       ours        Qt 5       GTK 3   ratio  target\n");
+  const std::string start = "BM_SideBySide_start/sample/21";
+  SideBySide("start-up to first frame, CPU", start, "cpu_ms", 0.6, "ms");
+  SideBySide("start-up to first frame, wall", start, "ms", 0.6, "ms");
+  SideBySide("start-up peak RSS", start, "rss_kib", 0.6, "KiB");
+  for (const char* shape : {"blocks", "wide"}) {
+    const std::string fill = std::string("BM_SideBySide_fill/") + shape + "/1000000";
+    SideBySide(("fill + expand all, 1M " + std::string(shape)).c_str(), fill, "ms", 0.1, "ms");
+    SideBySide(("memory per node, 1M " + std::string(shape)).c_str(), fill, "bytes_per_node", 0.5, "B");
+  }
+  for (const char* at : {"blocks/21", "blocks/1000000", "wide/1000000"})
+    SideBySide(("held Up, CPU per press, " + std::string(at)).c_str(), std::string("BM_SideBySide_key/") + at,
+               "cpu_us_per_step", 1.0, "us");
+  for (const char* at : {"blocks/21", "blocks/1000000"}) {
+    SideBySide(("hover, plain, CPU per move, " + std::string(at)).c_str(), std::string("BM_SideBySide_hover/") + at,
+               "cpu_us_per_step", 1.0, "us");
+    SideBySide(("hover, highlight, CPU per move, " + std::string(at)).c_str(),
+               std::string("BM_SideBySide_hover-highlight/") + at, "cpu_us_per_step", 1.0, "us");
+    SideBySide(("toggle to painted frame, " + std::string(at)).c_str(), std::string("BM_SideBySide_toggle/") + at,
+               "step_ms", 0.5, "ms");
+  }
   for (const char* shape : {"blocks", "wide"})
-    for (const int n : {21, 1'000'000}) {
-      const std::string at = std::string(shape) + "/" + std::to_string(n);
-      if (n == 21 && std::string(shape) != "blocks") continue;
-      Anchor(("hover (X11) CPU per move, " + at).c_str(), "BM_X11Hover/" + at, "cpu_us", 1, kQtHoverCpuUs, "us",
-             "(Qt 496 us)");
-    }
-  for (const char* shape : {"blocks", "wide"})
-    for (const int n : {21, 10'000, 100'000, 1'000'000}) {
-      const std::string at = std::string(shape) + "/" + std::to_string(n);
-      if (n == 21 && std::string(shape) != "blocks") continue;
-      Anchor(("key (X11), " + at).c_str(), "BM_X11KeyUpDown/" + at, "", 1e6, kQtKeySeconds * 1e6, "us", "(Qt 563 us)");
-    }
-  for (const char* shape : {"blocks", "wide"})
-    Anchor((std::string("scroll to anywhere, ") + shape + "/1M").c_str(),
-           std::string("BM_ScrollToAnywhere/") + shape + "/1000000", "", 1e3, kQtScrollSeconds * 1e3, "ms",
-           "(Qt 0.6 ms)");
-  Anchor("fill + FullExpand 1M, at most 0.1x", "BM_FillAndFullExpand/blocks/1000000", "", 1e3,
-         0.1 * kQtFillExpandSeconds * 1e3, "ms", "(Qt 6.76 s)");
-  Anchor("start-up to first frame, median, 0.6x", "BM_StartUpToFirstFrame/21", "median_ms", 1, 0.6 * kQtStartMs, "ms",
-         "(Qt 94 ms)");
-  Anchor("start-up CPU, median, 0.6x", "BM_StartUpToFirstFrame/21", "median_cpu_ms", 1, 0.6 * kQtStartCpuMs, "ms",
-         "(Qt 53 ms)");
-  Anchor("program peak RSS at start, 0.6x", "BM_StartUpToFirstFrame/21", "peak_rss_kib", 1, 0.6 * kQtStartRssKib, "KiB",
-         "(Qt 29084 KiB)");
+    SideBySide(("scroll to anywhere, painted, 1M " + std::string(shape)).c_str(),
+               std::string("BM_SideBySide_scroll/") + shape + "/1000000", "step_ms", 1.0, "ms");
+  std::printf("\nOur own limits\n");
   for (const char* shape : kShapes) {
     const std::string key = std::string("BM_NodeMemory/") + shape + "/1000000";
-    Anchor((std::string("peak memory per node, ") + shape).c_str(), key, "peak_bytes_per_node", 1, 64, "B",
-           "(Qt ~590 B)");
+    Anchor((std::string("peak memory per node, ") + shape).c_str(), key, "peak_bytes_per_node", 1, 64, "B", "");
   }
   Anchor("idle CPU ticks in 2 s", "BM_IdleCpuTicks/21", "idle_ticks", 1, 0, "ticks", "");
   std::printf("\nLabel editing (by the fastest runs) and window memory\n");

@@ -1,6 +1,7 @@
 #pragma once
 // The console output of Google Benchmark, followed by each figure's growth set against
-// its target, and the figures set against the comparison toolkits' (anchors):
+// its target, our figures beside Qt 5's and GTK 3's from the same run as a ratio to the
+// faster of the two, and our own limits.  Growth targets:
 //   flat    the time at 1M within 1.5x of the time at 21 (per shape);
 //   linear  the time at 1M within 12x of the time at 100k;
 //   depth   linear in the depth of the row scrolled to (scroll to anywhere, deep chain).
@@ -9,8 +10,8 @@
 // Growths are judged by the fastest of a figure's repeated runs, where the figure has
 // one (WithFastest): on a shared machine the runs of one figure spread by 30-45 % on the
 // real X11 presenter, which a ratio of medians cannot tell from growth, while a cost that
-// grows with the tree raises the fastest run as much as the others.  The anchors against
-// the comparison toolkits stay medians, as the toolkits' own figures are.
+// grows with the tree raises the fastest run as much as the others.  The side-by-side
+// figures are medians of runs taken in turn with the peers'.
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +46,10 @@ class TargetReporter : public benchmark::ConsoleReporter {
   void Check(bool Met) { FAllMet = FAllMet && Met; }
   // Two figures by their full names: the larger case within Limit times the smaller.
   void PairRatio(const char* Label, const std::string& SmallKey, const std::string& LargeKey, double Limit);
+  // Our counter of a side-by-side figure (sx_Counter) beside the peers' (qt_Counter,
+  // gtk_Counter), judged as a ratio to the faster peer's.
+  void SideBySide(const char* Label, const std::string& Key, const std::string& Counter, double Limit,
+                  const char* Unit);
   // A counter, printed without a target.
   void Show(const char* Label, const std::string& Key, const std::string& Counter, const char* Unit);
   // A figure of the sample at desktop scale 1 beside the same at scale 2.

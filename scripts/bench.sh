@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release build in build/bench and runs every
-# benchmark: each figure with its node count, then the figures against their targets.
+# Installs what is missing, builds the release build in build/bench with the Qt 5 and
+# GTK 3 peer programs (bench/peers/) and runs every benchmark: each figure with its node
+# count, then the figures against their targets, ours beside the peers' from this run.
 # Arguments go to the benchmark binary (for example --benchmark_filter=Toggle) and
 # override the defaults: five runs of each tree figure, judged by their median, the runs
 # of all figures in a shuffled order, so that a slow spell of the machine falls on small
@@ -8,7 +9,7 @@
 # Exits 1 when a measured figure misses its target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh test
+scripts/install-deps.sh bench
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSX_BUILD_BENCH=ON >/dev/null
 cmake --build build/bench --target sx_bench
 exec build/bench/bench/sx_bench --benchmark_repetitions=5 --benchmark_min_time=0.2 \

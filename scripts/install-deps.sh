@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
-# Usage: scripts/install-deps.sh [run|test]
+# Usage: scripts/install-deps.sh [run|test|bench]
+# bench: what the tests need, and the Qt 5 and GTK 3 the peer programs of the benchmarks
+# are built with (bench/peers/).
 set -euo pipefail
 mode=${1:-test}
 packages=(build-essential cmake ninja-build pkg-config libcairo2-dev libpango1.0-dev
           libx11-dev libxrandr-dev libxext-dev libxtst-dev libwayland-dev wayland-protocols libxkbcommon-dev libatk1.0-dev
           libatk-bridge2.0-dev fonts-liberation fonts-dejavu-core)
-if [[ $mode == test ]]; then
+if [[ $mode == test || $mode == bench ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
              wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin
              weston libweston-10-dev
              dbus-x11)   # dbus-launch, so that a bare session could autolaunch a bus as a desktop's does
+fi
+if [[ $mode == bench ]]; then
+  packages+=(qtbase5-dev libgtk-3-dev libxtst-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

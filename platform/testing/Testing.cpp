@@ -2,6 +2,7 @@
 
 #include "a11y/AccessibilityBridge.h"
 #include "a11y/AccessibleNode.h"
+#include "a11y/BusAddress.h"
 #include "controls/TooltipControl.h"
 #include "gdi/DeviceContext.h"
 #include "gdi/DeviceScale.h"
@@ -80,5 +81,6 @@ AtkObject* ActivateAccessibility() {
 void DeactivateAccessibility() { a11y::AccessibilityBridge::Instance().Deactivate(); }
 
 long AccessibleObjectCount() { return a11y::AccessibleNode::Live(); }
+bool BusAddressUsable(std::string_view address) { return a11y::BusAddressUsable(address); }
 
 }  // namespace platform::testing

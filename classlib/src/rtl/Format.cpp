@@ -19,12 +19,13 @@ namespace {
 
 String Digits(std::uint64_t Value, int Base, bool Upper) {
   const char* digits = Upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  String s;
+  char text[64];  // 64 binary digits at most; filled from the end
+  char* at = text + sizeof text;
   do {
-    s.insert(s.begin(), digits[Value % static_cast<unsigned>(Base)]);
+    *--at = digits[Value % static_cast<unsigned>(Base)];
     Value /= static_cast<unsigned>(Base);
   } while (Value != 0);
-  return s;
+  return String(at, static_cast<std::size_t>(text + sizeof text - at));
 }
 
 String FormatFloat(char Type, int Precision, double Value) {
@@ -39,14 +40,18 @@ String FormatFloat(char Type, int Precision, double Value) {
 }  // namespace
 
 String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
-  const std::vector<TVarRec> args(Args);
+  // Read in place: a program formats a label per node, and a copy of the arguments would
+  // cost each call an allocation.
+  const TVarRec* const args = Args.begin();
+  const std::size_t argCount = Args.size();
   String out;
+  out.reserve(Fmt.size() + 16);
   std::size_t next = 0;
   std::size_t i = 0;
   const std::size_t n = Fmt.size();
 
   auto takeArg = [&]() -> const TVarRec& {
-    if (next >= args.size()) throw EConvertError("No argument for format '" + Fmt + "'");
+    if (next >= argCount) throw EConvertError("No argument for format '" + Fmt + "'");
     return args[next++];
   };
   auto readNumber = [&](int& value) -> bool {
@@ -109,7 +114,7 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
       if (!readNumber(precision)) precision = 0;
     }
     if (i >= n) BadFormat(Fmt);
-    const char type = static_cast<char>(std::tolower(static_cast<unsigned char>(Fmt[i])));
+    const char type = Fmt[i] >= 'A' && Fmt[i] <= 'Z' ? static_cast<char>(Fmt[i] - 'A' + 'a') : Fmt[i];
     const bool upper = Fmt[i] == 'X';
     ++i;
     const TVarRec& a = takeArg();

@@ -19,8 +19,11 @@ TNodeArena::~TNodeArena() {
 }
 
 // A small tree takes its chunks one by one; past the first slab's worth a large one takes
-// them from slabs the kernel may back with huge pages, which saves the page faults and
-// the address translations of millions of nodes.
+// them from slabs whose pages the kernel hands over in one call, which saves the page
+// faults of millions of nodes (a slab's worth at most is taken ahead of need).  Huge pages
+// would save as many, but only where memory is not fragmented: elsewhere (after another
+// program freed a lot, as on any desktop) the kernel compacts memory for each one first,
+// and a million nodes took twice as long.
 std::byte* TNodeArena::NewChunk() {
   if (FChunks.size() < kChunksPerSlab) {
     std::unique_ptr<std::byte, TBlockFree> chunk(
@@ -31,7 +34,7 @@ std::byte* TNodeArena::NewChunk() {
   if (FSlabNext == FSlabEnd) {
     std::unique_ptr<std::byte, TBlockFree> slab(
         static_cast<std::byte*>(::operator new (kSlabBytes, std::align_val_t{kSlabBytes})), TBlockFree{kSlabBytes});
-    madvise(slab.get(), kSlabBytes, MADV_HUGEPAGE);
+    madvise(slab.get(), kSlabBytes, MADV_POPULATE_WRITE);  // refused before Linux 5.14: faults then
     FSlabNext = slab.get();
     FSlabEnd = FSlabNext + kSlabBytes;
     FBlocks.push_back(std::move(slab));

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "a11y/BusAddress.h"
 #include "base/ProgramName.h"
 
 // Defined by the bridge (AccessibilityBridge.cpp); resolved here only where the bridge
@@ -27,7 +28,7 @@ namespace {
 // (X11 autolaunch) where none runs.
 bool SessionBusExists() {
   const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address && *address) return true;
+  if (address && *address) return BusAddressUsable(address);
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (!runtime || !*runtime) return false;
   struct stat st {};

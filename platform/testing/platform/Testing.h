@@ -82,6 +82,9 @@ AtkObject* ActivateAccessibility();
 void DeactivateAccessibility();
 // Accessible objects alive now.
 long AccessibleObjectCount();
+// Whether a program asks the session bus at this DBUS_SESSION_BUS_ADDRESS whether
+// assistive technology is wanted (an address of a transport GIO can use).
+bool BusAddressUsable(std::string_view address);
 
 // The device scale's rule (the window system's DeviceScale) at `factor`: where a logical
 // edge lies in device pixels, which logical pixel a device pixel belongs to, and the
