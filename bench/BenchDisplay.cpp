@@ -16,6 +16,7 @@
 
 // Last: Xlib's macros (None, Button1, ...) would clash with the window system's names.
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -182,7 +183,8 @@ void BenchDisplay::Key(HWND Control, UINT Vk) {
   }
   Display* person = Server().Person;
   const Window root = DefaultRootWindow(person);
-  // The window under the pointer takes the keys, as a window with the focus would.
+  // The window under the pointer takes the keys, given the focus; they come from the
+  // keyboard (XTEST), as the presenter drops key events another client sends.
   static std::map<HWND, ::Window> targets;
   ::Window& target = targets[TopOf(Control)];
   if (!target) {
@@ -195,16 +197,9 @@ void BenchDisplay::Key(HWND Control, UINT Vk) {
     XQueryPointer(person, root, &rootReturn, &child, &rx, &ry, &wx, &wy, &mask);
     target = child;
   }
-  XEvent e{};
-  e.xkey.display = person;
-  e.xkey.window = target;
-  e.xkey.root = root;
-  e.xkey.time = CurrentTime;
-  e.xkey.same_screen = True;
-  e.xkey.keycode = XKeysymToKeycode(person, SymOf(Vk));
-  e.xkey.type = KeyPress;
-  XSendEvent(person, target, True, KeyPressMask, &e);
-  e.xkey.type = KeyRelease;
-  XSendEvent(person, target, True, KeyReleaseMask, &e);
+  XSetInputFocus(person, target, RevertToParent, CurrentTime);
+  const KeyCode code = XKeysymToKeycode(person, SymOf(Vk));
+  XTestFakeKeyEvent(person, code, True, CurrentTime);
+  XTestFakeKeyEvent(person, code, False, CurrentTime);
   XSync(person, False);
 }

@@ -188,3 +188,43 @@ TEST_F(TreeViewWindowTest, DestroyingTheViewWithItsWindowRaisesNoEvent) {
 }
 
 }  // namespace
+
+namespace {
+
+class TreeViewExtremeTest : public TreeViewFixture {};
+
+// A chain 70,000 levels deep at the widest indent a form resource can ask for: its deepest
+// row would lie 70,000 x 32767 pixels to the right, past what an int holds; the layout
+// holds it at 2^30, which no screen reaches.  Shown, scrolled to the far right and back,
+// every row stays in order and moves by the scroll.
+TEST_F(TreeViewExtremeTest, ADeepChainAtTheWidestIndentStaysWithinAnInt) {
+  Open(true, 203, 60);
+  View->SetIndent(2147483647);
+  TTreeNodes* items = View->Items();
+  items->BeginUpdate();
+  TTreeNode* node = nullptr;
+  for (int i = 0; i < 70000; ++i) node = items->AddChild(node, "deep");
+  items->EndUpdate();
+  View->FullExpand();
+  node->SetSelected(true);
+  node->MakeVisible();
+  platform::headless::Pump();
+  EXPECT_EQ(SendMessageW(Tree(), TVM_GETINDENT, 0, 0), 32767);
+  const RECT deepest = ItemRect(node);
+  EXPECT_GE(deepest.left, 1 << 29) << "far to the right, not wrapped round";
+  EXPECT_GE(deepest.right, deepest.left);
+  EXPECT_EQ(deepest.bottom - deepest.top, SendMessageW(Tree(), TVM_GETITEMHEIGHT, 0, 0));
+  SendMessageW(Tree(), WM_HSCROLL, SB_RIGHT, 0);
+  platform::headless::Pump();
+  SCROLLINFO range;
+  range.fMask = SIF_ALL;
+  GetScrollInfo(Tree(), SB_HORZ, &range);
+  EXPECT_GT(range.nPos, 1 << 29);
+  EXPECT_EQ(ItemRect(items->GetFirstNode()).left, 32767 - range.nPos) << "the rows move by the scroll";
+  EXPECT_GE(ItemRect(node).right, ItemRect(node).left);
+  SendMessageW(Tree(), WM_HSCROLL, SB_LEFT, 0);
+  platform::headless::Pump();
+  EXPECT_EQ(ItemRect(items->GetFirstNode()).left, 32767);
+}
+
+}  // namespace

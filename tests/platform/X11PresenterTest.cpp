@@ -3,6 +3,7 @@
 #include "platform/Testing.h"
 
 // After gtest: Xlib's macros (None, Bool, ...) would otherwise clash with it.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,18 +59,27 @@ class PrivateXvfb {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
+      // Its notes on the display numbers it found taken are not the test's.
+      const int quiet = open("/dev/null", O_WRONLY);
+      if (quiet >= 0) {
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
+      }
       const std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
-    char number[16] = {};
-    const ssize_t n = pid_ > 0 ? read(fds[0], number, sizeof number - 1) : -1;
+    // The number and its newline may come in two writes; closing before the second
+    // would end the server (it cannot write the rest).
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && number.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
     close(fds[0]);
-    if (n <= 0) return;
+    if (number.empty() || c != '\n') return;
     if (const char* previous = std::getenv("DISPLAY")) previous_ = previous;
-    setenv("DISPLAY", (":" + std::string(number, strcspn(number, "\n"))).c_str(), 1);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
     started_ = true;
   }
   ~PrivateXvfb() {

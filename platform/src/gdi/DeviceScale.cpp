@@ -52,8 +52,13 @@ std::optional<double> PositiveNumber(std::string_view text) {
 // A setting as a warning quotes it: a long one only by its start and its length.
 std::string Quoted(std::string_view setting) {
   constexpr std::size_t kShown = 32;
-  if (setting.size() <= kShown) return "\"" + std::string(setting) + "\"";
-  return "\"" + std::string(setting.substr(0, kShown)) + "...\" (" + std::to_string(setting.size()) + " characters)";
+  std::string out(1, '"');
+  out.append(setting.substr(0, kShown));
+  if (setting.size() <= kShown) return out += '"';
+  out.append("...\" (");
+  out.append(std::to_string(setting.size()));
+  out.append(" characters)");
+  return out;
 }
 
 // The factor an Xft.dpi value stands for (96 = 1).
