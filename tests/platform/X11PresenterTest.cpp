@@ -256,19 +256,21 @@ TEST_F(X11PresenterTest, KeysMapToVirtualKeysWithText) {
     UINT vk;
     unsigned modifiers;
     std::string text;
+    const char* name;  // as assistive technology hears it, press and release alike
   };
   const Case cases[] = {
-      {XK_a, 0, 'A', 0, "a"},
-      {XK_a, ShiftMask, 'A', MK_SHIFT, "A"},
-      {XK_7, 0, '7', 0, "7"},
-      {XK_F5, 0, VK_F1 + 4, 0, ""},
-      {XK_KP_Add, 0, VK_ADD, 0, "+"},
-      {XK_KP_Subtract, 0, VK_SUBTRACT, 0, "-"},
-      {XK_minus, 0, VK_OEM_MINUS, 0, "-"},
-      {XK_Return, 0, VK_RETURN, 0, "\r"},
-      {XK_Tab, ShiftMask, VK_TAB, MK_SHIFT, ""},
-      {XK_Left, ControlMask, VK_LEFT, MK_CONTROL, ""},
-      {XK_Delete, 0, VK_DELETE, 0, ""},
+      {XK_a, 0, 'A', 0, "a", "a"},
+      {XK_a, ShiftMask, 'A', MK_SHIFT, "A", "A"},
+      {XK_7, 0, '7', 0, "7", "7"},
+      {XK_F5, 0, VK_F1 + 4, 0, "", "F5"},
+      {XK_KP_Add, 0, VK_ADD, 0, "+", "KP_Add"},
+      {XK_KP_Subtract, 0, VK_SUBTRACT, 0, "-", "KP_Subtract"},
+      {XK_minus, 0, VK_OEM_MINUS, 0, "-", "minus"},
+      {XK_Return, 0, VK_RETURN, 0, "\r", "Return"},
+      {XK_Tab, ShiftMask, VK_TAB, MK_SHIFT, "", nullptr},
+      {XK_Left, ControlMask, VK_LEFT, MK_CONTROL, "", "Left"},
+      {XK_Delete, 0, VK_DELETE, 0, "", "Delete"},
+      {XK_KP_Enter, 0, VK_RETURN, 0, "\r", "KP_Enter"},
   };
   for (const Case& c : cases) {
     sink_.keys.clear();
@@ -284,6 +286,14 @@ TEST_F(X11PresenterTest, KeysMapToVirtualKeysWithText) {
     SendKey(c.sym, c.state, false);
     ASSERT_TRUE(PumpUntil([&] { return sink_.keys.size() >= 2; })) << c.sym;
     EXPECT_FALSE(sink_.keys[1].down);
+    for (const KeyEvent& e : sink_.keys) {
+      EXPECT_EQ(e.keycode, XKeysymToKeycode(observer_, c.sym)) << c.sym;
+      EXPECT_EQ(e.state, c.state) << c.sym;
+      if (c.name) {
+        EXPECT_EQ(e.keyName, c.name) << c.sym;
+        EXPECT_EQ(e.keysym, XStringToKeysym(c.name)) << c.sym;
+      }
+    }
   }
 }
 

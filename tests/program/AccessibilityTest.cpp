@@ -325,4 +325,40 @@ TEST_F(AccessibilityTest, LabelEditBoxIsEditableTextWhileTheEditRuns) {
   EXPECT_EQ(First(tree_, ATK_ROLE_ENTRY), nullptr);
 }
 
+// A screen reader hears every key before the program, and what it keeps the program
+// never sees: Down kept leaves the selection where it was, Down passed on moves it.
+TEST_F(AccessibilityTest, KeyListenersHearKeysFirstAndMayKeepThem) {
+  struct Heard {
+    std::vector<std::pair<gint, std::string>> keys;
+    bool keep = false;
+  } heard;
+  const guint id = atk_add_key_event_listener(
+      [](AtkKeyEventStruct* key, gpointer data) -> gint {
+        auto* h = static_cast<Heard*>(data);
+        h->keys.emplace_back(key->type, std::string(key->string, static_cast<std::size_t>(key->length)));
+        return h->keep;
+      },
+      &heard);
+  ASSERT_NE(id, 0u);
+  const HWND top = Form1->Handle();
+  heard.keep = true;
+  hl::Key(top, VK_DOWN);
+  hl::Pump();
+  EXPECT_EQ(Tree()->Selected()->Text(), "00001");
+  heard.keep = false;
+  hl::Key(top, VK_DOWN);
+  hl::Pump();
+  EXPECT_EQ(Tree()->Selected()->Text(), "00001-00001");
+  hl::Type(top, "x");
+  hl::Pump();
+  const std::vector<std::pair<gint, std::string>> expected{{ATK_KEY_EVENT_PRESS, ""},  {ATK_KEY_EVENT_RELEASE, ""},
+                                                           {ATK_KEY_EVENT_PRESS, ""},  {ATK_KEY_EVENT_RELEASE, ""},
+                                                           {ATK_KEY_EVENT_PRESS, "x"}, {ATK_KEY_EVENT_RELEASE, ""}};
+  EXPECT_EQ(heard.keys, expected);
+  atk_remove_key_event_listener(id);
+  hl::Key(top, VK_UP);
+  hl::Pump();
+  EXPECT_EQ(heard.keys.size(), expected.size()) << "removed, it hears no more";
+}
+
 }  // namespace

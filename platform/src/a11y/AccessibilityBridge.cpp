@@ -10,6 +10,7 @@
 #include "a11y/ApplicationAccessible.h"
 #include "a11y/AtkBinding.h"
 #include "a11y/GlibWaits.h"
+#include "a11y/KeyListeners.h"
 #include "a11y/StatusWatch.h"
 #include "a11y/TreeAccessible.h"
 #include "a11y/TreeItemAccessible.h"
@@ -193,6 +194,8 @@ void AccessibilityBridge::TreeItemEvent(DWORD event, HWND hwnd, HTREEITEM item) 
   }
   pending_.push_back(Pending{event, hwnd, OBJID_CLIENT, item});
 }
+
+bool AccessibilityBridge::OnKey(const KeyEvent& event) { return active_ && KeyListeners::Snoop(event); }
 
 bool AccessibilityBridge::AtIdle() {
   if (flushing_) return false;

@@ -48,6 +48,7 @@ class AccessibilityBridge final : public AccessibilityHooks {
   void Defer(std::function<void()> work);
 
   void OnWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG_PTR idChild) override;
+  bool OnKey(const KeyEvent& event) override;
   bool AtIdle() override;
   ExtraWait* Waits(int& timeoutMs) override;
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "a11y/AccessibleNode.h"
+#include "a11y/KeyListeners.h"
 #include "base/RectMath.h"
 #include "gdi/DeviceScale.h"
 #include "wm/WindowManager.h"
@@ -512,6 +513,7 @@ void InstallAtkRoot(AtkObject* root) {
   util->get_root = GetRoot;
   util->get_toolkit_name = ToolkitName;
   util->get_toolkit_version = ToolkitVersion;
+  KeyListeners::Install(util);
 }
 
 }  // namespace platform::a11y

@@ -305,6 +305,9 @@ void InputRouter::HandleKey(HWND top, const KeyEvent& event) {
     keys_[vk] &= static_cast<BYTE>(~0x80);
   }
   SetModifiers(event.modifiers);
+  // Assistive technology hears every key first and may keep its own commands to itself.
+  if (wm.Accessibility() && wm.Accessibility()->OnKey(event)) return;
+  if (vk == 0 && event.text.empty()) return;
   if (!wm.FindLive(top) || Blocked(top)) return;
   const bool alt = (event.modifiers & kModAlt) != 0;
   bool sys = alt || vk == VK_F10;
