@@ -1,13 +1,13 @@
 #include "a11y/AccessibilityBridge.h"
 
-#include <dlfcn.h>
 #include <glib-object.h>
 
-#include <cstdio>
+#include <utility>
 
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
 #include "a11y/ApplicationAccessible.h"
+#include "a11y/AtSpiBridge.h"
 #include "a11y/AtkBinding.h"
 #include "a11y/GlibWaits.h"
 #include "a11y/KeyListeners.h"
@@ -15,25 +15,11 @@
 #include "a11y/TreeAccessible.h"
 #include "a11y/TreeItemAccessible.h"
 #include "a11y/WindowAccessible.h"
-#include "base/ProgramName.h"
 #include "wm/WindowManager.h"
 
 namespace platform::a11y {
 
 namespace {
-
-// The AT-SPI bridge (and D-Bus with all it needs) is loaded only when assistive
-// technology is served, so that a program without it starts as light as before.
-void StartAtSpiBridge() {
-  void* library = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
-  using Init = int (*)(int*, char***);
-  auto init = library ? reinterpret_cast<Init>(dlsym(library, "atk_bridge_adaptor_init")) : nullptr;
-  if (!init) {
-    std::fprintf(stderr, "%s: assistive technology cannot be served: %s\n", ProgramName().c_str(), dlerror());
-    return;
-  }
-  init(nullptr, nullptr);
-}
 
 HWND AccessibleParent(HWND hwnd) {
   if (!IsWindow(hwnd)) return nullptr;
@@ -72,7 +58,29 @@ void AccessibilityBridge::Activate(bool serveBus) {
   if (serveBus && !served_) {
     if (!waits_) waits_ = std::make_unique<GlibWaits>();
     served_ = true;
-    StartAtSpiBridge();
+    // Until the bridge knows what the listeners want it drops every event.  What happened
+    // until then is history nobody heard (a selection made before the window showed, told
+    // late, would take a screen reader's focus away from the window's own activation);
+    // what shows then (the window, the focus) is told as if it came now.
+    if (AtSpiBridge::Start()) {
+      heard_ = false;
+      AtSpiBridge::WhenReady([this] {
+        heard_ = true;
+        pending_.clear();
+        AnnouncePresent();
+      });
+    }
+  }
+}
+
+void AccessibilityBridge::AnnouncePresent() {
+  if (const HWND active = GetActiveWindow()) {
+    active_window_ = nullptr;
+    pending_.push_back(Pending{EVENT_SYSTEM_FOREGROUND, active, OBJID_WINDOW, nullptr});
+  }
+  if (const HWND focus = GetFocus()) {
+    retellFocus_ = true;
+    pending_.push_back(Pending{EVENT_OBJECT_FOCUS, focus, OBJID_CLIENT, nullptr});
   }
 }
 
@@ -205,7 +213,7 @@ bool AccessibilityBridge::AtIdle() {
     for (auto& w : work) w();
     return true;
   }
-  if (active_) Flush();
+  if (active_ && heard_) Flush();
   return false;
 }
 
@@ -293,7 +301,11 @@ void AccessibilityBridge::MoveFocus(AccessibleNode* node) {
     focused_ = object;
   }
   if (old && old != node) old->AnnounceStates();
-  node->AnnounceStates();
+  const StateBits told = node->AnnounceStates();
+  // Told before anyone listened: the focus is told again for those who listen now.
+  if (std::exchange(retellFocus_, false) && !(told & Bit(ATK_STATE_FOCUSED)) &&
+      (node->AnnouncedStates() & Bit(ATK_STATE_FOCUSED)))
+    atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
 }
 
 void AccessibilityBridge::Activation(HWND active) {

@@ -72,6 +72,7 @@ class AccessibilityBridge final : public AccessibilityHooks {
   void Deliver(const Pending& p);
   void MoveFocus(AccessibleNode* node);
   void Activation(HWND active);
+  void AnnouncePresent();
 
   bool active_ = false;
   bool served_ = false;
@@ -86,6 +87,8 @@ class AccessibilityBridge final : public AccessibilityHooks {
   std::unique_ptr<GlibWaits> waits_;
   std::unique_ptr<StatusWatch> watch_;
   bool flushing_ = false;
+  bool retellFocus_ = false;
+  bool heard_ = true;  // events reach the listeners on the bus (or there is no bus)
 };
 
 }  // namespace platform::a11y

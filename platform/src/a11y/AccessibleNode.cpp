@@ -39,18 +39,19 @@ AccessibleNode* AccessibleNode::ChildAtPoint(POINT screen) {
   return nullptr;
 }
 
-void AccessibleNode::AnnounceStates() {
+StateBits AccessibleNode::AnnounceStates() {
   const StateBits now = States();
   constexpr StateBits kTold = Bit(ATK_STATE_FOCUSED) | Bit(ATK_STATE_SELECTED) | Bit(ATK_STATE_EXPANDED) |
                               Bit(ATK_STATE_COLLAPSED) | Bit(ATK_STATE_PRESSED) | Bit(ATK_STATE_ACTIVE);
   const StateBits changed = announcedOnce_ ? now ^ announced_ : now & kTold;
   announcedOnce_ = true;
   announced_ = now;
-  if (!changed || !atk_) return;
+  if (!changed || !atk_) return 0;
   for (int s = 0; s < ATK_STATE_LAST_DEFINED && s < 64; ++s) {
     if (changed & (StateBits{1} << s))
       atk_object_notify_state_change(atk_, static_cast<AtkState>(s), (now & (StateBits{1} << s)) != 0);
   }
+  return changed;
 }
 
 void AccessibleNode::AnnounceName() {

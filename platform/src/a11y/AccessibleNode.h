@@ -95,7 +95,8 @@ class AccessibleNode {
   }
   // Emits state-change for every state that differs from what was last told; the first
   // time, for the states a person is told of when they are set (focused, selected, ...).
-  void AnnounceStates();
+  // Gives the states it told of.
+  StateBits AnnounceStates();
   void AnnounceName();
   // Marks the object defunct and cuts it loose from the node.
   void Detach();
