@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "classlib/controls/Application.h"
@@ -359,6 +360,85 @@ TEST_F(AccessibilityTest, KeyListenersHearKeysFirstAndMayKeepThem) {
   hl::Key(top, VK_UP);
   hl::Pump();
   EXPECT_EQ(heard.keys.size(), expected.size()) << "removed, it hears no more";
+}
+
+// Every object's state changes, as the AT-SPI bridge hears them (ATK's global listeners
+// take no data of their own: one recorder at a time).
+struct AllStates {
+  std::vector<std::tuple<AtkObject*, std::string, bool>> changes;
+  guint id = 0;
+  static inline AllStates* current = nullptr;
+  AllStates() {
+    current = this;
+    id = atk_add_global_event_listener(
+        [](GSignalInvocationHint*, guint, const GValue* values, gpointer) -> gboolean {
+          current->changes.emplace_back(ATK_OBJECT(g_value_get_object(&values[0])), g_value_get_string(&values[1]),
+                                        g_value_get_boolean(&values[2]) != FALSE);
+          return TRUE;
+        },
+        "ATK:AtkObject:state-change");
+  }
+  ~AllStates() {
+    atk_remove_global_event_listener(id);
+    current = nullptr;
+  }
+  bool Heard(AtkObject* object, const std::string& state, bool on) const {
+    return std::find(changes.begin(), changes.end(), std::tuple{object, state, on}) != changes.end();
+  }
+};
+
+// What the box tells as it opens, as the person types and moves the caret, and as it
+// closes: a focused, named text whose changes are the characters typed.
+TEST_F(AccessibilityTest, LabelEditBoxTellsFocusTheChangesAndTheCaret) {
+  AllStates states;
+  AtkObject* first = Item(tree_, "00001");
+  SendMessageW(Tree()->Handle(), TVM_EDITLABELW, 0,
+               reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(0))));
+  hl::Pump();
+  AtkObject* box = First(tree_, ATK_ROLE_ENTRY);
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(atk_object_get_name(box), "00001") << "named by the label it edits";
+  EXPECT_TRUE(states.Heard(box, "focused", true));
+  EXPECT_TRUE(states.Heard(first, "focused", false));
+
+  struct Heard {
+    std::vector<std::string> events;
+  } heard;
+  g_signal_connect(
+      box, "text-insert", G_CALLBACK(+[](AtkObject*, gint at, gint length, const gchar* what, gpointer data) {
+        static_cast<Heard*>(data)->events.push_back(std::to_string(at) + "+" + std::to_string(length) + " " + what);
+      }),
+      &heard);
+  g_signal_connect(
+      box, "text-remove", G_CALLBACK(+[](AtkObject*, gint at, gint length, const gchar* what, gpointer data) {
+        static_cast<Heard*>(data)->events.push_back(std::to_string(at) + "-" + std::to_string(length) + " " + what);
+      }),
+      &heard);
+  g_signal_connect(box, "text-caret-moved", G_CALLBACK(+[](AtkObject*, gint at, gpointer data) {
+                     static_cast<Heard*>(data)->events.push_back("caret " + std::to_string(at));
+                   }),
+                   &heard);
+  const HWND top = Form1->Handle();
+  for (const UINT vk : {UINT{'X'}, UINT{'Y'}, UINT{VK_BACK}, UINT{VK_HOME}}) {
+    hl::Key(top, vk);
+    hl::Pump();
+  }
+  const std::vector<std::string> expected{"0-5 00001", "0+1 x", "caret 1", "1+1 y",
+                                          "caret 2",   "1-1 y", "caret 1", "caret 0"};
+  EXPECT_EQ(heard.events, expected);
+
+  Signals s;
+  s.Connect(tree_, "children-changed::remove", G_CALLBACK(+[](AtkObject*, guint, gpointer child, gpointer data) {
+              static_cast<Signals*>(data)->removed += Has(ATK_OBJECT(child), ATK_STATE_DEFUNCT) ? 100 : 1;
+            }));
+  g_object_ref(box);
+  Ref hold(box);
+  g_signal_handlers_disconnect_by_data(box, &heard);
+  hl::Key(top, VK_ESCAPE);
+  hl::Pump();
+  EXPECT_EQ(s.removed, 1) << "told while the box still spoke for its window";
+  EXPECT_TRUE(Has(box, ATK_STATE_DEFUNCT));
+  EXPECT_TRUE(states.Heard(first, "focused", true));
 }
 
 }  // namespace

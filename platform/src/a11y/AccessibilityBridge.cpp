@@ -139,7 +139,9 @@ void AccessibilityBridge::OnWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG
       if (hwnd && WindowAccessible::KindOf(hwnd) == WindowAccessible::Kind::Tree) ModelChanged(hwnd);
       MarkDirty(hwnd);
       return;
-    case EVENT_OBJECT_LOCATIONCHANGE: return;
+    case EVENT_OBJECT_LOCATIONCHANGE:
+      if (idObject != OBJID_CARET) return;
+      break;
     default: break;
   }
   pending_.push_back(Pending{event, hwnd, idObject, nullptr});
@@ -150,6 +152,10 @@ void AccessibilityBridge::WindowGone(HWND hwnd) {
   if (it == windows_.end()) return;
   std::unique_ptr<WindowAccessible> gone = std::move(it->second);
   windows_.erase(it);
+  // Its parent tells of its removal while it still speaks for the window; after it, a
+  // client would find a defunct object in the signal.
+  if (auto parent = windows_.find(AccessibleParent(hwnd)); gone->HasAtk() && parent != windows_.end())
+    parent->second->ChildGone(gone->Atk());
   auto* tree = dynamic_cast<TreeAccessible*>(gone.get());
   if (tree && tree->Model() && tree->Detached()) {
     gone.release();
@@ -275,9 +281,12 @@ void AccessibilityBridge::Deliver(const Pending& p) {
       return;
     case EVENT_OBJECT_VALUECHANGE:
       if (WindowAccessible* w = ForWindow(p.hwnd)) {
-        if (p.idObject == OBJID_CLIENT) w->AnnounceText();
+        if (p.idObject == OBJID_CLIENT) w->AnnounceCaret();
         else w->AnnounceValue(p.idObject);
       }
+      return;
+    case EVENT_OBJECT_LOCATIONCHANGE:
+      if (WindowAccessible* w = ForWindow(p.hwnd)) w->AnnounceCaret();
       return;
     case EVENT_SYSTEM_FOREGROUND: Activation(p.hwnd); return;
     default:
@@ -302,9 +311,11 @@ void AccessibilityBridge::MoveFocus(AccessibleNode* node) {
   }
   if (old && old != node) old->AnnounceStates();
   const StateBits told = node->AnnounceStates();
-  // Told before anyone listened: the focus is told again for those who listen now.
-  if (std::exchange(retellFocus_, false) && !(told & Bit(ATK_STATE_FOCUSED)) &&
-      (node->AnnouncedStates() & Bit(ATK_STATE_FOCUSED)))
+  // A client that read the states of the new focus before (the label edit box as it
+  // came, anything before the bridge could tell) saw it focused, but never heard it
+  // become so: the focus event is what a screen reader follows.
+  const bool retell = std::exchange(retellFocus_, false) || old != node;
+  if (retell && !(told & Bit(ATK_STATE_FOCUSED)) && (node->AnnouncedStates() & Bit(ATK_STATE_FOCUSED)))
     atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
 }
 
