@@ -441,4 +441,78 @@ TEST_F(AccessibilityTest, LabelEditBoxTellsFocusTheChangesAndTheCaret) {
   EXPECT_TRUE(states.Heard(first, "focused", true));
 }
 
+std::string Attribute(AtkObject* object, const std::string& name) {
+  std::string value;
+  AtkAttributeSet* set = atk_object_get_attributes(object);
+  for (GSList* l = set; l; l = l->next) {
+    auto* a = static_cast<AtkAttribute*>(l->data);
+    if (name == a->name) value = a->value;
+  }
+  atk_attribute_set_free(set);
+  return value;
+}
+
+// The targets of the object's relation of `type`, in order.
+std::vector<AtkObject*> Targets(AtkObject* object, AtkRelationType type) {
+  std::vector<AtkObject*> out;
+  AtkRelationSet* set = atk_object_ref_relation_set(object);
+  if (AtkRelation* relation = atk_relation_set_get_relation_by_type(set, type)) {
+    GPtrArray* targets = atk_relation_get_target(relation);
+    for (guint i = 0; i < targets->len; ++i) out.push_back(ATK_OBJECT(g_ptr_array_index(targets, i)));
+  }
+  g_object_unref(set);
+  return out;
+}
+
+// What a screen reader counts levels, sets and children by: a root is the tree's child,
+// an expanded parent names its children; the tree is a table of one column.
+TEST_F(AccessibilityTest, ItemsTellTheirPlaceInTheTreeByRelationsAndAttributes) {
+  const auto items = Children(tree_, ATK_ROLE_TREE_ITEM);
+  ASSERT_EQ(items.size(), 21u);
+  const auto at = [&](int row) { return items[static_cast<std::size_t>(row)]; };
+  const struct {
+    int row;
+    int parentRow;  // -1: the tree
+    std::vector<int> children;
+    const char* level;
+    const char* posinset;
+    const char* setsize;
+  } kCases[] = {
+      {0, -1, {1, 2, 3}, "1", "1", "3"},    {3, 0, {}, "2", "3", "3"},   {8, -1, {9, 13, 17}, "1", "3", "3"},
+      {13, 8, {14, 15, 16}, "2", "2", "3"}, {20, 17, {}, "3", "3", "3"},
+  };
+  for (const auto& c : kCases) {
+    AtkObject* item = at(c.row);
+    EXPECT_EQ(Targets(item, ATK_RELATION_NODE_CHILD_OF),
+              std::vector<AtkObject*>{c.parentRow < 0 ? tree_ : at(c.parentRow)})
+        << c.row;
+    std::vector<AtkObject*> children;
+    for (int row : c.children) children.push_back(at(row));
+    EXPECT_EQ(Targets(item, ATK_RELATION_NODE_PARENT_OF), children) << c.row;
+    EXPECT_EQ(Attribute(item, "level"), c.level) << c.row;
+    EXPECT_EQ(Attribute(item, "posinset"), c.posinset) << c.row;
+    EXPECT_EQ(Attribute(item, "setsize"), c.setsize) << c.row;
+  }
+  EXPECT_EQ(Targets(tree_, ATK_RELATION_NODE_PARENT_OF), (std::vector<AtkObject*>{at(0), at(4), at(8)}));
+  Tree()->Items()->Item(0)->Collapse(false);
+  hl::Pump();
+  EXPECT_TRUE(Targets(Item(tree_, "00001"), ATK_RELATION_NODE_PARENT_OF).empty()) << "collapsed, it names none";
+
+  ASSERT_TRUE(ATK_IS_TABLE(tree_));
+  AtkTable* table = ATK_TABLE(tree_);
+  EXPECT_EQ(atk_table_get_n_rows(table), 18);
+  EXPECT_EQ(atk_table_get_n_columns(table), 1);
+  Ref cell(atk_table_ref_at(table, 2, 0));
+  EXPECT_STREQ(atk_object_get_name(cell.p), "00002-00001");
+  EXPECT_EQ(atk_table_ref_at(table, 18, 0), nullptr);
+  EXPECT_EQ(atk_table_ref_at(table, 4, 1), nullptr);
+  SendMessageW(Tree()->Handle(), TVM_SELECTITEM, TVGN_CARET,
+               reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(5))));
+  gint* rows = nullptr;
+  ASSERT_EQ(atk_table_get_selected_rows(table, &rows), 1);
+  EXPECT_EQ(rows[0], 2);
+  g_free(rows);
+  EXPECT_TRUE(atk_table_is_row_selected(table, 2));
+}
+
 }  // namespace

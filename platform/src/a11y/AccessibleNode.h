@@ -25,6 +25,7 @@ enum AccessibleInterface : unsigned {
   kEditableText = 1u << 4,
   kValue = 1u << 5,
   kWindow = 1u << 6,
+  kTable = 1u << 7,
 };
 
 using StateBits = std::uint64_t;
@@ -78,6 +79,11 @@ class AccessibleNode {
   virtual bool SetCaretOffset(int) { return false; }
   virtual std::optional<std::pair<int, int>> TextSelection() { return std::nullopt; }
   virtual bool SetTextContents(const std::string&) { return false; }
+
+  // Table: rows of one column, a cell by row.
+  virtual int TableRows() { return 0; }
+  virtual AccessibleNode* TableCell(int) { return nullptr; }
+  virtual int TableRowOf(AccessibleNode*) { return -1; }
 
   // Value.
   virtual double Value() { return 0; }

@@ -445,6 +445,68 @@ void ValueInit(gpointer iface, gpointer) {
   v->set_current_value = SetCurrentValue;
 }
 
+// ---- AtkTable: one column; a cell's index is its row.
+
+AtkObject* TableRefAt(AtkTable* table, gint row, gint column) {
+  AccessibleNode* node = Node(table);
+  return node && column == 0 ? RefOf(node->TableCell(row)) : nullptr;
+}
+gint TableIndexAt(AtkTable* table, gint row, gint column) {
+  AccessibleNode* node = Node(table);
+  return node && column == 0 && row >= 0 && row < node->TableRows() ? row : -1;
+}
+gint TableColumnAtIndex(AtkTable* table, gint index) {
+  AccessibleNode* node = Node(table);
+  return node && index >= 0 && index < node->TableRows() ? 0 : -1;
+}
+gint TableRowAtIndex(AtkTable* table, gint index) {
+  AccessibleNode* node = Node(table);
+  return node && index >= 0 && index < node->TableRows() ? index : -1;
+}
+gint TableColumns(AtkTable* table) {
+  AccessibleNode* node = Node(table);
+  return node && node->TableRows() > 0 ? 1 : 0;
+}
+gint TableRows(AtkTable* table) {
+  AccessibleNode* node = Node(table);
+  return node ? node->TableRows() : 0;
+}
+gint TableOneExtent(AtkTable*, gint, gint) { return 1; }
+gint TableSelectedRows(AtkTable* table, gint** selected) {
+  AccessibleNode* node = Node(table);
+  AccessibleNode* child = node && node->SelectionCount() ? node->SelectedChild(0) : nullptr;
+  const int row = child ? node->TableRowOf(child) : -1;
+  if (selected) *selected = nullptr;
+  if (row < 0) return 0;
+  if (selected) {
+    *selected = g_new(gint, 1);
+    **selected = row;
+  }
+  return 1;
+}
+gboolean TableIsRowSelected(AtkTable* table, gint row) {
+  AccessibleNode* node = Node(table);
+  return node && node->IsChildSelected(row);
+}
+gboolean TableIsSelected(AtkTable* table, gint row, gint column) {
+  return column == 0 && TableIsRowSelected(table, row);
+}
+
+void TableInit(gpointer iface, gpointer) {
+  auto* t = static_cast<AtkTableIface*>(iface);
+  t->ref_at = TableRefAt;
+  t->get_index_at = TableIndexAt;
+  t->get_column_at_index = TableColumnAtIndex;
+  t->get_row_at_index = TableRowAtIndex;
+  t->get_n_columns = TableColumns;
+  t->get_n_rows = TableRows;
+  t->get_column_extent_at = TableOneExtent;
+  t->get_row_extent_at = TableOneExtent;
+  t->get_selected_rows = TableSelectedRows;
+  t->is_row_selected = TableIsRowSelected;
+  t->is_selected = TableIsSelected;
+}
+
 void WindowInit(gpointer, gpointer) {}
 
 // ---- types
@@ -474,6 +536,7 @@ GType TypeFor(unsigned interfaces) {
       {kEditableText, atk_editable_text_get_type, EditableTextInit},
       {kValue, atk_value_get_type, ValueInit},
       {kWindow, atk_window_get_type, WindowInit},
+      {kTable, atk_table_get_type, TableInit},
   };
   for (const Entry& e : kEntries) {
     if (!(interfaces & e.bit)) continue;

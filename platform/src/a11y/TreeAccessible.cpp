@@ -219,4 +219,40 @@ bool TreeAccessible::SelectChild(int index) {
   return item && item->Select();
 }
 
+int TreeAccessible::TableRows() { return detached_ ? 0 : Rows(); }
+
+AccessibleNode* TreeAccessible::TableCell(int row) {
+  return row >= 0 && row < TableRows() ? ItemFor(ItemAtRow(row)) : nullptr;
+}
+
+int TreeAccessible::TableRowOf(AccessibleNode* cell) {
+  auto* item = dynamic_cast<TreeItemAccessible*>(cell);
+  return item ? RowOf(item->Item()) : -1;
+}
+
+std::vector<HTREEITEM> TreeAccessible::ChildrenOf(HTREEITEM parent) const {
+  std::vector<HTREEITEM> out;
+  for (HTREEITEM child = Next(hwnd_, parent ? TVGN_CHILD : TVGN_ROOT, parent); child;
+       child = Next(hwnd_, TVGN_NEXT, child)) {
+    if (static_cast<int>(out.size()) == kMaxSet) return {};
+    out.push_back(child);
+  }
+  return out;
+}
+
+void TreeAccessible::AddRelation(AtkRelationSet* set, AtkRelationType type, const std::vector<HTREEITEM>& items) {
+  std::vector<AtkObject*> targets;
+  targets.reserve(items.size());
+  for (HTREEITEM item : items)
+    if (TreeItemAccessible* node = ItemFor(item)) targets.push_back(node->Atk());
+  if (targets.empty()) return;
+  AtkRelation* relation = atk_relation_new(targets.data(), static_cast<gint>(targets.size()), type);
+  atk_relation_set_add(set, relation);
+  g_object_unref(relation);
+}
+
+void TreeAccessible::AddRelations(AtkRelationSet* set) {
+  if (!detached_) AddRelation(set, ATK_RELATION_NODE_PARENT_OF, ChildrenOf(nullptr));
+}
+
 }  // namespace platform::a11y

@@ -60,6 +60,19 @@ class TreeAccessible final : public WindowAccessible {
   AccessibleNode* SelectedChild(int index) override;
   bool IsChildSelected(int index) override;
   bool SelectChild(int index) override;
+  int TableRows() override;
+  AccessibleNode* TableCell(int row) override;
+  int TableRowOf(AccessibleNode* cell) override;
+  // The roots, as the items' parent: the tree is the node they are children of.
+  void AddRelations(AtkRelationSet* set) override;
+  // The children of `parent` (the roots for null), or none where there are more than
+  // kMaxSet: a set that large is not named item by item (as relation targets, or as
+  // position and size), so that a client counts the rows instead and no query makes an
+  // object of every item or walks every sibling.
+  std::vector<HTREEITEM> ChildrenOf(HTREEITEM parent) const;
+  static constexpr int kMaxSet = kManagedRows;
+  // Adds a relation of `type` to the objects of `items`, if there are any.
+  void AddRelation(AtkRelationSet* set, AtkRelationType type, const std::vector<HTREEITEM>& items);
 
   AccessibilityBridge& Bridge() { return bridge_; }
 

@@ -80,7 +80,7 @@ unsigned WindowAccessible::Interfaces() const {
     case Kind::Alert: return kComponent | kWindow;
     case Kind::PushButton: return kComponent | kAction;
     case Kind::Edit: return kComponent | kText | kEditableText;
-    case Kind::Tree: return kComponent | kSelection;
+    case Kind::Tree: return kComponent | kSelection | kTable;
     case Kind::Panel:
     case Kind::Tooltip: return kComponent;
   }
