@@ -515,4 +515,26 @@ TEST_F(AccessibilityTest, ItemsTellTheirPlaceInTheTreeByRelationsAndAttributes) 
   EXPECT_TRUE(atk_table_is_row_selected(table, 2));
 }
 
+// Button1 re-creates the tree's window, which selects its item anew: nothing changed for
+// a screen reader, so it hears nothing that would take its focus into the tree.
+TEST_F(AccessibilityTest, ReCreationKeepingSelectionAndFocusTellsNeither) {
+  const HWND button = Form1->Button1->Handle();
+  SetFocus(button);
+  hl::Pump();
+  AllStates states;
+  Signals s;
+  s.Connect(tree_, "selection-changed", G_CALLBACK(OnSelection));
+  const HWND before = Tree()->Handle();
+  hl::Key(Form1->Handle(), VK_SPACE);
+  hl::Pump();
+  ASSERT_NE(Tree()->Handle(), before) << "the window was re-created";
+  EXPECT_EQ(s.selections, 0);
+  const auto focused = std::find_if(states.changes.begin(), states.changes.end(),
+                                    [](const auto& c) { return std::get<1>(c) == "focused"; });
+  EXPECT_EQ(focused, states.changes.end()) << atk_role_get_name(atk_object_get_role(std::get<0>(*focused)));
+  Tree()->Selected()->GetNext()->SetSelected(true);
+  hl::Pump();
+  EXPECT_EQ(s.selections, 1) << "a real move is told";
+}
+
 }  // namespace

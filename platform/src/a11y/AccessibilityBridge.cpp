@@ -268,7 +268,7 @@ void AccessibilityBridge::Deliver(const Pending& p) {
     }
     case EVENT_OBJECT_SELECTION:
       if (!tree) return;
-      if (tree->HasAtk()) g_signal_emit_by_name(tree->Atk(), "selection-changed");
+      if (tree->HasAtk() && tree->SelectionMoved()) g_signal_emit_by_name(tree->Atk(), "selection-changed");
       item->Atk();
       tree->AnnounceItemStates();
       return;
@@ -309,7 +309,11 @@ void AccessibilityBridge::MoveFocus(AccessibleNode* node) {
     if (focused_) g_object_unref(focused_);
     focused_ = object;
   }
-  if (old && old != node) old->AnnounceStates();
+  if (old && old != node) {
+    old->AnnounceStates();
+    // A tree loses the focus with its item, then and not at its next event.
+    if (auto* tree = dynamic_cast<TreeAccessible*>(old->Parent()); tree && tree != node) tree->AnnounceStates();
+  }
   const StateBits told = node->AnnounceStates();
   // A client that read the states of the new focus before (the label edit box as it
   // came, anything before the bridge could tell) saw it focused, but never heard it

@@ -3,6 +3,7 @@
 #include <glib-object.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
@@ -41,6 +42,12 @@ TreeAccessible::~TreeAccessible() {
 void TreeAccessible::Created() {
   WindowAccessible::Created();
   toldRows_ = Rows();
+  toldSelection_ = Caret();
+}
+
+bool TreeAccessible::SelectionMoved() {
+  const HTREEITEM now = Caret();
+  return std::exchange(toldSelection_, now) != now;
 }
 
 int TreeAccessible::Rows() const { return static_cast<int>(SendMessageW(hwnd_, TVM_GETROWCOUNT, 0, 0)); }

@@ -39,6 +39,9 @@ class TreeAccessible final : public WindowAccessible {
   void ReconcileRows();
   // Tells the state changes of every item object that assistive technology may hold.
   void AnnounceItemStates();
+  // Whether the selection is another than last told, and takes it as told: a re-created
+  // window selects its item anew, which is no change to anyone listening.
+  bool SelectionMoved();
 
   int Rows() const;
   HTREEITEM Caret() const;
@@ -91,6 +94,7 @@ class TreeAccessible final : public WindowAccessible {
   bool rowsDirty_ = false;
   bool reset_ = false;
   int pendingRow_ = INT_MAX;
+  HTREEITEM toldSelection_ = nullptr;
   std::vector<AtkObject*> pendingRemoved_;  // one reference each
 };
 
