@@ -537,4 +537,29 @@ TEST_F(AccessibilityTest, ReCreationKeepingSelectionAndFocusTellsNeither) {
   EXPECT_EQ(s.selections, 1) << "a real move is told";
 }
 
+// The window deactivated takes its focus with it, and activated again it is told before
+// the focus in it, as a screen reader follows them.
+TEST_F(AccessibilityTest, DeactivationTellsTheFocusGoneAndActivationComesFirst) {
+  AtkObject* first = Item(tree_, "00001");
+  AllStates states;
+  std::vector<std::string> heard;
+  const auto window = [](AtkObject*, gpointer data) {
+    static_cast<std::vector<std::string>*>(data)->push_back("window");
+  };
+  g_signal_connect(frame_, "activate", G_CALLBACK(+window), &heard);
+  hl::SetSurfaceFocus(Form1->Handle(), false);
+  hl::Pump();
+  EXPECT_TRUE(states.Heard(first, "focused", false));
+  EXPECT_TRUE(states.Heard(frame_, "active", false));
+  states.changes.clear();
+  g_signal_connect_swapped(first, "state-change::focused",
+                           G_CALLBACK(+[](std::vector<std::string>* h) { h->push_back("focus"); }), &heard);
+  hl::SetSurfaceFocus(Form1->Handle(), true);
+  hl::Pump();
+  EXPECT_EQ(heard, (std::vector<std::string>{"window", "focus"}));
+  EXPECT_TRUE(states.Heard(first, "focused", true));
+  g_signal_handlers_disconnect_by_data(frame_, &heard);
+  g_signal_handlers_disconnect_by_data(first, &heard);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/CommCtrl.h"
@@ -242,6 +243,10 @@ void AccessibilityBridge::Flush() {
   }
   std::vector<Pending> pending;
   pending.swap(pending_);
+  // A window's activation restores its focus before it is told active; a screen reader
+  // hears of the window first, then of the focus in it.
+  std::stable_partition(pending.begin(), pending.end(),
+                        [](const Pending& p) { return p.event == EVENT_SYSTEM_FOREGROUND; });
   for (const Pending& p : pending) Deliver(p);
   flushing_ = false;
 }
@@ -331,6 +336,11 @@ void AccessibilityBridge::Activation(HWND active) {
     AtkObject* object = it->second->Atk();
     if (ATK_IS_WINDOW(object)) g_signal_emit_by_name(object, "deactivate");
     it->second->AnnounceStates();
+  }
+  // The focus goes with the window, without an event of its own.
+  if (AccessibleNode* focus = Focused(); focus && !GetFocus()) {
+    focus->AnnounceStates();
+    if (auto* tree = dynamic_cast<TreeAccessible*>(focus->Parent())) tree->AnnounceStates();
   }
   if (WindowAccessible* w = active ? ForWindow(active) : nullptr) {
     AtkObject* object = w->Atk();
