@@ -12,7 +12,6 @@
 #include "a11y/AtkBinding.h"
 #include "a11y/GlibWaits.h"
 #include "a11y/KeyListeners.h"
-#include "a11y/StatusWatch.h"
 #include "a11y/TreeAccessible.h"
 #include "a11y/TreeItemAccessible.h"
 #include "a11y/WindowAccessible.h"
@@ -37,16 +36,7 @@ AccessibilityBridge& AccessibilityBridge::Instance() {
 AccessibilityBridge::AccessibilityBridge() = default;
 AccessibilityBridge::~AccessibilityBridge() = default;
 
-void AccessibilityBridge::Start(bool forced) {
-  AccessibilityBridge& bridge = Instance();
-  if (forced) {
-    bridge.Activate(true);
-    return;
-  }
-  bridge.watch_ = StatusWatch::Start([&bridge] { bridge.Defer([&bridge] { bridge.Activate(true); }); });
-  bridge.waits_ = std::make_unique<GlibWaits>();
-  Wm().SetAccessibility(&bridge);
-}
+void AccessibilityBridge::Start() { Instance().Activate(true); }
 
 void AccessibilityBridge::Activate(bool serveBus) {
   if (!active_) {
@@ -352,6 +342,4 @@ void AccessibilityBridge::Activation(HWND active) {
 }  // namespace platform::a11y
 
 // The module's entry, looked up by name by the loader (BridgeLoader.cpp).
-extern "C" __attribute__((visibility("default"))) void sx_a11y_start(bool forced) {
-  platform::a11y::AccessibilityBridge::Start(forced);
-}
+extern "C" __attribute__((visibility("default"))) void sx_a11y_start() { platform::a11y::AccessibilityBridge::Start(); }

@@ -10,11 +10,13 @@
 #include <string>
 #include <system_error>
 
+#include "a11y/StatusHooks.h"
 #include "base/ProgramName.h"
+#include "wm/WindowManager.h"
 
 // Defined by the bridge (AccessibilityBridge.cpp); resolved here only where the bridge
 // is linked into the program.
-extern "C" void sx_a11y_start(bool forced) __attribute__((weak));
+extern "C" void sx_a11y_start() __attribute__((weak));
 
 namespace platform::a11y {
 
@@ -43,7 +45,7 @@ std::filesystem::path ModulePath() {
   return SX_A11Y_MODULE_BUILT;
 }
 
-using StartFn = void (*)(bool);
+using StartFn = void (*)();
 
 StartFn LoadModule() {
   const std::string path = ModulePath().string();
@@ -60,8 +62,16 @@ void StartBridgeIfWanted() {
   if (setting && std::strcmp(setting, "0") == 0) return;
   const bool forced = setting && std::strcmp(setting, "1") == 0;
   if (!forced && !SessionBusExists()) return;
-  StartFn start = sx_a11y_start ? &sx_a11y_start : LoadModule();
-  if (start) start(forced);
+  const auto start = [] {
+    StartFn fn = sx_a11y_start ? &sx_a11y_start : LoadModule();
+    if (fn) fn();
+  };
+  if (forced) {
+    start();
+    return;
+  }
+  static StatusHooks* waiting = new StatusHooks(start);  // outlives every window
+  Wm().SetAccessibility(waiting);
 }
 
 }  // namespace platform::a11y

@@ -6,9 +6,9 @@
 namespace platform::a11y {
 
 // At the program's start on a desktop.  SX_ACCESSIBILITY=0 never loads the bridge;
-// =1 loads and activates it at once; otherwise it is loaded only where the session has
-// a bus to ask whether accessibility is enabled.  A bridge linked into the program
-// (the tests) is used as it is.
+// =1 loads and activates it at once; otherwise, where the session has a bus, the bus is
+// asked whether accessibility is enabled, and the bridge is loaded once it says so (now
+// or later).  A bridge linked into the program (the tests) is used as it is.
 void StartBridgeIfWanted();
 
 }  // namespace platform::a11y
