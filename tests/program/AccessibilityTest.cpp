@@ -562,4 +562,33 @@ TEST_F(AccessibilityTest, DeactivationTellsTheFocusGoneAndActivationComesFirst) 
   g_signal_handlers_disconnect_by_data(first, &heard);
 }
 
+// A query that asks every row of a big tree (a collection query of the showing items)
+// leaves behind the rows showing, the selection and what a client still holds.
+TEST_F(AccessibilityTest, WalkOverEveryRowLeavesAScreenfulOfObjects) {
+  TTreeNodes* nodes = Tree()->Items();
+  nodes->BeginUpdate();
+  for (int i = 0; i < 3000; ++i) nodes->Add(nullptr, "n");
+  nodes->EndUpdate();
+  hl::Pump();
+  Ref shown(atk_object_ref_accessible_child(tree_, 0));
+  const long before = platform::testing::AccessibleObjectCount();
+  const int count = atk_object_get_n_accessible_children(tree_);
+  ASSERT_GT(count, 3000);
+  Ref held(atk_object_ref_accessible_child(tree_, 2000));
+  int showing = 0;
+  for (int i = 0; i < count; ++i) {
+    Ref child(atk_object_ref_accessible_child(tree_, i));
+    showing += child.p && Has(child.p, ATK_STATE_SHOWING) ? 1 : 0;
+  }
+  EXPECT_GT(platform::testing::AccessibleObjectCount() - before, 2900);
+  hl::Pump();
+  EXPECT_LT(platform::testing::AccessibleObjectCount() - before, 100);
+  EXPECT_GT(showing, 5);
+  Ref again(atk_object_ref_accessible_child(tree_, 0));
+  EXPECT_EQ(again.p, shown.p) << "the rows showing keep their objects";
+  EXPECT_FALSE(Has(held.p, ATK_STATE_DEFUNCT)) << "what a client holds stays";
+  Ref heldAgain(atk_object_ref_accessible_child(tree_, 2000));
+  EXPECT_EQ(heldAgain.p, held.p);
+}
+
 }  // namespace

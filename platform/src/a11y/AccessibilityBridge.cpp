@@ -229,7 +229,10 @@ void AccessibilityBridge::Flush() {
     }
   }
   for (auto& [hwnd, window] : windows_) {
-    if (auto* tree = dynamic_cast<TreeAccessible*>(window.get())) tree->ReconcileRows();
+    if (auto* tree = dynamic_cast<TreeAccessible*>(window.get())) {
+      tree->ReconcileRows();
+      tree->Trim();
+    }
   }
   std::vector<Pending> pending;
   pending.swap(pending_);

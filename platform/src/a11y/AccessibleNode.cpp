@@ -2,6 +2,8 @@
 
 #include <glib-object.h>
 
+#include <utility>
+
 #include "a11y/AtkBinding.h"
 #include "base/RectMath.h"
 
@@ -56,6 +58,15 @@ StateBits AccessibleNode::AnnounceStates() {
 
 void AccessibleNode::AnnounceName() {
   if (atk_) g_object_notify(G_OBJECT(atk_), "accessible-name");
+}
+
+bool AccessibleNode::SoleOwner() const { return !atk_ || G_OBJECT(atk_)->ref_count == 1; }
+
+void AccessibleNode::Forget() {
+  if (!atk_) return;
+  AtkObject* object = std::exchange(atk_, nullptr);
+  DetachAtkObject(object);
+  g_object_unref(object);
 }
 
 void AccessibleNode::Detach() {

@@ -106,6 +106,12 @@ class AccessibleNode {
   void AnnounceName();
   // Marks the object defunct and cuts it loose from the node.
   void Detach();
+  // Whether nobody but the node holds its object (or it has none): dropped, it would be
+  // missed by no one in the process.
+  bool SoleOwner() const;
+  // Cuts the object loose without a word, for a node dropped while its item lives: only
+  // where SoleOwner(), since a holder would find it defunct unannounced.
+  void Forget();
 
  protected:
   // The ATK object now exists: from here on, what assistive technology may have seen.

@@ -1,6 +1,7 @@
 #include "a11y/TreeAccessible.h"
 
 #include <glib-object.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <utility>
@@ -62,6 +63,16 @@ int TreeAccessible::RowOf(HTREEITEM item) const {
 
 HTREEITEM TreeAccessible::ItemAtRow(int row) const {
   return reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETROWITEM, static_cast<WPARAM>(row), 0));
+}
+
+bool TreeAccessible::RowShowing(int row) const {
+  if (!IsWindowVisible(hwnd_)) return false;
+  const HTREEITEM top = Next(hwnd_, TVGN_FIRSTVISIBLE, nullptr);
+  const int first = top ? RowOf(top) : -1;
+  const int height = static_cast<int>(SendMessageW(hwnd_, TVM_GETITEMHEIGHT, 0, 0));
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  return first >= 0 && height > 0 && row >= first && (row - first) * height < client.bottom - client.top;
 }
 
 bool TreeAccessible::IsAncestor(HTREEITEM ancestor, HTREEITEM item) const {
@@ -170,6 +181,28 @@ void TreeAccessible::ReconcileRows() {
   rowsDirty_ = false;
   reset_ = false;
   pendingRow_ = INT_MAX;
+}
+
+void TreeAccessible::Trim() {
+  if (items_.size() <= kKeptItems) return;
+  const HTREEITEM caret = Caret();
+  const AccessibleNode* focus = bridge_.Focused();
+  std::size_t dropped = 0;
+  for (auto it = items_.begin(); it != items_.end();) {
+    TreeItemAccessible* node = it->second.get();
+    if (it->first == caret || node == focus || !node->SoleOwner() || (node->HasAtk() && RowShowing(RowOf(it->first)))) {
+      ++it;
+      continue;
+    }
+    node->Forget();
+    it = items_.erase(it);
+    ++dropped;
+  }
+  // Freed by the hundred thousand, the small blocks go back to the system only when asked.
+  if (dropped > kKeptItems) {
+    items_.rehash(0);
+    malloc_trim(0);
+  }
 }
 
 void TreeAccessible::AnnounceItemStates() {

@@ -37,6 +37,10 @@ class TreeAccessible final : public WindowAccessible {
   void ItemsReset();
   // Tells assistive technology the rows that came or went since it was last told.
   void ReconcileRows();
+  // Drops the item objects beyond kKeptItems that nobody else holds, but for the caret,
+  // the focus and the rows showing: a query that walked every row of a huge tree (a
+  // collection query of the showing items) leaves a screenful behind, not every row.
+  void Trim();
   // Tells the state changes of every item object that assistive technology may hold.
   void AnnounceItemStates();
   // Whether the selection is another than last told, and takes it as told: a re-created
@@ -48,12 +52,16 @@ class TreeAccessible final : public WindowAccessible {
   HTREEITEM ParentOf(HTREEITEM item) const;
   int RowOf(HTREEITEM item) const;  // -1 when an ancestor is collapsed
   HTREEITEM ItemAtRow(int row) const;
+  // Whether the row is in the client area, wholly or in part (by rows, not by measuring
+  // its label: a query of the showing items asks every row).
+  bool RowShowing(int row) const;
   bool IsAncestor(HTREEITEM ancestor, HTREEITEM item) const;
 
   // A tree of more rows than this manages its descendants: assistive technology asks for
   // the rows it needs rather than walking them all, and the AT-SPI bridge then passes on
   // no children-changed of it (a row's own events still go).
   static constexpr int kManagedRows = 500;
+  static constexpr std::size_t kKeptItems = 4 * kManagedRows;
 
   StateBits States() override;
   int ChildCount() override;

@@ -79,13 +79,7 @@ StateBits TreeItemAccessible::States() {
   const int row = IndexInParent();
   if (row >= 0) {
     bits |= Bit(ATK_STATE_VISIBLE);
-    const std::optional<RECT> r = ScreenExtents();
-    RECT client;
-    GetClientRect(tree, &client);
-    POINT origin{0, 0};
-    ClientToScreen(tree, &origin);
-    const RECT area = Offset(client, origin.x, origin.y);
-    if (r && IsWindowVisible(tree) && !IsEmpty(Intersect(*r, area))) bits |= Bit(ATK_STATE_SHOWING);
+    if (tree_.RowShowing(row)) bits |= Bit(ATK_STATE_SHOWING);
   }
   return bits;
 }
