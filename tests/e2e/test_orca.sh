@@ -15,6 +15,9 @@ if [[ -z ${SX_E2E_SESSION_BUS:-} ]]; then
 fi
 source "$(dirname "$0")/lib.sh"
 HERE=$(dirname "$0")
+# Orca runs once per user: a run beside this one (the other build's, at once) waits.
+exec 9>"${TMPDIR:-/tmp}/sx-e2e-orca.lock"
+flock -w 150 9 || fail "another Orca test held the lock for 150 s"
 unset SX_ACCESSIBILITY
 mkdir -p "$XDG_CONFIG_HOME/openbox"
 cp /etc/xdg/openbox/rc.xml "$XDG_CONFIG_HOME/openbox/rc.xml"
@@ -27,7 +30,7 @@ start_orca() {   # a name for its files
   local debug=()
   [[ -n ${SX_E2E_ORCA_DEBUG:-} ]] && debug=(--debug-file="$WORK/orca-debug-$1.txt")
   /usr/bin/python3 "$HERE/orca_speech.py" "$SPOKEN" -u "$WORK/orca-settings" "${debug[@]}" \
-    >"$WORK/orca-$1.out" 2>"$WORK/orca-$1.err" &
+    >"$WORK/orca-$1.out" 2>"$WORK/orca-$1.err" 9>&- &
   ORCA_PID=$!
   E2E_PIDS+=("$ORCA_PID")
 }
