@@ -513,6 +513,12 @@ TEST_F(AccessibilityTest, ItemsTellTheirPlaceInTheTreeByRelationsAndAttributes) 
   EXPECT_EQ(rows[0], 2);
   g_free(rows);
   EXPECT_TRUE(atk_table_is_row_selected(table, 2));
+  ASSERT_TRUE(ATK_IS_TABLE_CELL(cell.p));
+  gint row = -1, column = -1;
+  ASSERT_TRUE(atk_table_cell_get_position(ATK_TABLE_CELL(cell.p), &row, &column));
+  EXPECT_EQ((std::pair{row, column}), (std::pair{2, 0}));
+  Ref in(atk_table_cell_get_table(ATK_TABLE_CELL(cell.p)));
+  EXPECT_EQ(in.p, tree_);
 }
 
 // Button1 re-creates the tree's window, which selects its item anew: nothing changed for

@@ -26,6 +26,7 @@ enum AccessibleInterface : unsigned {
   kValue = 1u << 5,
   kWindow = 1u << 6,
   kTable = 1u << 7,
+  kTableCell = 1u << 8,
 };
 
 using StateBits = std::uint64_t;
@@ -84,6 +85,8 @@ class AccessibleNode {
   virtual int TableRows() { return 0; }
   virtual AccessibleNode* TableCell(int) { return nullptr; }
   virtual int TableRowOf(AccessibleNode*) { return -1; }
+  // Table cell: the table it is in (null for none); its row is TableRowOf there.
+  virtual AccessibleNode* CellTable() { return nullptr; }
 
   // Value.
   virtual double Value() { return 0; }

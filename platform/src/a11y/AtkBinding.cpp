@@ -507,6 +507,40 @@ void TableInit(gpointer iface, gpointer) {
   t->is_selected = TableIsSelected;
 }
 
+// ---- AtkTableCell: a cell of one row and one column.
+
+gint CellOneSpan(AtkTableCell*) { return 1; }
+GPtrArray* CellNoHeaders(AtkTableCell*) { return g_ptr_array_new_with_free_func(g_object_unref); }
+gboolean CellPosition(AtkTableCell* cell, gint* row, gint* column) {
+  AccessibleNode* node = Node(cell);
+  AccessibleNode* table = node ? node->CellTable() : nullptr;
+  const int at = table ? table->TableRowOf(node) : -1;
+  if (row) *row = at;
+  if (column) *column = at < 0 ? -1 : 0;
+  return at >= 0;
+}
+gboolean CellRowColumnSpan(AtkTableCell* cell, gint* row, gint* column, gint* rowSpan, gint* columnSpan) {
+  const gboolean placed = CellPosition(cell, row, column);
+  if (rowSpan) *rowSpan = placed ? 1 : 0;
+  if (columnSpan) *columnSpan = placed ? 1 : 0;
+  return placed;
+}
+AtkObject* CellTable(AtkTableCell* cell) {
+  AccessibleNode* node = Node(cell);
+  return node ? RefOf(node->CellTable()) : nullptr;
+}
+
+void TableCellInit(gpointer iface, gpointer) {
+  auto* c = static_cast<AtkTableCellIface*>(iface);
+  c->get_column_span = CellOneSpan;
+  c->get_row_span = CellOneSpan;
+  c->get_column_header_cells = CellNoHeaders;
+  c->get_row_header_cells = CellNoHeaders;
+  c->get_position = CellPosition;
+  c->get_row_column_span = CellRowColumnSpan;
+  c->get_table = CellTable;
+}
+
 void WindowInit(gpointer, gpointer) {}
 
 // ---- types
@@ -537,6 +571,7 @@ GType TypeFor(unsigned interfaces) {
       {kValue, atk_value_get_type, ValueInit},
       {kWindow, atk_window_get_type, WindowInit},
       {kTable, atk_table_get_type, TableInit},
+      {kTableCell, atk_table_cell_get_type, TableCellInit},
   };
   for (const Entry& e : kEntries) {
     if (!(interfaces & e.bit)) continue;

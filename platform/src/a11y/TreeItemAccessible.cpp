@@ -134,6 +134,8 @@ bool TreeItemAccessible::GrabFocus() {
   return true;
 }
 
+AccessibleNode* TreeItemAccessible::CellTable() { return &tree_; }
+
 int TreeItemAccessible::ActionCount() { return Get(TVIF_CHILDREN).cChildren ? 1 : 0; }
 
 const char* TreeItemAccessible::ActionName(int index) {
