@@ -36,6 +36,7 @@ bool KeyListeners::Snoop(const KeyEvent& event) {
   key.timestamp = event.time;
   // A listener may remove itself, or others, while it runs.
   std::vector<guint> ids;
+  ids.reserve(listeners_.size());
   for (const auto& [id, listener] : listeners_) ids.push_back(id);
   bool consumed = false;
   for (guint id : ids) {
