@@ -270,10 +270,13 @@ int TreeAccessible::TableRowOf(AccessibleNode* cell) {
   return item ? RowOf(item->Item()) : -1;
 }
 
+// From the model itself: a message per sibling made a set of 500 cost more than the rest
+// of what a screen reader reads of an item.
 std::vector<HTREEITEM> TreeAccessible::ChildrenOf(HTREEITEM parent) const {
+  const auto* model = reinterpret_cast<const ITreeViewModel*>(SendMessageW(hwnd_, TVM_GETMODEL, 0, 0));
   std::vector<HTREEITEM> out;
-  for (HTREEITEM child = Next(hwnd_, parent ? TVGN_CHILD : TVGN_ROOT, parent); child;
-       child = Next(hwnd_, TVGN_NEXT, child)) {
+  if (!model) return out;
+  for (HTREEITEM child = model->GetFirstChild(parent); child; child = model->GetNextSibling(child)) {
     if (static_cast<int>(out.size()) == kMaxSet) return {};
     out.push_back(child);
   }
