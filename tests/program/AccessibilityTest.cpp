@@ -439,6 +439,13 @@ TEST_F(AccessibilityTest, LabelEditBoxTellsFocusTheChangesAndTheCaret) {
   EXPECT_EQ(s.removed, 1) << "told while the box still spoke for its window";
   EXPECT_TRUE(Has(box, ATK_STATE_DEFUNCT));
   EXPECT_TRUE(states.Heard(first, "focused", true));
+
+  SendMessageW(Tree()->Handle(), TVM_EDITLABELW, 0,
+               reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(5))));
+  hl::Pump();
+  AtkObject* other = First(tree_, ATK_ROLE_ENTRY);
+  ASSERT_NE(other, nullptr);
+  EXPECT_STREQ(atk_object_get_name(other), "00002-00001") << "an item not selected, edited";
 }
 
 std::string Attribute(AtkObject* object, const std::string& name) {

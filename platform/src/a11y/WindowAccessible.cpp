@@ -27,12 +27,17 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
-// The label of the item a tree's label edit box edits: the tree's selection, which an
-// edit starts on.
+// The label of the item a tree's label edit box edits: the item on the row the box lies
+// over (an edit may start on any item, and typing may have changed the box's text).
 std::string EditedLabel(HWND edit) {
   const HWND tree = GetParent(edit);
   if (!tree || WindowAccessible::KindOf(tree) != WindowAccessible::Kind::Tree) return {};
-  const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
+  RECT box;
+  GetWindowRect(edit, &box);
+  TVHITTESTINFO hit;
+  hit.pt = POINT{box.left + 1, (box.top + box.bottom) / 2};
+  ScreenToClient(tree, &hit.pt);
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
   std::wstring text(4096, L'\0');
   TVITEMW info;
   info.mask = TVIF_TEXT | TVIF_HANDLE;
