@@ -1,6 +1,7 @@
 #pragma once
-// Where the window manager hands accessibility work to the bridge above it, once the
-// bridge is active.  Until then the window manager holds no hooks and pays a test.
+// Where the window manager hands accessibility work to the layer above it: to what waits
+// for the session to ask for assistive technology, then to the bridge once it is active.
+// Without either the window manager holds no hooks and pays a test.
 
 #include "platform/Presenter.h"
 #include "platform/WinTypes.h"
