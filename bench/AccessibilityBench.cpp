@@ -78,4 +78,41 @@ void BM_AccessibleFirstScreenful(benchmark::State& state) {
 }
 BENCHMARK(BM_AccessibleFirstScreenful)->Arg(21)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
+// What the AT-SPI bridge does for a collection query of the showing items (a screen
+// reader's "what is on screen"): every child of the tree asked for its states.  Reports
+// the objects alive after the message loop's next idle moment and what stays resident.
+void BM_AccessibleShowingQuery(benchmark::State& state) {
+  BenchTree host(static_cast<int>(state.range(0)));
+  platform::headless::Pump();
+  AtkObject* root = platform::testing::ActivateAccessibility();
+  AtkObject* tree = Find(root, ATK_ROLE_TREE);
+  if (!tree) {
+    state.SkipWithError("no tree");
+    return;
+  }
+  const long rssBefore = StatusKib("VmRSS");
+  const long objectsBefore = platform::testing::AccessibleObjectCount();
+  int showing = 0;
+  for (auto _ : state) {
+    showing = 0;
+    const int count = atk_object_get_n_accessible_children(tree);
+    for (int i = 0; i < count; ++i) {
+      AtkObject* child = atk_object_ref_accessible_child(tree, i);
+      if (!child) continue;
+      AtkStateSet* states = atk_object_ref_state_set(child);
+      showing += atk_state_set_contains_state(states, ATK_STATE_SHOWING) ? 1 : 0;
+      g_object_unref(states);
+      g_object_unref(child);
+    }
+  }
+  platform::headless::Pump();
+  state.counters["nodes"] = static_cast<double>(host.Nodes());
+  state.counters["showing"] = showing;
+  state.counters["objects_kept"] = static_cast<double>(platform::testing::AccessibleObjectCount() - objectsBefore);
+  state.counters["rss_kept_kib"] = static_cast<double>(StatusKib("VmRSS") - rssBefore);
+  g_object_unref(tree);
+  platform::testing::DeactivateAccessibility();
+}
+BENCHMARK(BM_AccessibleShowingQuery)->Arg(21)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

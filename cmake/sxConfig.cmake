@@ -8,6 +8,7 @@
 include(CMakeFindDependencyMacro)
 find_dependency(PkgConfig)
 pkg_check_modules(SX_GFX REQUIRED IMPORTED_TARGET cairo pangocairo pango pangoft2 fontconfig)
+pkg_check_modules(SX_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(SX_WAYLAND REQUIRED IMPORTED_TARGET wayland-client wayland-cursor xkbcommon)
 find_dependency(X11)
 if(NOT TARGET X11::Xrandr OR NOT TARGET X11::Xext)

@@ -31,10 +31,10 @@ loaded 'libsx_a11y|libatk-1' && fail "loaded without a bus: $(grep -oE '[^/]*(li
 kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true; APP_PID=
 export DBUS_SESSION_BUS_ADDRESS=$bus XDG_RUNTIME_DIR=$runtime
 
-note "accessibility off: the program starts without joining the accessibility bus"
+note "accessibility off: the program asks the session bus, loads neither the bridge nor ATK, joins no bus"
 a11y_status false
 e2e_start_app
-loaded libsx_a11y || fail "the bridge was not loaded to ask the session bus"
+loaded 'libsx_a11y|libatk-1' && fail "loaded while accessibility is off: $(grep -oE '[^/]*(libsx_a11y|libatk-1)[^ ]*' "/proc/$APP_PID/maps" | sort -u)"
 registered sxdemo && fail "the program joined the accessibility bus while accessibility was off"
 
 note "accessibility switched on while the program runs"

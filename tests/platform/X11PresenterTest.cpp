@@ -372,28 +372,31 @@ TEST_F(X11InputTest, KeysMapToVirtualKeysWithText) {
     UINT vk;
     unsigned modifiers;
     std::string text;
+    const char* name;  // as assistive technology hears it, press and release alike
   };
   const Case cases[] = {
-      {XK_a, 0, 'A', 0, "a"},
-      {XK_a, ShiftMask, 'A', MK_SHIFT, "A"},
-      {XK_7, 0, '7', 0, "7"},
-      {XK_F5, 0, VK_F1 + 4, 0, ""},
-      {XK_KP_Add, 0, VK_ADD, 0, "+"},
-      {XK_KP_Subtract, 0, VK_SUBTRACT, 0, "-"},
-      {XK_minus, 0, VK_OEM_MINUS, 0, "-"},
-      {XK_Return, 0, VK_RETURN, 0, "\r"},
-      {XK_Tab, ShiftMask, VK_TAB, MK_SHIFT, ""},
-      {XK_Left, ControlMask, VK_LEFT, MK_CONTROL, ""},
-      {XK_Delete, 0, VK_DELETE, 0, ""},
-      {XK_KP_1, 0, VK_END, 0, ""},                  // Num Lock off: the keypad's cursor keys
-      {XK_KP_1, Mod2Mask, VK_NUMPAD0 + 1, 0, "1"},  // on: its digits
-      {XK_KP_Decimal, Mod2Mask, VK_DECIMAL, 0, "."},
+      {XK_a, 0, 'A', 0, "a", "a"},
+      {XK_a, ShiftMask, 'A', MK_SHIFT, "A", "A"},
+      {XK_7, 0, '7', 0, "7", "7"},
+      {XK_F5, 0, VK_F1 + 4, 0, "", "F5"},
+      {XK_KP_Add, 0, VK_ADD, 0, "+", "KP_Add"},
+      {XK_KP_Subtract, 0, VK_SUBTRACT, 0, "-", "KP_Subtract"},
+      {XK_minus, 0, VK_OEM_MINUS, 0, "-", "minus"},
+      {XK_Return, 0, VK_RETURN, 0, "\r", "Return"},
+      {XK_Tab, ShiftMask, VK_TAB, MK_SHIFT, "", nullptr},
+      {XK_Left, ControlMask, VK_LEFT, MK_CONTROL, "", "Left"},
+      {XK_Delete, 0, VK_DELETE, 0, "", "Delete"},
+      {XK_KP_Enter, 0, VK_RETURN, 0, "\r", "KP_Enter"},
+      {XK_KP_1, 0, VK_END, 0, "", "KP_End"},                // Num Lock off: the keypad's cursor keys
+      {XK_KP_1, Mod2Mask, VK_NUMPAD0 + 1, 0, "1", "KP_1"},  // on: its digits
+      {XK_KP_Decimal, Mod2Mask, VK_DECIMAL, 0, ".", "KP_Decimal"},
   };
-  // The key's own events, without those of the modifiers held for it.
+  // The key's own events, without those of the modifiers held or locked for it (Num Lock
+  // reaches assistive technology too).
   const auto own = [&] {
     std::vector<KeyEvent> keys;
     for (const KeyEvent& k : sink_.keys)
-      if (k.vk != VK_SHIFT && k.vk != VK_CONTROL) keys.push_back(k);
+      if (k.vk != VK_SHIFT && k.vk != VK_CONTROL && k.keyName != "Num_Lock") keys.push_back(k);
     return keys;
   };
   for (const Case& c : cases) {
@@ -410,6 +413,14 @@ TEST_F(X11InputTest, KeysMapToVirtualKeysWithText) {
     SendKey(c.sym, c.state, false);
     ASSERT_TRUE(PumpUntil([&] { return own().size() >= 2; })) << c.sym;
     EXPECT_FALSE(own()[1].down);
+    for (const KeyEvent& e : own()) {
+      EXPECT_EQ(e.keycode, XKeysymToKeycode(observer_, c.sym)) << c.sym;
+      EXPECT_EQ(e.state & c.state, c.state) << c.sym;
+      if (c.name) {
+        EXPECT_EQ(e.keyName, c.name) << c.sym;
+        EXPECT_EQ(e.keysym, XStringToKeysym(c.name)) << c.sym;
+      }
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "classlib/controls/Application.h"
@@ -323,6 +324,284 @@ TEST_F(AccessibilityTest, LabelEditBoxIsEditableTextWhileTheEditRuns) {
   SendMessageW(Tree()->Handle(), TVM_ENDEDITLABELNOW, TRUE, 0);
   hl::Pump();
   EXPECT_EQ(First(tree_, ATK_ROLE_ENTRY), nullptr);
+}
+
+// A screen reader hears every key before the program, and what it keeps the program
+// never sees: Down kept leaves the selection where it was, Down passed on moves it.
+TEST_F(AccessibilityTest, KeyListenersHearKeysFirstAndMayKeepThem) {
+  struct Heard {
+    std::vector<std::pair<gint, std::string>> keys;
+    bool keep = false;
+  } heard;
+  const guint id = atk_add_key_event_listener(
+      [](AtkKeyEventStruct* key, gpointer data) -> gint {
+        auto* h = static_cast<Heard*>(data);
+        h->keys.emplace_back(key->type, std::string(key->string, static_cast<std::size_t>(key->length)));
+        return h->keep;
+      },
+      &heard);
+  ASSERT_NE(id, 0u);
+  const HWND top = Form1->Handle();
+  heard.keep = true;
+  hl::Key(top, VK_DOWN);
+  hl::Pump();
+  EXPECT_EQ(Tree()->Selected()->Text(), "00001");
+  heard.keep = false;
+  hl::Key(top, VK_DOWN);
+  hl::Pump();
+  EXPECT_EQ(Tree()->Selected()->Text(), "00001-00001");
+  hl::Type(top, "x");
+  hl::Pump();
+  const std::vector<std::pair<gint, std::string>> expected{{ATK_KEY_EVENT_PRESS, ""},  {ATK_KEY_EVENT_RELEASE, ""},
+                                                           {ATK_KEY_EVENT_PRESS, ""},  {ATK_KEY_EVENT_RELEASE, ""},
+                                                           {ATK_KEY_EVENT_PRESS, "x"}, {ATK_KEY_EVENT_RELEASE, ""}};
+  EXPECT_EQ(heard.keys, expected);
+  atk_remove_key_event_listener(id);
+  hl::Key(top, VK_UP);
+  hl::Pump();
+  EXPECT_EQ(heard.keys.size(), expected.size()) << "removed, it hears no more";
+}
+
+// Every object's state changes, as the AT-SPI bridge hears them (ATK's global listeners
+// take no data of their own: one recorder at a time).
+struct AllStates {
+  std::vector<std::tuple<AtkObject*, std::string, bool>> changes;
+  guint id = 0;
+  static inline AllStates* current = nullptr;
+  AllStates() {
+    current = this;
+    id = atk_add_global_event_listener(
+        [](GSignalInvocationHint*, guint, const GValue* values, gpointer) -> gboolean {
+          current->changes.emplace_back(ATK_OBJECT(g_value_get_object(&values[0])), g_value_get_string(&values[1]),
+                                        g_value_get_boolean(&values[2]) != FALSE);
+          return TRUE;
+        },
+        "ATK:AtkObject:state-change");
+  }
+  ~AllStates() {
+    atk_remove_global_event_listener(id);
+    current = nullptr;
+  }
+  bool Heard(AtkObject* object, const std::string& state, bool on) const {
+    return std::find(changes.begin(), changes.end(), std::tuple{object, state, on}) != changes.end();
+  }
+};
+
+// What the box tells as it opens, as the person types and moves the caret, and as it
+// closes: a focused, named text whose changes are the characters typed.
+TEST_F(AccessibilityTest, LabelEditBoxTellsFocusTheChangesAndTheCaret) {
+  AllStates states;
+  AtkObject* first = Item(tree_, "00001");
+  SendMessageW(Tree()->Handle(), TVM_EDITLABELW, 0,
+               reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(0))));
+  hl::Pump();
+  AtkObject* box = First(tree_, ATK_ROLE_ENTRY);
+  ASSERT_NE(box, nullptr);
+  EXPECT_STREQ(atk_object_get_name(box), "00001") << "named by the label it edits";
+  EXPECT_TRUE(states.Heard(box, "focused", true));
+  EXPECT_TRUE(states.Heard(first, "focused", false));
+
+  struct Heard {
+    std::vector<std::string> events;
+  } heard;
+  g_signal_connect(
+      box, "text-insert", G_CALLBACK(+[](AtkObject*, gint at, gint length, const gchar* what, gpointer data) {
+        static_cast<Heard*>(data)->events.push_back(std::to_string(at) + "+" + std::to_string(length) + " " + what);
+      }),
+      &heard);
+  g_signal_connect(
+      box, "text-remove", G_CALLBACK(+[](AtkObject*, gint at, gint length, const gchar* what, gpointer data) {
+        static_cast<Heard*>(data)->events.push_back(std::to_string(at) + "-" + std::to_string(length) + " " + what);
+      }),
+      &heard);
+  g_signal_connect(box, "text-caret-moved", G_CALLBACK(+[](AtkObject*, gint at, gpointer data) {
+                     static_cast<Heard*>(data)->events.push_back("caret " + std::to_string(at));
+                   }),
+                   &heard);
+  const HWND top = Form1->Handle();
+  for (const UINT vk : {UINT{'X'}, UINT{'Y'}, UINT{VK_BACK}, UINT{VK_HOME}}) {
+    hl::Key(top, vk);
+    hl::Pump();
+  }
+  const std::vector<std::string> expected{"0-5 00001", "0+1 x", "caret 1", "1+1 y",
+                                          "caret 2",   "1-1 y", "caret 1", "caret 0"};
+  EXPECT_EQ(heard.events, expected);
+
+  Signals s;
+  s.Connect(tree_, "children-changed::remove", G_CALLBACK(+[](AtkObject*, guint, gpointer child, gpointer data) {
+              static_cast<Signals*>(data)->removed += Has(ATK_OBJECT(child), ATK_STATE_DEFUNCT) ? 100 : 1;
+            }));
+  g_object_ref(box);
+  Ref hold(box);
+  g_signal_handlers_disconnect_by_data(box, &heard);
+  hl::Key(top, VK_ESCAPE);
+  hl::Pump();
+  EXPECT_EQ(s.removed, 1) << "told while the box still spoke for its window";
+  EXPECT_TRUE(Has(box, ATK_STATE_DEFUNCT));
+  EXPECT_TRUE(states.Heard(first, "focused", true));
+
+  SendMessageW(Tree()->Handle(), TVM_EDITLABELW, 0,
+               reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(5))));
+  hl::Pump();
+  AtkObject* other = First(tree_, ATK_ROLE_ENTRY);
+  ASSERT_NE(other, nullptr);
+  EXPECT_STREQ(atk_object_get_name(other), "00002-00001") << "an item not selected, edited";
+}
+
+std::string Attribute(AtkObject* object, const std::string& name) {
+  std::string value;
+  AtkAttributeSet* set = atk_object_get_attributes(object);
+  for (GSList* l = set; l; l = l->next) {
+    auto* a = static_cast<AtkAttribute*>(l->data);
+    if (name == a->name) value = a->value;
+  }
+  atk_attribute_set_free(set);
+  return value;
+}
+
+// The targets of the object's relation of `type`, in order.
+std::vector<AtkObject*> Targets(AtkObject* object, AtkRelationType type) {
+  std::vector<AtkObject*> out;
+  AtkRelationSet* set = atk_object_ref_relation_set(object);
+  if (AtkRelation* relation = atk_relation_set_get_relation_by_type(set, type)) {
+    GPtrArray* targets = atk_relation_get_target(relation);
+    for (guint i = 0; i < targets->len; ++i) out.push_back(ATK_OBJECT(g_ptr_array_index(targets, i)));
+  }
+  g_object_unref(set);
+  return out;
+}
+
+// What a screen reader counts levels, sets and children by: a root is the tree's child,
+// an expanded parent names its children; the tree is a table of one column.
+TEST_F(AccessibilityTest, ItemsTellTheirPlaceInTheTreeByRelationsAndAttributes) {
+  const auto items = Children(tree_, ATK_ROLE_TREE_ITEM);
+  ASSERT_EQ(items.size(), 21u);
+  const auto at = [&](int row) { return items[static_cast<std::size_t>(row)]; };
+  const struct {
+    int row;
+    int parentRow;  // -1: the tree
+    std::vector<int> children;
+    const char* level;
+    const char* posinset;
+    const char* setsize;
+  } kCases[] = {
+      {0, -1, {1, 2, 3}, "1", "1", "3"},    {3, 0, {}, "2", "3", "3"},   {8, -1, {9, 13, 17}, "1", "3", "3"},
+      {13, 8, {14, 15, 16}, "2", "2", "3"}, {20, 17, {}, "3", "3", "3"},
+  };
+  for (const auto& c : kCases) {
+    AtkObject* item = at(c.row);
+    EXPECT_EQ(Targets(item, ATK_RELATION_NODE_CHILD_OF),
+              std::vector<AtkObject*>{c.parentRow < 0 ? tree_ : at(c.parentRow)})
+        << c.row;
+    std::vector<AtkObject*> children;
+    for (int row : c.children) children.push_back(at(row));
+    EXPECT_EQ(Targets(item, ATK_RELATION_NODE_PARENT_OF), children) << c.row;
+    EXPECT_EQ(Attribute(item, "level"), c.level) << c.row;
+    EXPECT_EQ(Attribute(item, "posinset"), c.posinset) << c.row;
+    EXPECT_EQ(Attribute(item, "setsize"), c.setsize) << c.row;
+  }
+  EXPECT_EQ(Targets(tree_, ATK_RELATION_NODE_PARENT_OF), (std::vector<AtkObject*>{at(0), at(4), at(8)}));
+  Tree()->Items()->Item(0)->Collapse(false);
+  hl::Pump();
+  EXPECT_TRUE(Targets(Item(tree_, "00001"), ATK_RELATION_NODE_PARENT_OF).empty()) << "collapsed, it names none";
+
+  ASSERT_TRUE(ATK_IS_TABLE(tree_));
+  AtkTable* table = ATK_TABLE(tree_);
+  EXPECT_EQ(atk_table_get_n_rows(table), 18);
+  EXPECT_EQ(atk_table_get_n_columns(table), 1);
+  Ref cell(atk_table_ref_at(table, 2, 0));
+  EXPECT_STREQ(atk_object_get_name(cell.p), "00002-00001");
+  EXPECT_EQ(atk_table_ref_at(table, 18, 0), nullptr);
+  EXPECT_EQ(atk_table_ref_at(table, 4, 1), nullptr);
+  SendMessageW(Tree()->Handle(), TVM_SELECTITEM, TVGN_CARET,
+               reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(5))));
+  gint* rows = nullptr;
+  ASSERT_EQ(atk_table_get_selected_rows(table, &rows), 1);
+  EXPECT_EQ(rows[0], 2);
+  g_free(rows);
+  EXPECT_TRUE(atk_table_is_row_selected(table, 2));
+  ASSERT_TRUE(ATK_IS_TABLE_CELL(cell.p));
+  gint row = -1, column = -1;
+  ASSERT_TRUE(atk_table_cell_get_position(ATK_TABLE_CELL(cell.p), &row, &column));
+  EXPECT_EQ((std::pair{row, column}), (std::pair{2, 0}));
+  Ref in(atk_table_cell_get_table(ATK_TABLE_CELL(cell.p)));
+  EXPECT_EQ(in.p, tree_);
+}
+
+// Button1 re-creates the tree's window, which selects its item anew: nothing changed for
+// a screen reader, so it hears nothing that would take its focus into the tree.
+TEST_F(AccessibilityTest, ReCreationKeepingSelectionAndFocusTellsNeither) {
+  const HWND button = Form1->Button1->Handle();
+  SetFocus(button);
+  hl::Pump();
+  AllStates states;
+  Signals s;
+  s.Connect(tree_, "selection-changed", G_CALLBACK(OnSelection));
+  const HWND before = Tree()->Handle();
+  hl::Key(Form1->Handle(), VK_SPACE);
+  hl::Pump();
+  ASSERT_NE(Tree()->Handle(), before) << "the window was re-created";
+  EXPECT_EQ(s.selections, 0);
+  const auto focused = std::find_if(states.changes.begin(), states.changes.end(),
+                                    [](const auto& c) { return std::get<1>(c) == "focused"; });
+  EXPECT_EQ(focused, states.changes.end()) << atk_role_get_name(atk_object_get_role(std::get<0>(*focused)));
+  Tree()->Selected()->GetNext()->SetSelected(true);
+  hl::Pump();
+  EXPECT_EQ(s.selections, 1) << "a real move is told";
+}
+
+// The window deactivated takes its focus with it, and activated again it is told before
+// the focus in it, as a screen reader follows them.
+TEST_F(AccessibilityTest, DeactivationTellsTheFocusGoneAndActivationComesFirst) {
+  AtkObject* first = Item(tree_, "00001");
+  AllStates states;
+  std::vector<std::string> heard;
+  const auto window = [](AtkObject*, gpointer data) {
+    static_cast<std::vector<std::string>*>(data)->push_back("window");
+  };
+  g_signal_connect(frame_, "activate", G_CALLBACK(+window), &heard);
+  hl::SetSurfaceFocus(Form1->Handle(), false);
+  hl::Pump();
+  EXPECT_TRUE(states.Heard(first, "focused", false));
+  EXPECT_TRUE(states.Heard(frame_, "active", false));
+  states.changes.clear();
+  g_signal_connect_swapped(first, "state-change::focused",
+                           G_CALLBACK(+[](std::vector<std::string>* h) { h->push_back("focus"); }), &heard);
+  hl::SetSurfaceFocus(Form1->Handle(), true);
+  hl::Pump();
+  EXPECT_EQ(heard, (std::vector<std::string>{"window", "focus"}));
+  EXPECT_TRUE(states.Heard(first, "focused", true));
+  g_signal_handlers_disconnect_by_data(frame_, &heard);
+  g_signal_handlers_disconnect_by_data(first, &heard);
+}
+
+// A query that asks every row of a big tree (a collection query of the showing items)
+// leaves behind the rows showing, the selection and what a client still holds.
+TEST_F(AccessibilityTest, WalkOverEveryRowLeavesAScreenfulOfObjects) {
+  TTreeNodes* nodes = Tree()->Items();
+  nodes->BeginUpdate();
+  for (int i = 0; i < 3000; ++i) nodes->Add(nullptr, "n");
+  nodes->EndUpdate();
+  hl::Pump();
+  Ref shown(atk_object_ref_accessible_child(tree_, 0));
+  const long before = platform::testing::AccessibleObjectCount();
+  const int count = atk_object_get_n_accessible_children(tree_);
+  ASSERT_GT(count, 3000);
+  Ref held(atk_object_ref_accessible_child(tree_, 2000));
+  int showing = 0;
+  for (int i = 0; i < count; ++i) {
+    Ref child(atk_object_ref_accessible_child(tree_, i));
+    showing += child.p && Has(child.p, ATK_STATE_SHOWING) ? 1 : 0;
+  }
+  EXPECT_GT(platform::testing::AccessibleObjectCount() - before, 2900);
+  hl::Pump();
+  EXPECT_LT(platform::testing::AccessibleObjectCount() - before, 100);
+  EXPECT_GT(showing, 5);
+  Ref again(atk_object_ref_accessible_child(tree_, 0));
+  EXPECT_EQ(again.p, shown.p) << "the rows showing keep their objects";
+  EXPECT_FALSE(Has(held.p, ATK_STATE_DEFUNCT)) << "what a client holds stays";
+  Ref heldAgain(atk_object_ref_accessible_child(tree_, 2000));
+  EXPECT_EQ(heldAgain.p, held.p);
 }
 
 }  // namespace

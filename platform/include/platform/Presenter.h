@@ -86,6 +86,13 @@ struct KeyEvent {
   bool repeat = false;
   std::string text;  // UTF-8 the key produced (through the input method), if any
   DWORD time = 0;
+  // The key as the device names it, for assistive technology, which binds its own
+  // commands to these: the key symbol and its name, the hardware key code and the
+  // modifier mask as the X server gives them.  Zero or empty where the presenter has none.
+  unsigned keysym = 0;
+  std::string keyName;
+  unsigned keycode = 0;
+  unsigned state = 0;
 };
 
 // What the presenter reports; the window manager implements it.

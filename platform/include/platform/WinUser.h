@@ -133,6 +133,7 @@ inline constexpr LONG OBJID_WINDOW = 0;
 inline constexpr LONG OBJID_VSCROLL = -5;
 inline constexpr LONG OBJID_HSCROLL = -6;
 inline constexpr LONG OBJID_CLIENT = -4;
+inline constexpr LONG OBJID_CARET = -8;
 inline constexpr LONG_PTR CHILDID_SELF = 0;
 
 // System information

@@ -1,38 +1,25 @@
 #include "a11y/AccessibilityBridge.h"
 
-#include <dlfcn.h>
 #include <glib-object.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <utility>
 
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
 #include "a11y/ApplicationAccessible.h"
+#include "a11y/AtSpiBridge.h"
 #include "a11y/AtkBinding.h"
 #include "a11y/GlibWaits.h"
-#include "a11y/StatusWatch.h"
+#include "a11y/KeyListeners.h"
 #include "a11y/TreeAccessible.h"
 #include "a11y/TreeItemAccessible.h"
 #include "a11y/WindowAccessible.h"
-#include "base/ProgramName.h"
 #include "wm/WindowManager.h"
 
 namespace platform::a11y {
 
 namespace {
-
-// The AT-SPI bridge (and D-Bus with all it needs) is loaded only when assistive
-// technology is served, so that a program without it starts as light as before.
-void StartAtSpiBridge() {
-  void* library = dlopen("libatk-bridge-2.0.so.0", RTLD_NOW | RTLD_GLOBAL);
-  using Init = int (*)(int*, char***);
-  auto init = library ? reinterpret_cast<Init>(dlsym(library, "atk_bridge_adaptor_init")) : nullptr;
-  if (!init) {
-    std::fprintf(stderr, "%s: assistive technology cannot be served: %s\n", ProgramName().c_str(), dlerror());
-    return;
-  }
-  init(nullptr, nullptr);
-}
 
 HWND AccessibleParent(HWND hwnd) {
   if (!IsWindow(hwnd)) return nullptr;
@@ -49,16 +36,7 @@ AccessibilityBridge& AccessibilityBridge::Instance() {
 AccessibilityBridge::AccessibilityBridge() = default;
 AccessibilityBridge::~AccessibilityBridge() = default;
 
-void AccessibilityBridge::Start(bool forced) {
-  AccessibilityBridge& bridge = Instance();
-  if (forced) {
-    bridge.Activate(true);
-    return;
-  }
-  bridge.watch_ = StatusWatch::Start([&bridge] { bridge.Defer([&bridge] { bridge.Activate(true); }); });
-  bridge.waits_ = std::make_unique<GlibWaits>();
-  Wm().SetAccessibility(&bridge);
-}
+void AccessibilityBridge::Start() { Instance().Activate(true); }
 
 void AccessibilityBridge::Activate(bool serveBus) {
   if (!active_) {
@@ -71,7 +49,29 @@ void AccessibilityBridge::Activate(bool serveBus) {
   if (serveBus && !served_) {
     if (!waits_) waits_ = std::make_unique<GlibWaits>();
     served_ = true;
-    StartAtSpiBridge();
+    // Until the bridge knows what the listeners want it drops every event.  What happened
+    // until then is history nobody heard (a selection made before the window showed, told
+    // late, would take a screen reader's focus away from the window's own activation);
+    // what shows then (the window, the focus) is told as if it came now.
+    if (AtSpiBridge::Start()) {
+      heard_ = false;
+      AtSpiBridge::WhenReady([this] {
+        heard_ = true;
+        pending_.clear();
+        AnnouncePresent();
+      });
+    }
+  }
+}
+
+void AccessibilityBridge::AnnouncePresent() {
+  if (const HWND active = GetActiveWindow()) {
+    active_window_ = nullptr;
+    pending_.push_back(Pending{EVENT_SYSTEM_FOREGROUND, active, OBJID_WINDOW, nullptr});
+  }
+  if (const HWND focus = GetFocus()) {
+    retellFocus_ = true;
+    pending_.push_back(Pending{EVENT_OBJECT_FOCUS, focus, OBJID_CLIENT, nullptr});
   }
 }
 
@@ -130,7 +130,9 @@ void AccessibilityBridge::OnWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG
       if (hwnd && WindowAccessible::KindOf(hwnd) == WindowAccessible::Kind::Tree) ModelChanged(hwnd);
       MarkDirty(hwnd);
       return;
-    case EVENT_OBJECT_LOCATIONCHANGE: return;
+    case EVENT_OBJECT_LOCATIONCHANGE:
+      if (idObject != OBJID_CARET) return;
+      break;
     default: break;
   }
   pending_.push_back(Pending{event, hwnd, idObject, nullptr});
@@ -141,6 +143,10 @@ void AccessibilityBridge::WindowGone(HWND hwnd) {
   if (it == windows_.end()) return;
   std::unique_ptr<WindowAccessible> gone = std::move(it->second);
   windows_.erase(it);
+  // Its parent tells of its removal while it still speaks for the window; after it, a
+  // client would find a defunct object in the signal.
+  if (auto parent = windows_.find(AccessibleParent(hwnd)); gone->HasAtk() && parent != windows_.end())
+    parent->second->ChildGone(gone->Atk());
   auto* tree = dynamic_cast<TreeAccessible*>(gone.get());
   if (tree && tree->Model() && tree->Detached()) {
     parked_.emplace_back(static_cast<TreeAccessible*>(gone.release()));
@@ -193,6 +199,8 @@ void AccessibilityBridge::TreeItemEvent(DWORD event, HWND hwnd, HTREEITEM item) 
   pending_.push_back(Pending{event, hwnd, OBJID_CLIENT, item});
 }
 
+bool AccessibilityBridge::OnKey(const KeyEvent& event) { return active_ && KeyListeners::Snoop(event); }
+
 bool AccessibilityBridge::AtIdle() {
   if (flushing_) return false;
   if (!deferred_.empty()) {
@@ -201,7 +209,7 @@ bool AccessibilityBridge::AtIdle() {
     for (auto& w : work) w();
     return true;
   }
-  if (active_) Flush();
+  if (active_ && heard_) Flush();
   return false;
 }
 
@@ -220,10 +228,17 @@ void AccessibilityBridge::Flush() {
     }
   }
   for (auto& [hwnd, window] : windows_) {
-    if (auto* tree = dynamic_cast<TreeAccessible*>(window.get())) tree->ReconcileRows();
+    if (auto* tree = dynamic_cast<TreeAccessible*>(window.get())) {
+      tree->ReconcileRows();
+      tree->Trim();
+    }
   }
   std::vector<Pending> pending;
   pending.swap(pending_);
+  // A window's activation restores its focus before it is told active; a screen reader
+  // hears of the window first, then of the focus in it.
+  std::stable_partition(pending.begin(), pending.end(),
+                        [](const Pending& p) { return p.event == EVENT_SYSTEM_FOREGROUND; });
   for (const Pending& p : pending) Deliver(p);
   flushing_ = false;
 }
@@ -250,7 +265,7 @@ void AccessibilityBridge::Deliver(const Pending& p) {
     }
     case EVENT_OBJECT_SELECTION:
       if (!tree) return;
-      if (tree->HasAtk()) g_signal_emit_by_name(tree->Atk(), "selection-changed");
+      if (tree->HasAtk() && tree->SelectionMoved()) g_signal_emit_by_name(tree->Atk(), "selection-changed");
       item->Atk();
       tree->AnnounceItemStates();
       return;
@@ -263,9 +278,12 @@ void AccessibilityBridge::Deliver(const Pending& p) {
       return;
     case EVENT_OBJECT_VALUECHANGE:
       if (WindowAccessible* w = ForWindow(p.hwnd)) {
-        if (p.idObject == OBJID_CLIENT) w->AnnounceText();
+        if (p.idObject == OBJID_CLIENT) w->AnnounceCaret();
         else w->AnnounceValue(p.idObject);
       }
+      return;
+    case EVENT_OBJECT_LOCATIONCHANGE:
+      if (WindowAccessible* w = ForWindow(p.hwnd)) w->AnnounceCaret();
       return;
     case EVENT_SYSTEM_FOREGROUND: Activation(p.hwnd); return;
     default:
@@ -288,8 +306,18 @@ void AccessibilityBridge::MoveFocus(AccessibleNode* node) {
     if (focused_) g_object_unref(focused_);
     focused_ = object;
   }
-  if (old && old != node) old->AnnounceStates();
-  node->AnnounceStates();
+  if (old && old != node) {
+    old->AnnounceStates();
+    // A tree loses the focus with its item, then and not at its next event.
+    if (auto* tree = dynamic_cast<TreeAccessible*>(old->Parent()); tree && tree != node) tree->AnnounceStates();
+  }
+  const StateBits told = node->AnnounceStates();
+  // A client that read the states of the new focus before (the label edit box as it
+  // came, anything before the bridge could tell) saw it focused, but never heard it
+  // become so: the focus event is what a screen reader follows.
+  const bool retell = std::exchange(retellFocus_, false) || old != node;
+  if (retell && !(told & Bit(ATK_STATE_FOCUSED)) && (node->AnnouncedStates() & Bit(ATK_STATE_FOCUSED)))
+    atk_object_notify_state_change(object, ATK_STATE_FOCUSED, TRUE);
 }
 
 void AccessibilityBridge::Activation(HWND active) {
@@ -301,6 +329,11 @@ void AccessibilityBridge::Activation(HWND active) {
     if (ATK_IS_WINDOW(object)) g_signal_emit_by_name(object, "deactivate");
     it->second->AnnounceStates();
   }
+  // The focus goes with the window, without an event of its own.
+  if (AccessibleNode* focus = Focused(); focus && !GetFocus()) {
+    focus->AnnounceStates();
+    if (auto* tree = dynamic_cast<TreeAccessible*>(focus->Parent())) tree->AnnounceStates();
+  }
   if (WindowAccessible* w = active ? ForWindow(active) : nullptr) {
     AtkObject* object = w->Atk();
     if (ATK_IS_WINDOW(object)) g_signal_emit_by_name(object, "activate");
@@ -311,6 +344,4 @@ void AccessibilityBridge::Activation(HWND active) {
 }  // namespace platform::a11y
 
 // The module's entry, looked up by name by the loader (BridgeLoader.cpp).
-extern "C" __attribute__((visibility("default"))) void sx_a11y_start(bool forced) {
-  platform::a11y::AccessibilityBridge::Start(forced);
-}
+extern "C" __attribute__((visibility("default"))) void sx_a11y_start() { platform::a11y::AccessibilityBridge::Start(); }

@@ -20,7 +20,6 @@ namespace platform::a11y {
 class AccessibleNode;
 class ApplicationAccessible;
 class GlibWaits;
-class StatusWatch;
 class TreeAccessible;
 class WindowAccessible;
 
@@ -28,10 +27,9 @@ class AccessibilityBridge final : public AccessibilityHooks {
  public:
   static AccessibilityBridge& Instance();
 
-  // At the program's start on a desktop (BridgeLoader.h): `forced` activates at once;
-  // otherwise the session bus is asked, without waiting, and activation follows when it
-  // (now or later) says accessibility is enabled.
-  static void Start(bool forced);
+  // When the desktop asks for assistive technology, or SX_ACCESSIBILITY=1 forces it
+  // (BridgeLoader.h): activates and serves the bus.
+  static void Start();
   // Builds the accessible objects and hooks into the window manager; `serveBus` also
   // starts the AT-SPI bridge on the accessibility bus.
   void Activate(bool serveBus);
@@ -48,6 +46,7 @@ class AccessibilityBridge final : public AccessibilityHooks {
   void Defer(std::function<void()> work);
 
   void OnWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG_PTR idChild) override;
+  bool OnKey(const KeyEvent& event) override;
   bool AtIdle() override;
   ExtraWait* Waits(int& timeoutMs) override;
 
@@ -71,6 +70,7 @@ class AccessibilityBridge final : public AccessibilityHooks {
   void Deliver(const Pending& p);
   void MoveFocus(AccessibleNode* node);
   void Activation(HWND active);
+  void AnnouncePresent();
 
   bool active_ = false;
   bool served_ = false;
@@ -83,8 +83,9 @@ class AccessibilityBridge final : public AccessibilityHooks {
   AtkObject* focused_ = nullptr;  // one reference
   HWND active_window_ = nullptr;
   std::unique_ptr<GlibWaits> waits_;
-  std::unique_ptr<StatusWatch> watch_;
   bool flushing_ = false;
+  bool retellFocus_ = false;
+  bool heard_ = true;  // events reach the listeners on the bus (or there is no bus)
 };
 
 }  // namespace platform::a11y

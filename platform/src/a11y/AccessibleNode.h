@@ -25,6 +25,8 @@ enum AccessibleInterface : unsigned {
   kEditableText = 1u << 4,
   kValue = 1u << 5,
   kWindow = 1u << 6,
+  kTable = 1u << 7,
+  kTableCell = 1u << 8,
 };
 
 using StateBits = std::uint64_t;
@@ -81,6 +83,13 @@ class AccessibleNode {
   virtual std::optional<std::pair<int, int>> TextSelection() { return std::nullopt; }
   virtual bool SetTextContents(const std::string&) { return false; }
 
+  // Table: rows of one column, a cell by row.
+  virtual int TableRows() { return 0; }
+  virtual AccessibleNode* TableCell(int) { return nullptr; }
+  virtual int TableRowOf(AccessibleNode*) { return -1; }
+  // Table cell: the table it is in (null for none); its row is TableRowOf there.
+  virtual AccessibleNode* CellTable() { return nullptr; }
+
   // Value.
   virtual double Value() { return 0; }
   virtual double Minimum() { return 0; }
@@ -97,10 +106,17 @@ class AccessibleNode {
   }
   // Emits state-change for every state that differs from what was last told; the first
   // time, for the states a person is told of when they are set (focused, selected, ...).
-  void AnnounceStates();
+  // Gives the states it told of.
+  StateBits AnnounceStates();
   void AnnounceName();
   // Marks the object defunct and cuts it loose from the node.
   void Detach();
+  // Whether nobody but the node holds its object (or it has none): dropped, it would be
+  // missed by no one in the process.
+  bool SoleOwner() const;
+  // Cuts the object loose without a word, for a node dropped while its item lives: only
+  // where SoleOwner(), since a holder would find it defunct unannounced.
+  void Forget();
 
  protected:
   // The ATK object now exists: from here on, what assistive technology may have seen.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "a11y/AccessibleNode.h"
+#include "a11y/KeyListeners.h"
 #include "base/RectMath.h"
 #include "gdi/DeviceScale.h"
 #include "wm/WindowManager.h"
@@ -444,6 +445,102 @@ void ValueInit(gpointer iface, gpointer) {
   v->set_current_value = SetCurrentValue;
 }
 
+// ---- AtkTable: one column; a cell's index is its row.
+
+AtkObject* TableRefAt(AtkTable* table, gint row, gint column) {
+  AccessibleNode* node = Node(table);
+  return node && column == 0 ? RefOf(node->TableCell(row)) : nullptr;
+}
+gint TableIndexAt(AtkTable* table, gint row, gint column) {
+  AccessibleNode* node = Node(table);
+  return node && column == 0 && row >= 0 && row < node->TableRows() ? row : -1;
+}
+gint TableColumnAtIndex(AtkTable* table, gint index) {
+  AccessibleNode* node = Node(table);
+  return node && index >= 0 && index < node->TableRows() ? 0 : -1;
+}
+gint TableRowAtIndex(AtkTable* table, gint index) {
+  AccessibleNode* node = Node(table);
+  return node && index >= 0 && index < node->TableRows() ? index : -1;
+}
+gint TableColumns(AtkTable* table) {
+  AccessibleNode* node = Node(table);
+  return node && node->TableRows() > 0 ? 1 : 0;
+}
+gint TableRows(AtkTable* table) {
+  AccessibleNode* node = Node(table);
+  return node ? node->TableRows() : 0;
+}
+gint TableOneExtent(AtkTable*, gint, gint) { return 1; }
+gint TableSelectedRows(AtkTable* table, gint** selected) {
+  AccessibleNode* node = Node(table);
+  AccessibleNode* child = node && node->SelectionCount() ? node->SelectedChild(0) : nullptr;
+  const int row = child ? node->TableRowOf(child) : -1;
+  if (selected) *selected = nullptr;
+  if (row < 0) return 0;
+  if (selected) {
+    *selected = g_new(gint, 1);
+    **selected = row;
+  }
+  return 1;
+}
+gboolean TableIsRowSelected(AtkTable* table, gint row) {
+  AccessibleNode* node = Node(table);
+  return node && node->IsChildSelected(row);
+}
+gboolean TableIsSelected(AtkTable* table, gint row, gint column) {
+  return column == 0 && TableIsRowSelected(table, row);
+}
+
+void TableInit(gpointer iface, gpointer) {
+  auto* t = static_cast<AtkTableIface*>(iface);
+  t->ref_at = TableRefAt;
+  t->get_index_at = TableIndexAt;
+  t->get_column_at_index = TableColumnAtIndex;
+  t->get_row_at_index = TableRowAtIndex;
+  t->get_n_columns = TableColumns;
+  t->get_n_rows = TableRows;
+  t->get_column_extent_at = TableOneExtent;
+  t->get_row_extent_at = TableOneExtent;
+  t->get_selected_rows = TableSelectedRows;
+  t->is_row_selected = TableIsRowSelected;
+  t->is_selected = TableIsSelected;
+}
+
+// ---- AtkTableCell: a cell of one row and one column.
+
+gint CellOneSpan(AtkTableCell*) { return 1; }
+GPtrArray* CellNoHeaders(AtkTableCell*) { return g_ptr_array_new_with_free_func(g_object_unref); }
+gboolean CellPosition(AtkTableCell* cell, gint* row, gint* column) {
+  AccessibleNode* node = Node(cell);
+  AccessibleNode* table = node ? node->CellTable() : nullptr;
+  const int at = table ? table->TableRowOf(node) : -1;
+  if (row) *row = at;
+  if (column) *column = at < 0 ? -1 : 0;
+  return at >= 0;
+}
+gboolean CellRowColumnSpan(AtkTableCell* cell, gint* row, gint* column, gint* rowSpan, gint* columnSpan) {
+  const gboolean placed = CellPosition(cell, row, column);
+  if (rowSpan) *rowSpan = placed ? 1 : 0;
+  if (columnSpan) *columnSpan = placed ? 1 : 0;
+  return placed;
+}
+AtkObject* CellTable(AtkTableCell* cell) {
+  AccessibleNode* node = Node(cell);
+  return node ? RefOf(node->CellTable()) : nullptr;
+}
+
+void TableCellInit(gpointer iface, gpointer) {
+  auto* c = static_cast<AtkTableCellIface*>(iface);
+  c->get_column_span = CellOneSpan;
+  c->get_row_span = CellOneSpan;
+  c->get_column_header_cells = CellNoHeaders;
+  c->get_row_header_cells = CellNoHeaders;
+  c->get_position = CellPosition;
+  c->get_row_column_span = CellRowColumnSpan;
+  c->get_table = CellTable;
+}
+
 void WindowInit(gpointer, gpointer) {}
 
 // ---- types
@@ -473,6 +570,8 @@ GType TypeFor(unsigned interfaces) {
       {kEditableText, atk_editable_text_get_type, EditableTextInit},
       {kValue, atk_value_get_type, ValueInit},
       {kWindow, atk_window_get_type, WindowInit},
+      {kTable, atk_table_get_type, TableInit},
+      {kTableCell, atk_table_cell_get_type, TableCellInit},
   };
   for (const Entry& e : kEntries) {
     if (!(interfaces & e.bit)) continue;
@@ -512,6 +611,7 @@ void InstallAtkRoot(AtkObject* root) {
   util->get_root = GetRoot;
   util->get_toolkit_name = ToolkitName;
   util->get_toolkit_version = ToolkitVersion;
+  KeyListeners::Install(util);
 }
 
 }  // namespace platform::a11y

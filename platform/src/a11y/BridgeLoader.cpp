@@ -11,11 +11,13 @@
 #include <system_error>
 
 #include "a11y/BusAddress.h"
+#include "a11y/StatusHooks.h"
 #include "base/ProgramName.h"
+#include "wm/WindowManager.h"
 
 // Defined by the bridge (AccessibilityBridge.cpp); resolved here only where the bridge
 // is linked into the program.
-extern "C" void sx_a11y_start(bool forced) __attribute__((weak));
+extern "C" void sx_a11y_start() __attribute__((weak));
 // The module of the installed libraries, where a program built on them finds it: the
 // installed CMake package compiles this into each such program, pointing into its prefix.
 extern "C" const char* const sx_a11y_module_location __attribute__((weak));
@@ -49,7 +51,7 @@ std::filesystem::path ModulePath() {
   return SX_A11Y_MODULE_BUILT;
 }
 
-using StartFn = void (*)(bool);
+using StartFn = void (*)();
 
 StartFn LoadModule() {
   const std::string path = ModulePath().string();
@@ -76,8 +78,16 @@ void StartBridgeIfWanted() {
           ProgramName().c_str());
     return;
   }
-  StartFn start = sx_a11y_start ? &sx_a11y_start : LoadModule();
-  if (start) start(forced);
+  const auto start = [] {
+    StartFn fn = sx_a11y_start ? &sx_a11y_start : LoadModule();
+    if (fn) fn();
+  };
+  if (forced) {
+    start();
+    return;
+  }
+  static StatusHooks* waiting = new StatusHooks(start);  // outlives every window
+  Wm().SetAccessibility(waiting);
 }
 
 }  // namespace platform::a11y

@@ -6,11 +6,11 @@
 namespace platform::a11y {
 
 // At the program's start on a desktop.  SX_ACCESSIBILITY=0 never loads the bridge;
-// =1 loads and activates it at once; otherwise it is loaded only where the session has
-// a bus to ask whether accessibility is enabled (an address GIO can use, or the bus
-// socket in XDG_RUNTIME_DIR).  Without a session bus nothing is loaded, even with
-// SX_ACCESSIBILITY=1 (a line on stderr says so).  A bridge linked into the program (the
-// tests) is used as it is.
+// =1 loads and activates it at once; otherwise, where the session has a bus (an address
+// GIO can use, or the bus socket in XDG_RUNTIME_DIR), the bus is asked whether
+// accessibility is enabled, and the bridge is loaded once it says so (now or later).
+// Without a session bus nothing is loaded, even with SX_ACCESSIBILITY=1 (a line on
+// stderr says so).  A bridge linked into the program (the tests) is used as it is.
 void StartBridgeIfWanted();
 
 }  // namespace platform::a11y

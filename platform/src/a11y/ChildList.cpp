@@ -32,6 +32,15 @@ void ChildList::Reset(const std::vector<AccessibleNode*>& now) {
   told_ = std::move(fresh);
 }
 
+void ChildList::Remove(AtkObject* parent, AtkObject* child, int offset) {
+  auto it = std::find(told_.begin(), told_.end(), child);
+  if (it == told_.end()) return;
+  const auto index = static_cast<int>(it - told_.begin());
+  told_.erase(it);
+  g_signal_emit_by_name(parent, "children-changed::remove", index + offset, child);
+  g_object_unref(child);
+}
+
 void ChildList::Update(AtkObject* parent, const std::vector<AccessibleNode*>& now, int offset) {
   std::vector<AtkObject*> fresh = Referenced(now);
   if (fresh == told_) {

@@ -20,6 +20,8 @@ class ChildList {
   // Compares `now` with the list last told and emits on `parent` a remove for each child
   // gone and an add for each child new; `offset` is added to every index.
   void Update(AtkObject* parent, const std::vector<AccessibleNode*>& now, int offset = 0);
+  // Emits the remove of `child` if it was told, and forgets it.
+  void Remove(AtkObject* parent, AtkObject* child, int offset = 0);
   // Takes `now` as told, without signals.
   void Reset(const std::vector<AccessibleNode*>& now);
   void Clear();

@@ -1,8 +1,10 @@
 #include "a11y/TreeAccessible.h"
 
 #include <glib-object.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/CommCtrl.h"
 #include "platform/WinUser.h"
@@ -41,6 +43,12 @@ TreeAccessible::~TreeAccessible() {
 void TreeAccessible::Created() {
   WindowAccessible::Created();
   toldRows_ = Rows();
+  toldSelection_ = Caret();
+}
+
+bool TreeAccessible::SelectionMoved() {
+  const HTREEITEM now = Caret();
+  return std::exchange(toldSelection_, now) != now;
 }
 
 int TreeAccessible::Rows() const { return static_cast<int>(SendMessageW(hwnd_, TVM_GETROWCOUNT, 0, 0)); }
@@ -55,6 +63,16 @@ int TreeAccessible::RowOf(HTREEITEM item) const {
 
 HTREEITEM TreeAccessible::ItemAtRow(int row) const {
   return reinterpret_cast<HTREEITEM>(SendMessageW(hwnd_, TVM_GETROWITEM, static_cast<WPARAM>(row), 0));
+}
+
+bool TreeAccessible::RowShowing(int row) const {
+  if (!IsWindowVisible(hwnd_)) return false;
+  const HTREEITEM top = Next(hwnd_, TVGN_FIRSTVISIBLE, nullptr);
+  const int first = top ? RowOf(top) : -1;
+  const int height = static_cast<int>(SendMessageW(hwnd_, TVM_GETITEMHEIGHT, 0, 0));
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  return first >= 0 && height > 0 && row >= first && (row - first) * height < client.bottom - client.top;
 }
 
 bool TreeAccessible::IsAncestor(HTREEITEM ancestor, HTREEITEM item) const {
@@ -165,6 +183,28 @@ void TreeAccessible::ReconcileRows() {
   pendingRow_ = INT_MAX;
 }
 
+void TreeAccessible::Trim() {
+  if (items_.size() <= kKeptItems) return;
+  const HTREEITEM caret = Caret();
+  const AccessibleNode* focus = bridge_.Focused();
+  std::size_t dropped = 0;
+  for (auto it = items_.begin(); it != items_.end();) {
+    TreeItemAccessible* node = it->second.get();
+    if (it->first == caret || node == focus || !node->SoleOwner() || (node->HasAtk() && RowShowing(RowOf(it->first)))) {
+      ++it;
+      continue;
+    }
+    node->Forget();
+    it = items_.erase(it);
+    ++dropped;
+  }
+  // Freed by the hundred thousand, the small blocks go back to the system only when asked.
+  if (dropped > kKeptItems) {
+    items_.rehash(0);
+    malloc_trim(0);
+  }
+}
+
 void TreeAccessible::AnnounceItemStates() {
   for (const auto& [handle, node] : items_)
     if (node->HasAtk()) node->AnnounceStates();
@@ -217,6 +257,45 @@ bool TreeAccessible::SelectChild(int index) {
   if (index < 0 || index >= Rows()) return false;
   TreeItemAccessible* item = ItemFor(ItemAtRow(index));
   return item && item->Select();
+}
+
+int TreeAccessible::TableRows() { return detached_ ? 0 : Rows(); }
+
+AccessibleNode* TreeAccessible::TableCell(int row) {
+  return row >= 0 && row < TableRows() ? ItemFor(ItemAtRow(row)) : nullptr;
+}
+
+int TreeAccessible::TableRowOf(AccessibleNode* cell) {
+  auto* item = dynamic_cast<TreeItemAccessible*>(cell);
+  return item ? RowOf(item->Item()) : -1;
+}
+
+// From the model itself: a message per sibling made a set of 500 cost more than the rest
+// of what a screen reader reads of an item.
+std::vector<HTREEITEM> TreeAccessible::ChildrenOf(HTREEITEM parent) const {
+  const auto* model = reinterpret_cast<const ITreeViewModel*>(SendMessageW(hwnd_, TVM_GETMODEL, 0, 0));
+  std::vector<HTREEITEM> out;
+  if (!model) return out;
+  for (HTREEITEM child = model->GetFirstChild(parent); child; child = model->GetNextSibling(child)) {
+    if (static_cast<int>(out.size()) == kMaxSet) return {};
+    out.push_back(child);
+  }
+  return out;
+}
+
+void TreeAccessible::AddRelation(AtkRelationSet* set, AtkRelationType type, const std::vector<HTREEITEM>& items) {
+  std::vector<AtkObject*> targets;
+  targets.reserve(items.size());
+  for (HTREEITEM item : items)
+    if (TreeItemAccessible* node = ItemFor(item)) targets.push_back(node->Atk());
+  if (targets.empty()) return;
+  AtkRelation* relation = atk_relation_new(targets.data(), static_cast<gint>(targets.size()), type);
+  atk_relation_set_add(set, relation);
+  g_object_unref(relation);
+}
+
+void TreeAccessible::AddRelations(AtkRelationSet* set) {
+  if (!detached_) AddRelation(set, ATK_RELATION_NODE_PARENT_OF, ChildrenOf(nullptr));
 }
 
 }  // namespace platform::a11y

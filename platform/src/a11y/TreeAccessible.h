@@ -37,20 +37,31 @@ class TreeAccessible final : public WindowAccessible {
   void ItemsReset();
   // Tells assistive technology the rows that came or went since it was last told.
   void ReconcileRows();
+  // Drops the item objects beyond kKeptItems that nobody else holds, but for the caret,
+  // the focus and the rows showing: a query that walked every row of a huge tree (a
+  // collection query of the showing items) leaves a screenful behind, not every row.
+  void Trim();
   // Tells the state changes of every item object that assistive technology may hold.
   void AnnounceItemStates();
+  // Whether the selection is another than last told, and takes it as told: a re-created
+  // window selects its item anew, which is no change to anyone listening.
+  bool SelectionMoved();
 
   int Rows() const;
   HTREEITEM Caret() const;
   HTREEITEM ParentOf(HTREEITEM item) const;
   int RowOf(HTREEITEM item) const;  // -1 when an ancestor is collapsed
   HTREEITEM ItemAtRow(int row) const;
+  // Whether the row is in the client area, wholly or in part (by rows, not by measuring
+  // its label: a query of the showing items asks every row).
+  bool RowShowing(int row) const;
   bool IsAncestor(HTREEITEM ancestor, HTREEITEM item) const;
 
   // A tree of more rows than this manages its descendants: assistive technology asks for
   // the rows it needs rather than walking them all, and the AT-SPI bridge then passes on
   // no children-changed of it (a row's own events still go).
   static constexpr int kManagedRows = 500;
+  static constexpr std::size_t kKeptItems = 4 * kManagedRows;
 
   StateBits States() override;
   int ChildCount() override;
@@ -60,6 +71,19 @@ class TreeAccessible final : public WindowAccessible {
   AccessibleNode* SelectedChild(int index) override;
   bool IsChildSelected(int index) override;
   bool SelectChild(int index) override;
+  int TableRows() override;
+  AccessibleNode* TableCell(int row) override;
+  int TableRowOf(AccessibleNode* cell) override;
+  // The roots, as the items' parent: the tree is the node they are children of.
+  void AddRelations(AtkRelationSet* set) override;
+  // The children of `parent` (the roots for null), or none where there are more than
+  // kMaxSet: a set that large is not named item by item (as relation targets, or as
+  // position and size), so that a client counts the rows instead and no query makes an
+  // object of every item or walks every sibling.
+  std::vector<HTREEITEM> ChildrenOf(HTREEITEM parent) const;
+  static constexpr int kMaxSet = kManagedRows;
+  // Adds a relation of `type` to the objects of `items`, if there are any.
+  void AddRelation(AtkRelationSet* set, AtkRelationType type, const std::vector<HTREEITEM>& items);
 
   AccessibilityBridge& Bridge() { return bridge_; }
 
@@ -78,6 +102,7 @@ class TreeAccessible final : public WindowAccessible {
   bool rowsDirty_ = false;
   bool reset_ = false;
   int pendingRow_ = INT_MAX;
+  HTREEITEM toldSelection_ = nullptr;
   std::vector<AtkObject*> pendingRemoved_;  // one reference each
 };
 

@@ -2,6 +2,7 @@
 
 #include <glib-object.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -78,26 +79,32 @@ StateBits TreeItemAccessible::States() {
   const int row = IndexInParent();
   if (row >= 0) {
     bits |= Bit(ATK_STATE_VISIBLE);
-    const std::optional<RECT> r = ScreenExtents();
-    RECT client;
-    GetClientRect(tree, &client);
-    POINT origin{0, 0};
-    ClientToScreen(tree, &origin);
-    const RECT area = Offset(client, origin.x, origin.y);
-    if (r && IsWindowVisible(tree) && !IsEmpty(Intersect(*r, area))) bits |= Bit(ATK_STATE_SHOWING);
+    if (tree_.RowShowing(row)) bits |= Bit(ATK_STATE_SHOWING);
   }
   return bits;
 }
 
+// Level counts from 1 at the roots; position in the set from 1 among the siblings.
 std::vector<std::pair<std::string, std::string>> TreeItemAccessible::Attributes() {
-  return {{"level", std::to_string(Level())}};
+  std::vector<std::pair<std::string, std::string>> out{{"level", std::to_string(Level())}};
+  const std::vector<HTREEITEM> set = tree_.ChildrenOf(tree_.ParentOf(item_));
+  const auto at = std::find(set.begin(), set.end(), item_);
+  if (at != set.end()) {
+    out.emplace_back("posinset", std::to_string(at - set.begin() + 1));
+    out.emplace_back("setsize", std::to_string(set.size()));
+  }
+  return out;
 }
 
+// A root is the child of the tree itself, as a screen reader counts levels by these
+// relations; an expanded parent names its children, which gives their number.
 void TreeItemAccessible::AddRelations(AtkRelationSet* set) {
   const HTREEITEM parent = tree_.ParentOf(item_);
-  if (!parent) return;
-  AtkObject* target = tree_.ItemFor(parent)->Atk();
-  atk_relation_set_add_relation_by_type(set, ATK_RELATION_NODE_CHILD_OF, target);
+  AccessibleNode* up = parent ? static_cast<AccessibleNode*>(tree_.ItemFor(parent)) : &tree_;
+  if (up) atk_relation_set_add_relation_by_type(set, ATK_RELATION_NODE_CHILD_OF, up->Atk());
+  const TVITEMW item = Get(TVIF_STATE | TVIF_CHILDREN);
+  if (item.cChildren && (item.state & TVIS_EXPANDED))
+    tree_.AddRelation(set, ATK_RELATION_NODE_PARENT_OF, tree_.ChildrenOf(item_));
 }
 
 std::optional<RECT> TreeItemAccessible::ScreenExtents() {
@@ -126,6 +133,8 @@ bool TreeItemAccessible::GrabFocus() {
   });
   return true;
 }
+
+AccessibleNode* TreeItemAccessible::CellTable() { return &tree_; }
 
 int TreeItemAccessible::ActionCount() { return Get(TVIF_CHILDREN).cChildren ? 1 : 0; }
 

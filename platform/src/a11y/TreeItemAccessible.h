@@ -20,7 +20,7 @@ class TreeItemAccessible final : public AccessibleNode {
   // Makes the item the tree's selection, from the message loop once it is idle.
   bool Select();
 
-  unsigned Interfaces() const override { return kComponent | kAction; }
+  unsigned Interfaces() const override { return kComponent | kAction | kTableCell; }
   AtkRole Role() const override { return ATK_ROLE_TREE_ITEM; }
   std::string Name() const override;
   AccessibleNode* Parent() override;
@@ -33,6 +33,7 @@ class TreeItemAccessible final : public AccessibleNode {
   int ActionCount() override;
   const char* ActionName(int index) override;
   bool DoAction(int index) override;
+  AccessibleNode* CellTable() override;
 
  private:
   HWND Tree() const;

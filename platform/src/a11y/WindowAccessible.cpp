@@ -1,5 +1,6 @@
 #include "a11y/WindowAccessible.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <string_view>
 
@@ -26,6 +27,28 @@ bool SameName(std::wstring_view a, std::wstring_view b) {
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
+// The label of the item a tree's label edit box edits: the item on the row the box lies
+// over (an edit may start on any item, and typing may have changed the box's text).
+std::string EditedLabel(HWND edit) {
+  const HWND tree = GetParent(edit);
+  if (!tree || WindowAccessible::KindOf(tree) != WindowAccessible::Kind::Tree) return {};
+  RECT box;
+  GetWindowRect(edit, &box);
+  TVHITTESTINFO hit;
+  hit.pt = POINT{box.left + 1, (box.top + box.bottom) / 2};
+  ScreenToClient(tree, &hit.pt);
+  const auto item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)));
+  std::wstring text(4096, L'\0');
+  TVITEMW info;
+  info.mask = TVIF_TEXT | TVIF_HANDLE;
+  info.hItem = item;
+  info.pszText = text.data();
+  info.cchTextMax = static_cast<int>(text.size());
+  if (!item || !SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&info))) return {};
+  text.resize(text.find(L'\0'));
+  return WideToUtf8(text);
+}
+
 }  // namespace
 
 WindowAccessible::Kind WindowAccessible::KindOf(HWND hwnd) {
@@ -49,6 +72,7 @@ WindowAccessible::WindowAccessible(AccessibilityBridge& bridge, HWND hwnd, Kind 
   vbar_ = std::make_unique<ScrollBarAccessible>(*this, hwnd, OBJID_VSCROLL);
   hbar_ = std::make_unique<ScrollBarAccessible>(*this, hwnd, OBJID_HSCROLL);
   if (kind_ == Kind::Alert) message_ = std::make_unique<MessageTextAccessible>(*this, hwnd);
+  if (kind_ == Kind::Edit) editedLabel_ = EditedLabel(hwnd);
 }
 
 WindowAccessible::~WindowAccessible() = default;
@@ -66,7 +90,7 @@ unsigned WindowAccessible::Interfaces() const {
     case Kind::PushButton:
     case Kind::CheckBox: return kComponent | kAction;
     case Kind::Edit: return kComponent | kText | kEditableText;
-    case Kind::Tree: return kComponent | kSelection;
+    case Kind::Tree: return kComponent | kSelection | kTable;
     case Kind::Panel:
     case Kind::Label:
     case Kind::Tooltip: return kComponent;
@@ -90,7 +114,8 @@ AtkRole WindowAccessible::Role() const {
 }
 
 std::string WindowAccessible::Name() const {
-  if (kind_ == Kind::Edit || kind_ == Kind::Tree || kind_ == Kind::Panel) return {};
+  if (kind_ == Kind::Edit) return editedLabel_;
+  if (kind_ == Kind::Tree || kind_ == Kind::Panel) return {};
   return WideToUtf8(WindowText(hwnd_));
 }
 
@@ -122,7 +147,15 @@ AccessibleNode* WindowAccessible::ChildAt(int index) {
 
 void WindowAccessible::Created() {
   told_.Reset(WindowChildren());
-  if (kind_ == Kind::Edit) toldText_ = Text();
+  if (kind_ == Kind::Edit) {
+    toldText_ = WindowText(hwnd_);
+    toldCaret_ = CaretOffset();
+    toldSelection_ = TextSelection();
+  }
+}
+
+void WindowAccessible::ChildGone(AtkObject* child) {
+  if (HasAtk()) told_.Remove(Atk(), child, ChildOffset());
 }
 
 void WindowAccessible::ReconcileChildren() {
@@ -234,15 +267,42 @@ bool WindowAccessible::SetTextContents(const std::string& text) {
   return true;
 }
 
+// The change as it was made, the text between what stayed the same before and after it:
+// a keystroke is one character inserted or removed, not the whole text replaced.
 void WindowAccessible::AnnounceText() {
   if (kind_ != Kind::Edit || !HasAtk()) return;
-  const std::string now = Text();
+  std::wstring now = WindowText(hwnd_);
   if (now == toldText_) return;
-  const auto oldLength = static_cast<int>(g_utf8_strlen(toldText_.c_str(), -1));
-  const auto newLength = static_cast<int>(g_utf8_strlen(now.c_str(), -1));
-  if (oldLength > 0) g_signal_emit_by_name(Atk(), "text-remove", 0, oldLength, toldText_.c_str());
-  if (newLength > 0) g_signal_emit_by_name(Atk(), "text-insert", 0, newLength, now.c_str());
-  toldText_ = now;
+  std::size_t head = 0;
+  const std::size_t shorter = std::min(now.size(), toldText_.size());
+  while (head < shorter && now[head] == toldText_[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < shorter - head && now[now.size() - 1 - tail] == toldText_[toldText_.size() - 1 - tail]) ++tail;
+  const std::size_t removed = toldText_.size() - head - tail;
+  const std::size_t inserted = now.size() - head - tail;
+  const auto at = static_cast<gint>(head);
+  if (removed > 0)
+    g_signal_emit_by_name(Atk(), "text-remove", at, static_cast<gint>(removed),
+                          WideToUtf8(toldText_.substr(head, removed)).c_str());
+  if (inserted > 0)
+    g_signal_emit_by_name(Atk(), "text-insert", at, static_cast<gint>(inserted),
+                          WideToUtf8(now.substr(head, inserted)).c_str());
+  toldText_ = std::move(now);
+}
+
+void WindowAccessible::AnnounceCaret() {
+  if (kind_ != Kind::Edit || !HasAtk()) return;
+  AnnounceText();
+  const int caret = CaretOffset();
+  if (caret != toldCaret_) {
+    toldCaret_ = caret;
+    g_signal_emit_by_name(Atk(), "text-caret-moved", caret);
+  }
+  const auto selection = TextSelection();
+  if (selection != toldSelection_) {
+    toldSelection_ = selection;
+    g_signal_emit_by_name(Atk(), "text-selection-changed");
+  }
 }
 
 void WindowAccessible::AnnounceValue(LONG idObject) {

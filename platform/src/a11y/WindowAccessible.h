@@ -5,6 +5,9 @@
 // topmost first, then the scroll bars it shows.
 
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "a11y/AccessibleNode.h"
@@ -52,12 +55,16 @@ class WindowAccessible : public AccessibleNode {
 
   // Brings assistive technology's view of the children up to date.
   virtual void ReconcileChildren();
-  // Tells the text's change (edit boxes), a scroll bar's value change.
-  void AnnounceText();
+  // A child window is going: its removal is told now, while its object still lives.
+  void ChildGone(AtkObject* child);
+  // Tells the text's change as the text removed and inserted, then the caret's move and
+  // the selection's change (edit boxes); a scroll bar's value change.
+  void AnnounceCaret();
   void AnnounceValue(LONG idObject);
 
  protected:
   void Created() override;
+  void AnnounceText();
   // Child windows and scroll bars, after whatever comes first (ChildOffset of them).
   std::vector<AccessibleNode*> WindowChildren();
   virtual int ChildOffset() { return 0; }
@@ -71,7 +78,10 @@ class WindowAccessible : public AccessibleNode {
   std::unique_ptr<ScrollBarAccessible> hbar_;
   std::unique_ptr<MessageTextAccessible> message_;
   ChildList told_;
-  std::string toldText_;
+  std::wstring toldText_;
+  int toldCaret_ = 0;
+  std::optional<std::pair<int, int>> toldSelection_;
+  std::string editedLabel_;  // the label edit box: the label of the item it edits
 };
 
 }  // namespace platform::a11y

@@ -398,6 +398,8 @@ RECT EditControl::TextArea() const {
 }
 
 void EditControl::EnsureCaretVisible() {
+  // Every move of the caret comes through here: assistive technology hears of it.
+  NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd_, OBJID_CARET, CHILDID_SELF);
   if (!AutoScroll()) {
     scroll_ = 0;
     return;

@@ -296,7 +296,11 @@ void InputRouter::PostWheel(HWND target, const MouseEvent& event) {
 
 void InputRouter::HandleKey(HWND top, const KeyEvent& event) {
   WindowManager& wm = Wm();
+  // Assistive technology hears every key first and may keep its own commands to itself:
+  // the program then never sees them, not even in the key state.
+  if (wm.Accessibility() && wm.Accessibility()->OnKey(event)) return;
   const UINT vk = event.vk & 0xFF;
+  if (vk == 0 && event.text.empty()) return;  // a key only assistive technology has a use for
   if (event.down) {
     lastInputKeyboard_ = true;
     if (!(keys_[vk] & 0x80)) keys_[vk] ^= 0x01;

@@ -95,9 +95,16 @@ void X11Presenter::HandleKey(XKeyEvent& e, Surface& s, EventSink& sink) {
         return;
     }
     keysDown_.erase(e.keycode);
+    char ignored[8];
+    XLookupString(&e, ignored, sizeof ignored, &sym, nullptr);
   }
   k.vk = VirtualKeyOfKey(static_cast<std::uint32_t>(base), static_cast<std::uint32_t>(sym));
-  if (k.vk == 0 && k.text.empty()) return;
+  k.keysym = static_cast<unsigned>(sym != NoSymbol ? sym : base);
+  if (const char* name = k.keysym ? XKeysymToString(k.keysym) : nullptr) k.keyName = name;
+  k.keycode = e.keycode;
+  k.state = e.state;
+  // A key the program has no use for still goes to assistive technology.
+  if (k.vk == 0 && k.text.empty() && k.keysym == 0) return;
   sink.OnKey(s.top, k);
 }
 
