@@ -15,5 +15,6 @@ void RegisterEditClass();
 void RegisterTooltipClass();
 void RegisterMessageBoxClass();
 void RegisterTreeViewClass();
+void RegisterPopupMenuClass();
 
 }  // namespace platform

@@ -124,6 +124,7 @@ X11Presenter::X11Presenter() {
   else randrEvents_ = -1;
   const char* exitFlag = std::getenv("SX_EXIT_AFTER_FIRST_FRAME");
   exitAfterFirstFrame_ = exitFlag && std::strcmp(exitFlag, "1") == 0;
+  selections_ = std::make_unique<X11Selections>(display_);
 }
 
 void X11Presenter::ChooseVisual() {
@@ -164,6 +165,7 @@ void X11Presenter::ChooseVisual() {
 }
 
 X11Presenter::~X11Presenter() {
+  selections_.reset();  // hands the clipboard over while the connection still serves
   while (!surfaces_.empty()) DestroySurface(surfaces_.begin()->first);
   if (im_) XCloseIM(im_);
   if (gc_) XFreeGC(display_, gc_);
@@ -198,6 +200,7 @@ DWORD X11Presenter::Now() { return MonotonicMs(); }
 
 DWORD X11Presenter::ServerTime(Time time) {
   const DWORD now = Now();
+  lastServerTime_ = time;
   const auto server = static_cast<DWORD>(time & 0xFFFFFFFFul);
   if (!timeSynced_ || static_cast<std::int32_t>(server + timeOffset_ - now) > 0) {
     timeOffset_ = now - server;
