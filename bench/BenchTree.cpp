@@ -4,6 +4,7 @@
 #include "classlib/controls/Font.h"
 #include "classlib/rtl/Format.h"
 #include "main_window/Unit1.h"
+#include "tests/support/SampleTree.h"
 
 namespace {
 
@@ -57,16 +58,7 @@ BenchTree::~BenchTree() {
 void BenchTree::AddNodes(TCustomTreeView* View, int Nodes, TreeShape Shape) {
   TTreeNodes* items = View->Items();
   if (Nodes == kSampleNodes) {
-    for (int i = 1; i <= 3; ++i) {
-      const String r = Format("%.5d", {i});
-      TTreeNode* root = items->Add(nullptr, r);
-      for (int j = 1; j <= 3; ++j) {
-        const String c = r + "-" + Format("%.5d", {j});
-        TTreeNode* child = items->AddChild(root, c);
-        if (i == 3)
-          for (int k = 1; k <= 3; ++k) items->AddChild(child, c + "-" + Format("%.10d", {k}));
-      }
-    }
+    SampleTree::AddTo(items);
     return;
   }
   switch (Shape) {

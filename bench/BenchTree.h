@@ -7,6 +7,7 @@
 #include "bench/BenchDisplay.h"
 #include "classlib/controls/Form.h"
 #include "classlib/treeview/TreeView.h"
+#include "tests/support/SampleTree.h"
 #include "tree_view/sxTreeView.h"
 
 enum class TreeShape {
@@ -20,7 +21,7 @@ const char* ShapeName(TreeShape Shape);
 
 class BenchTree {
  public:
-  static constexpr int kSampleNodes = 21;
+  static constexpr int kSampleNodes = SampleTree::kCount;
   static constexpr int kWidth = 203;
   static constexpr int kHeight = 227;
 

@@ -19,22 +19,14 @@
 #include "platform/WinGdi.h"
 #include "platform/WinUser.h"
 #include "platform/Testing.h"
+#include "tests/support/SampleTree.h"
 
 namespace tvtest {
 
 inline void AddSample(TTreeView* View) {
   TTreeNodes* items = View->Items();
   items->BeginUpdate();
-  for (int i = 1; i <= 3; ++i) {
-    const String r = Format("%.5d", {i});
-    TTreeNode* root = items->Add(nullptr, r);
-    for (int j = 1; j <= 3; ++j) {
-      const String c = r + "-" + Format("%.5d", {j});
-      TTreeNode* child = items->AddChild(root, c);
-      if (i == 3)
-        for (int k = 1; k <= 3; ++k) items->AddChild(child, c + "-" + Format("%.10d", {k}));
-    }
-  }
+  SampleTree::AddTo(items);
   items->EndUpdate();
 }
 

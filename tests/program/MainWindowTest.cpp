@@ -10,6 +10,7 @@
 #include "platform/WinUser.h"
 #include "platform/Testing.h"
 #include "tests/classlib/TestFormResource.h"
+#include "tests/support/SampleTree.h"
 #include "tree_view/sxTreeView.h"
 
 namespace hl = platform::headless;
@@ -53,27 +54,11 @@ TEST_F(MainWindowTest, TheTreeIsTheReplacementHoldingTheSampleFullyExpanded) {
   std::vector<std::string> rows;
   for (TTreeNode* n = Tree()->Items()->GetFirstNode(); n; n = n->GetNext())
     rows.push_back(std::to_string(n->Level()) + (n->HasChildren() && !n->Expanded() ? "-" : " ") + n->Text());
-  const std::vector<std::string> expected = {"0 00001",
-                                             "1 00001-00001",
-                                             "1 00001-00002",
-                                             "1 00001-00003",
-                                             "0 00002",
-                                             "1 00002-00001",
-                                             "1 00002-00002",
-                                             "1 00002-00003",
-                                             "0 00003",
-                                             "1 00003-00001",
-                                             "2 00003-00001-0000000001",
-                                             "2 00003-00001-0000000002",
-                                             "2 00003-00001-0000000003",
-                                             "1 00003-00002",
-                                             "2 00003-00002-0000000001",
-                                             "2 00003-00002-0000000002",
-                                             "2 00003-00002-0000000003",
-                                             "1 00003-00003",
-                                             "2 00003-00003-0000000001",
-                                             "2 00003-00003-0000000002",
-                                             "2 00003-00003-0000000003"};
+  // Fully expanded: no row carries the collapsed mark.
+  std::vector<std::string> expected;
+  expected.reserve(std::size(SampleTree::kNodes));
+  for (const SampleNode& node : SampleTree::kNodes)
+    expected.push_back(std::to_string(node.Level) + " " + std::string(node.Text));
   EXPECT_EQ(rows, expected);
   EXPECT_EQ(Tree()->Items()->Count(), 21);
 }

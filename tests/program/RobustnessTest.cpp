@@ -21,6 +21,7 @@
 #include "platform/WinUser.h"
 #include "platform/Testing.h"
 #include "tests/classlib/TestFormResource.h"
+#include "tests/support/SampleTree.h"
 #include "tree_view/sxTreeView.h"
 
 namespace hl = platform::headless;
@@ -152,26 +153,6 @@ class TEditLog : public TObject {
   void Edited(TObject*, TTreeNode* Node, String& S) { Committed[Node] = S; }
 };
 
-struct SampleNode {
-  int level;
-  std::string text;
-};
-
-std::vector<SampleNode> Sample() {
-  std::vector<SampleNode> out;
-  for (int i = 1; i <= 3; ++i) {
-    const String r = Format("%.5d", {i});
-    out.push_back({0, r});
-    for (int j = 1; j <= 3; ++j) {
-      const String c = r + "-" + Format("%.5d", {j});
-      out.push_back({1, c});
-      if (i == 3)
-        for (int k = 1; k <= 3; ++k) out.push_back({2, c + "-" + Format("%.10d", {k})});
-    }
-  }
-  return out;
-}
-
 // Thousands of random inputs anywhere in the main window but on Button1 leave the
 // 21 nodes in their places, show no error, and Button1 still toggles the bars.
 TEST_F(RobustnessTest, RandomInputLeavesTheMainWindowWhole) {
@@ -233,14 +214,14 @@ TEST_F(RobustnessTest, RandomInputLeavesTheMainWindowWhole) {
 
   EXPECT_TRUE(recorder.boxes.empty()) << "a box said: " << platform::WideToUtf8(recorder.boxes.front().text);
   EXPECT_EQ(Form1->TreeView1, tree);
-  const std::vector<SampleNode> sample = Sample();
-  ASSERT_EQ(tree->Items()->Count(), static_cast<int>(sample.size()));
+  const auto& sample = SampleTree::kNodes;
+  ASSERT_EQ(tree->Items()->Count(), SampleTree::kCount);
   int index = 0;
   for (TTreeNode* n = tree->Items()->GetFirstNode(); n; n = n->GetNext(), ++index) {
-    EXPECT_EQ(n->Level(), sample[index].level) << "node " << index;
+    EXPECT_EQ(n->Level(), sample[index].Level) << "node " << index;
     const auto edited = edits.Committed.find(n);
     if (edited == edits.Committed.end())
-      EXPECT_EQ(n->Text(), sample[index].text) << "node " << index << " changed without an edit";
+      EXPECT_EQ(n->Text(), sample[index].Text) << "node " << index << " changed without an edit";
     else EXPECT_EQ(n->Text(), edited->second) << "node " << index << " does not hold its edited text";
   }
   EXPECT_EQ(index, 21);

@@ -3,6 +3,9 @@
 // owner's ITreeViewModel (TVM_SETMODEL) and keeps only view state (selection, first row,
 // horizontal position, hot item, label edit, info tip).  The owner announces changes
 // with TVM_MODELCHANGED, and TVMC_DELETING before an item leaves the model.
+// Its member functions live in three files by concern: TreeViewControl.cpp (messages,
+// model, operations, painting), TreeViewInput.cpp (keys, mouse, scrolling, hover, info
+// tips) and TreeViewLabelEdit.cpp.
 
 #include <memory>
 #include <string>
@@ -24,6 +27,11 @@ class TreeViewControl : public ControlWindow {
 
  private:
   friend LRESULT ControlWindowProc<TreeViewControl>(HWND, UINT, WPARAM, LPARAM);
+
+  // The control's timers: set by its input, all killed when it is destroyed.
+  static constexpr UINT_PTR kEditTimer = 1;
+  static constexpr UINT_PTR kTipTimer = 2;
+  static constexpr UINT_PTR kTipPopTimer = 3;
 
   // The label edit's procedure: it asks its parent, the tree, by message.
   static LRESULT EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam);
