@@ -16,8 +16,7 @@ class Menu;
 class PopupMenu : public ControlWindow {
  public:
   static constexpr const wchar_t* kClassName = L"#32768";
-  // Private messages, for assistive technology: the hot item's index (-1: none), and the
-  // items' count.
+  // A private message: the hot item's index (-1: none), for assistive technology and tests.
   static constexpr UINT kGetHotItem = WM_USER + 0x500;
 
   // What a tracking loop asks of its window and hears back; lpCreateParams of the window.
