@@ -7,7 +7,8 @@ packages=(build-essential cmake ninja-build pkg-config libcairo2-dev libpango1.0
           libx11-dev libxrandr-dev libxext-dev libatk1.0-dev libatk-bridge2.0-dev fonts-liberation fonts-dejavu-core)
 if [[ $mode == test ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
-             wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin)
+             wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin
+             xclip)
 fi
 missing=()
 for p in "${packages[@]}"; do
