@@ -1,7 +1,7 @@
 #pragma once
 // A window as assistive technology sees it, its role from the system class it was made
 // from: a frame (top-level), a panel, a push button, the edit box as editable text, a
-// tooltip, the message box as an alert.  Its children are its shown child windows,
+// tooltip, the message box as an alert, a popup menu with its items.  Its children are its shown child windows,
 // topmost first, then the scroll bars it shows.
 
 #include <memory>
@@ -13,12 +13,13 @@
 namespace platform::a11y {
 
 class AccessibilityBridge;
+class MenuItemAccessible;
 class MessageTextAccessible;
 class ScrollBarAccessible;
 
 class WindowAccessible : public AccessibleNode {
  public:
-  enum class Kind { Frame, Panel, PushButton, Edit, Tooltip, Alert, Tree };
+  enum class Kind { Frame, Panel, PushButton, Edit, Tooltip, Alert, Tree, Menu };
 
   WindowAccessible(AccessibilityBridge& bridge, HWND hwnd, Kind kind);
   ~WindowAccessible() override;
@@ -70,6 +71,7 @@ class WindowAccessible : public AccessibleNode {
   std::unique_ptr<ScrollBarAccessible> vbar_;
   std::unique_ptr<ScrollBarAccessible> hbar_;
   std::unique_ptr<MessageTextAccessible> message_;
+  std::vector<std::unique_ptr<MenuItemAccessible>> items_;  // of a menu, made when first asked for
   ChildList told_;
   std::string toldText_;
 };

@@ -98,6 +98,8 @@ LRESULT PopupMenu::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
     case WM_CANCELMODE: Dismiss(); return 0;
     case kGetHotItem: return hot_;
+    case kGetItemCount: return Items() ? static_cast<LRESULT>(Items()->Items().size()) : 0;
+    case kGetItem: return OnGetItem(wParam, lParam);
     default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
 }
@@ -293,6 +295,26 @@ LRESULT PopupMenu::OnButtonUp(LPARAM lParam) {
   const int index = ItemAt(PointFromParam(lParam));
   if (index >= 0) Choose(index);
   return 0;
+}
+
+LRESULT PopupMenu::OnGetItem(WPARAM wParam, LPARAM lParam) {
+  Menu* menu = Items();
+  auto* view = reinterpret_cast<ItemView*>(lParam);
+  if (!menu || !view || wParam >= menu->Items().size()) return FALSE;
+  const MenuItem& item = menu->Items()[wParam];
+  view->separator = item.separator;
+  view->disabled = item.disabled;
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < item.text.size() && n + 1 < std::size(view->text); ++i) {
+    if (item.text[i] == L'&' && i + 1 < item.text.size()) ++i;
+    view->text[n++] = item.text[i];
+  }
+  view->text[n] = L'\0';
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const std::vector<Row> rows = Layout(*menu, nullptr);
+  view->rect = RECT{0, rows[wParam].top, client.right, rows[wParam].bottom};
+  return TRUE;
 }
 
 UINT PopupMenu::Track(HMENU handle, UINT flags, POINT at, HWND owner, const RECT* exclude) {

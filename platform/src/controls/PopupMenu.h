@@ -16,8 +16,18 @@ class Menu;
 class PopupMenu : public ControlWindow {
  public:
   static constexpr const wchar_t* kClassName = L"#32768";
-  // A private message: the hot item's index (-1: none), for assistive technology and tests.
+  // Private messages, for assistive technology and tests: the hot item's index (-1:
+  // none); the items' count; item wParam into the ItemView at lParam (FALSE: none).
   static constexpr UINT kGetHotItem = WM_USER + 0x500;
+  static constexpr UINT kGetItemCount = WM_USER + 0x501;
+  static constexpr UINT kGetItem = WM_USER + 0x502;
+  // Plain data: the accessibility module, with a C++ runtime of its own, reads it.
+  struct ItemView {
+    wchar_t text[256] = {};  // without the mnemonic marks, cut to fit
+    bool separator = false;
+    bool disabled = false;
+    RECT rect{};  // client coordinates
+  };
 
   // What a tracking loop asks of its window and hears back; lpCreateParams of the window.
   struct Request {
@@ -48,6 +58,7 @@ class PopupMenu : public ControlWindow {
   LRESULT OnMouseMove(LPARAM lParam);
   LRESULT OnButtonDown(LPARAM lParam);
   LRESULT OnButtonUp(LPARAM lParam);
+  LRESULT OnGetItem(WPARAM wParam, LPARAM lParam);
 
   void Paint(HDC dc);
   Menu* Items() const;
