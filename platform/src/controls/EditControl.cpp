@@ -112,11 +112,13 @@ LRESULT EditControl::OnKillFocus() {
 LRESULT EditControl::OnTimer(WPARAM wParam, LPARAM lParam) {
   if (wParam != kBlinkTimer) return DefWindowProcW(hwnd_, WM_TIMER, wParam, lParam);
   caretShown_ = focused_ && !caretShown_;
-  Repaint();
+  const int x = PrefixWidth(caret_);
+  RepaintSpan(x, x);
   return 0;
 }
 
 LRESULT EditControl::OnSize() {
+  FillView();
   EnsureCaretVisible();
   Repaint();
   return 0;
@@ -130,6 +132,7 @@ LRESULT EditControl::OnEnable() {
 LRESULT EditControl::OnSetFont(WPARAM wParam, LPARAM lParam) {
   font_ = reinterpret_cast<HFONT>(wParam);
   runsValid_ = false;
+  FillView();
   EnsureCaretVisible();
   if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
   return 0;
@@ -197,9 +200,11 @@ void EditControl::Paint(HDC hdc) {
   int top = std::max(0, (static_cast<int>(client.bottom) - lineHeight) / 2);
   int x0 = area.left - scroll_;
   const TextRuns& runs = Runs();
-  const int seenLeft = scroll_;
-  const int seenRight = scroll_ + static_cast<int>(area.right - area.left);
   dc->IntersectClip(area);
+  // Only what the paint is to cover: a keystroke repaints the columns it changed.
+  const RECT clip = dc->ClipBox();
+  const int seenLeft = std::max<int>(scroll_, clip.left - x0);
+  const int seenRight = std::min<int>(scroll_ + static_cast<int>(area.right - area.left), clip.right - x0);
   runs.Draw(*dc, x0, top, seenLeft, seenRight, text_);
 
   if (focused_ && SelStart() != SelEnd()) {
@@ -361,13 +366,20 @@ void EditControl::DeleteRange(std::size_t from, std::size_t to, Edit kind) { Rep
 
 void EditControl::Replace(std::size_t from, std::size_t to, std::wstring_view text, Edit kind) {
   KeepForUndo(from, text_.substr(from, to - from), text.size(), kind);
+  const int scrolled = scroll_;
+  const int oldEnd = PrefixWidth(text_.size());
   text_.replace(from, to - from, text);
   Changed(from, to - from, text.size());
   anchor_ = caret_ = from + text.size();
   mirrorStale_ = true;
-  EnsureCaretVisible();
+  EnsureCaretVisible(!text.empty());
   RestartBlink();
-  Repaint();
+  // Unscrolled, only what follows the change moved: the caret and selection were in it.
+  if (scroll_ == scrolled) {
+    RepaintSpan(PrefixWidth(from), std::max(oldEnd, PrefixWidth(text_.size())));
+  } else {
+    Repaint();
+  }
 }
 
 void EditControl::KeepForUndo(std::size_t from, std::wstring removed, std::size_t inserted, Edit kind) {
@@ -581,18 +593,24 @@ RECT EditControl::TextArea() const {
   return {client.left + kMargin, client.top, std::max(client.left + kMargin, client.right - kMargin), client.bottom};
 }
 
-void EditControl::EnsureCaretVisible() {
+void EditControl::EnsureCaretVisible(bool typed) {
   if (!AutoScroll()) {
     scroll_ = 0;
     return;
   }
-  RECT area = TextArea();
-  int width = std::max<int>(1, area.right - area.left);
-  int total = PrefixWidth(text_.size());
-  int caretX = PrefixWidth(caret_);
-  if (scroll_ > 0 && total - scroll_ < width - 1) scroll_ = std::max(0, total - width + 1);
+  const RECT area = TextArea();
+  const int width = std::max<int>(1, area.right - area.left);
+  const int caretX = PrefixWidth(caret_);
   if (caretX < scroll_) scroll_ = std::max(0, caretX - width / 3);
-  if (caretX > scroll_ + width - 1) scroll_ = caretX - width + 1;
+  if (caretX > scroll_ + width - 1) scroll_ = caretX - width + 1 + (typed ? width / 3 : 0);
+}
+
+void EditControl::FillView() {
+  if (!AutoScroll()) return;
+  const RECT area = TextArea();
+  const int width = std::max<int>(1, area.right - area.left);
+  const int total = PrefixWidth(text_.size());
+  if (scroll_ > 0 && total - scroll_ < width - 1) scroll_ = std::max(0, total - width + 1);
 }
 
 void EditControl::RestartBlink() {
@@ -608,6 +626,15 @@ void EditControl::StopSelecting() {
 }
 
 void EditControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+void EditControl::RepaintSpan(int fromX, int toX) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int x0 = static_cast<int>(TextArea().left) - scroll_;
+  // A little either side: the caret's column, and glyphs that reach past their advance.
+  RECT span{std::max<int>(0, x0 + fromX - 3), 0, std::min<int>(client.right, x0 + toX + 4), client.bottom};
+  if (span.right > span.left) InvalidateRect(hwnd_, &span, FALSE);
+}
 
 void EditControl::MirrorWindowText() {
   // The window manager's own copy answers where it does not ask us (DefWindowProcW's

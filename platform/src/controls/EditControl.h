@@ -85,9 +85,16 @@ class EditControl : public ControlWindow {
   int PrefixWidth(std::size_t count) { return Runs().X(count); }
   std::size_t CharFromX(int x);  // client coordinates
   RECT TextArea() const;
-  void EnsureCaretVisible();
+  // Scrolls the text so that the caret shows.  Text typed past the right edge scrolls a
+  // third of the width further, as the platform's edit control does, so that the next
+  // keystrokes need not move the whole text again.
+  void EnsureCaretVisible(bool typed = false);
+  // A box wider than the text after its scrolled-out start takes that start back.
+  void FillView();
   void RestartBlink();
   void Repaint();
+  // Repaints the columns of the text between the two offsets (pixels from its start).
+  void RepaintSpan(int fromX, int toX);
   void MirrorWindowText();
   // EN_CHANGE to the parent, and the value change to assistive technology.
   void NotifyChange();
