@@ -156,7 +156,7 @@ TEST_P(PopupMenuTest, BothLooksShowTheFaceAndTheHotItem) {
       GetClientRect(m, &r);
       width = r.right;
       // The hook runs before the loop takes the key: the picture of the next round.
-      hl::SetModalHook([&, m](HWND) {
+      hl::SetModalHook([&, m, r](HWND) {
         inside = hl::PixelColor(m, Scaled(r.right - 6), Scaled(r.bottom - 5));
         hotCell = hl::PixelColor(m, Scaled(r.right - 6), Scaled(6));
         for (deviceWidth = 0; !(hl::Pixel(m, deviceWidth, Scaled(6)) & 0xFF000000u);) ++deviceWidth;

@@ -9,7 +9,10 @@
 // After gtest: Xlib's macros (None, Bool, ...) would otherwise clash with it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -126,11 +129,20 @@ class Client {
 class X11SelectionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    const char* display = std::getenv("DISPLAY");
+    if (!display) GTEST_SKIP() << "no X display";
+    // The selections are the display's, one for every test process on it: the tests
+    // that take them run one at a time.
+    std::string name = std::string("/tmp/sx-selections-test-") + display;
+    lock_ = open(name.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0666);
+    ASSERT_GE(lock_, 0) << name;
+    ASSERT_EQ(flock(lock_, LOCK_EX), 0);
     presenter_ = platform::MakeX11Presenter();
   }
   void TearDown() override {
     if (other_.joinable()) other_.join();
+    presenter_.reset();
+    if (lock_ >= 0) close(lock_);
   }
 
   // Runs `work` as the other client while the presenter serves its events.
@@ -171,6 +183,7 @@ class X11SelectionsTest : public ::testing::Test {
   NullSink sink_;
   std::thread other_;
   std::atomic<bool> stop_{false};
+  int lock_ = -1;
 };
 
 TEST_F(X11SelectionsTest, AnotherClientReadsWhatWeHoldInEveryTextTarget) {
