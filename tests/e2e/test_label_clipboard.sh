@@ -3,7 +3,8 @@
 # uses them together: the selected label is the primary selection, Ctrl+C copies it
 # out, Ctrl+V pastes in what xclip holds, Ctrl+Z takes the paste back, the middle button
 # pastes the primary selection, the context menu (by the right button, the Menu key and
-# Shift+F10) copies, pastes and selects, and the box widens as it is typed into.
+# Shift+F10) copies, pastes and selects, and the box widens as it is typed into; with
+# a clipboard manager running, the text copied last stays after the program ends.
 source "$(dirname "$0")/lib.sh"
 command -v xclip >/dev/null || fail "xclip is missing: scripts/install-deps.sh test installs it"
 e2e_start_display openbox
@@ -104,5 +105,22 @@ keys Escape
 
 e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
+[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+
+# With a clipboard manager running, what was copied last outlives the program.
+note "with a clipboard manager"
+"${SX_E2E_CLIPBOARD_MANAGER:?the clipboard manager helper}" >"$WORK/manager.out" 2>&1 &
+E2E_PIDS+=($!)
+for _ in $(seq 50); do grep -q ready "$WORK/manager.out" && break; sleep 0.1; done
+grep -q ready "$WORK/manager.out" || fail "the clipboard manager did not start: $(cat "$WORK/manager.out")"
+e2e_start_app
+win=$WIN
+e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus again"
+keys Down Down Down F2 ctrl+c
+expect_held clipboard "00001-00003" "Ctrl+C before the exit"
+e2e_close_alt_f4 "$win"
+[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
+grep -q "saved 11 bytes" "$WORK/manager.out" || fail "the manager was not handed the clipboard: $(cat "$WORK/manager.out")"
+expect_held clipboard "00001-00003" "the clipboard after the program ended"
 [[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
 echo "PASS"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <string>
@@ -64,7 +65,7 @@ class PopupMenuTest : public ::testing::TestWithParam<double> {
     hl::SetModalHook(nullptr);
     return result;
   }
-  int Scaled(int logical) const { return static_cast<int>(logical * GetParam() + 0.5); }
+  int Scaled(int logical) const { return static_cast<int>(std::lround(logical * GetParam())); }
 
   HWND owner = nullptr;
   HMENU menu = nullptr;

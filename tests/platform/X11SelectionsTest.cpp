@@ -159,7 +159,7 @@ class X11SelectionsTest : public ::testing::Test {
 
   // Starts the other client as the owner of the selection; `answer` handles each
   // request.  Returns once it owns it.
-  void OtherOwns(const char* selection, std::function<void(Client&, const XSelectionRequestEvent&)> answer) {
+  void OtherOwns(const char* selection, const std::function<void(Client&, const XSelectionRequestEvent&)>& answer) {
     std::atomic<bool> owning{false};
     stop_ = false;
     other_ = std::thread([this, selection, answer, &owning] {

@@ -281,10 +281,7 @@ LRESULT EditControl::OnKeyDown(WPARAM wParam) {
     case 'X': return ctrl ? OnCut() : 0;
     case 'V': return ctrl ? OnPaste() : 0;
     case 'Z': return ctrl ? OnUndo() : 0;
-    case VK_APPS:
-      // The Menu key: its menu comes with the key's release (DefWindowProcW).
-      return 0;
-    default: return 0;
+    default: return 0;  // the Menu key among them: its menu comes with its release (DefWindowProcW)
   }
   Select(shift ? anchor_ : target, target);
   return 0;

@@ -42,7 +42,7 @@ class PopupMenu : public ControlWindow {
 
   // Shows the menu at `at` (screen), kept clear of `exclude`, and runs until it ends; the
   // chosen item's id, 0 if none.
-  static UINT Track(HMENU menu, UINT flags, POINT at, HWND owner, const RECT* exclude);
+  static UINT Track(HMENU handle, UINT flags, POINT at, HWND owner, const RECT* exclude);
 
  private:
   friend LRESULT ControlWindowProc<PopupMenu>(HWND, UINT, WPARAM, LPARAM);

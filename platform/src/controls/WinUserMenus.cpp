@@ -27,48 +27,48 @@ BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text) {
   return TRUE;
 }
 
-BOOL InsertMenuItemW(HMENU menu, UINT at, BOOL byPosition, const MENUITEMINFOW* info) {
+BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info) {
   Menu* m = Menu::Find(menu);
   if (!m || !info || info->cbSize != sizeof(MENUITEMINFOW)) return FALSE;
-  MenuItem item;
-  if (info->fMask & MIIM_FTYPE) item.separator = (info->fType & MFT_SEPARATOR) != 0;
-  if (info->fMask & MIIM_STATE) item.disabled = (info->fState & MFS_GRAYED) != 0;
-  if (info->fMask & MIIM_ID) item.id = info->wID;
-  if ((info->fMask & MIIM_STRING) && info->dwTypeData && !item.separator) item.text = info->dwTypeData;
+  MenuItem made;
+  if (info->fMask & MIIM_FTYPE) made.separator = (info->fType & MFT_SEPARATOR) != 0;
+  if (info->fMask & MIIM_STATE) made.disabled = (info->fState & MFS_GRAYED) != 0;
+  if (info->fMask & MIIM_ID) made.id = info->wID;
+  if ((info->fMask & MIIM_STRING) && info->dwTypeData && !made.separator) made.text = info->dwTypeData;
   auto& items = m->Items();
   // A place past the end, or an id that names no item, appends.
-  const int index = m->IndexOf(at, byPosition != FALSE);
-  items.insert(index < 0 ? items.end() : items.begin() + index, std::move(item));
+  const int index = m->IndexOf(item, byPosition != FALSE);
+  items.insert(index < 0 ? items.end() : items.begin() + index, std::move(made));
   return TRUE;
 }
 
-BOOL GetMenuItemInfoW(HMENU menu, UINT at, BOOL byPosition, MENUITEMINFOW* info) {
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info) {
   Menu* m = Menu::Find(menu);
   if (!m || !info || info->cbSize != sizeof(MENUITEMINFOW)) return FALSE;
-  const int index = m->IndexOf(at, byPosition != FALSE);
+  const int index = m->IndexOf(item, byPosition != FALSE);
   if (index < 0) return FALSE;
-  const MenuItem& item = m->Items()[static_cast<std::size_t>(index)];
-  if (info->fMask & MIIM_FTYPE) info->fType = item.separator ? MFT_SEPARATOR : MFT_STRING;
-  if (info->fMask & MIIM_STATE) info->fState = item.disabled ? MFS_GRAYED : MFS_ENABLED;
-  if (info->fMask & MIIM_ID) info->wID = item.id;
+  const MenuItem& found = m->Items()[static_cast<std::size_t>(index)];
+  if (info->fMask & MIIM_FTYPE) info->fType = found.separator ? MFT_SEPARATOR : MFT_STRING;
+  if (info->fMask & MIIM_STATE) info->fState = found.disabled ? MFS_GRAYED : MFS_ENABLED;
+  if (info->fMask & MIIM_ID) info->wID = found.id;
   if (info->fMask & MIIM_STRING) {
     if (info->dwTypeData && info->cch > 0) {
-      const std::size_t n = std::min<std::size_t>(item.text.size(), info->cch - 1);
-      std::copy_n(item.text.begin(), n, info->dwTypeData);
+      const std::size_t n = std::min<std::size_t>(found.text.size(), info->cch - 1);
+      std::copy_n(found.text.begin(), n, info->dwTypeData);
       info->dwTypeData[n] = L'\0';
     }
-    info->cch = static_cast<UINT>(item.text.size());
+    info->cch = static_cast<UINT>(found.text.size());
   }
   return TRUE;
 }
 
-UINT EnableMenuItem(HMENU menu, UINT at, UINT enable) {
+UINT EnableMenuItem(HMENU menu, UINT item, UINT enable) {
   Menu* m = Menu::Find(menu);
-  const int index = m ? m->IndexOf(at, (enable & MF_BYPOSITION) != 0) : -1;
+  const int index = m ? m->IndexOf(item, (enable & MF_BYPOSITION) != 0) : -1;
   if (index < 0) return static_cast<UINT>(-1);
-  MenuItem& item = m->Items()[static_cast<std::size_t>(index)];
-  const UINT before = item.disabled ? MF_GRAYED : MF_ENABLED;
-  item.disabled = (enable & (MF_GRAYED | MF_DISABLED)) != 0;
+  MenuItem& found = m->Items()[static_cast<std::size_t>(index)];
+  const UINT before = found.disabled ? MF_GRAYED : MF_ENABLED;
+  found.disabled = (enable & (MF_GRAYED | MF_DISABLED)) != 0;
   return before;
 }
 
