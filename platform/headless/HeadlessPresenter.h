@@ -55,6 +55,7 @@ class HeadlessPresenter final : public Presenter {
   DWORD Now() override { return clock_; }
   void OwnSelection(Selection which, const std::string& utf8) override;
   std::optional<std::string> ReadSelection(Selection which) override;
+  bool SelectionHasText(Selection which) override { return selections_[Index(which)].text.has_value(); }
   // As another program taking `which` over (nothing: that program went away).
   void SetForeignSelection(Selection which, std::optional<std::string> utf8);
   bool OwnsSelection(Selection which) const { return selections_[Index(which)].ours; }

@@ -278,6 +278,33 @@ TEST_F(X11SelectionsTest, WhatAnotherClientHoldsIsReadAsUtf8OrAsLatin1) {
   }
 }
 
+TEST_F(X11SelectionsTest, WhetherThereIsTextToPasteIsAskedOfTheOwnersTargets) {
+  EXPECT_FALSE(presenter_->SelectionHasText(Selection::Clipboard)) << "no owner";
+  const struct {
+    const char* name;
+    std::vector<const char*> targets;
+    bool text;
+  } cases[] = {
+      {"UTF-8", {"TARGETS", "UTF8_STRING"}, true},
+      {"Latin-1", {"TARGETS", "STRING"}, true},
+      {"a picture", {"TARGETS", "PIXMAP", "image/png"}, false},
+  };
+  for (const auto& k : cases) {
+    OtherOwns("CLIPBOARD", [&](Client& c, const XSelectionRequestEvent& r) {
+      if (r.target != c.A("TARGETS")) return c.Reply(r, None);
+      std::vector<long> atoms;
+      for (const char* name : k.targets) atoms.push_back(static_cast<long>(c.A(name)));
+      XChangeProperty(c.display(), r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(atoms.data()), static_cast<int>(atoms.size()));
+      c.Reply(r, r.property);
+    });
+    EXPECT_EQ(presenter_->SelectionHasText(Selection::Clipboard), k.text) << k.name;
+    StopOther();
+  }
+  presenter_->OwnSelection(Selection::Clipboard, "ours");
+  EXPECT_TRUE(presenter_->SelectionHasText(Selection::Clipboard));
+}
+
 TEST_F(X11SelectionsTest, AnOwnerThatNeverAnswersOrSendsGarbageOrTooMuchGivesNothing) {
   const struct {
     const char* name;

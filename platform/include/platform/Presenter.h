@@ -165,6 +165,8 @@ class Presenter {
   // one does, the owner has no text or gave none in good time.  May wait a little for
   // the owner, never without limit.
   virtual std::optional<std::string> ReadSelection(Selection which) = 0;
+  // Whether `which` offers text, without reading it (as little waiting as ReadSelection).
+  virtual bool SelectionHasText(Selection which) = 0;
 };
 
 // Installs the presenter.  Until one is installed, the first window created installs

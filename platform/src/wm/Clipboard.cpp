@@ -59,7 +59,7 @@ HGLOBAL Clipboard::GetData(UINT format) {
 }
 
 bool Clipboard::Available(UINT format) {
-  return format == CF_UNICODETEXT && Wm().Display().ReadSelection(Selection::Clipboard).has_value();
+  return format == CF_UNICODETEXT && Wm().Display().SelectionHasText(Selection::Clipboard);
 }
 
 void Clipboard::Reset() {

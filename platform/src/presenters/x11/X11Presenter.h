@@ -65,6 +65,7 @@ class X11Presenter final : public Presenter {
   DWORD Now() override;
   void OwnSelection(Selection which, const std::string& utf8) override;
   std::optional<std::string> ReadSelection(Selection which) override;
+  bool SelectionHasText(Selection which) override;
 
   // The X window of a surface (for tests and diagnostics); 0 if there is none.
   Window WindowOf(HWND top) const;

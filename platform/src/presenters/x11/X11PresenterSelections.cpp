@@ -13,4 +13,6 @@ std::optional<std::string> X11Presenter::ReadSelection(Selection which) {
   return selections_->Read(which, lastServerTime_);
 }
 
+bool X11Presenter::SelectionHasText(Selection which) { return selections_->HasText(which, lastServerTime_); }
+
 }  // namespace platform

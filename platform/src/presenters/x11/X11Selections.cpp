@@ -423,6 +423,41 @@ std::optional<std::string> X11Selections::Read(Selection which, Time time) {
   return std::nullopt;
 }
 
+bool X11Selections::HasText(Selection which, Time time) {
+  const Atom selection = SelectionAtom(which);
+  if ((which == Selection::Clipboard ? clipboardText_ : primaryText_).ours) return true;
+  if (XGetSelectionOwner(display_, selection) == None) return false;
+  XDeleteProperty(display_, window_, property_);
+  XConvertSelection(display_, selection, targets_, property_, window_, time);
+  XEvent event;
+  if (!WaitFor(
+          [this, selection](const XEvent& e) {
+            return e.type == SelectionNotify && e.xselection.requestor == window_ &&
+                   e.xselection.selection == selection;
+          },
+          &event, kWaitMs)) {
+    Report("the program holding the clipboard did not answer within a second");
+    return false;
+  }
+  if (event.xselection.property == None) return false;
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long after = 0;
+  unsigned char* data = nullptr;
+  bool text = false;
+  if (XGetWindowProperty(display_, window_, property_, 0, 1024, True, XA_ATOM, &type, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long i = 0; i < count && !text; ++i) {
+      text = atoms[i] == utf8_ || atoms[i] == string_ || atoms[i] == text_ || atoms[i] == plain_;
+    }
+  }
+  if (data) XFree(data);
+  return text;
+}
+
 void X11Selections::HandOver() {
   if (!clipboardText_.ours || XGetSelectionOwner(display_, manager_) == None) return;
   if (XGetSelectionOwner(display_, clipboard_) != window_) return;

@@ -32,6 +32,8 @@ class X11Selections {
 
   void Own(Selection which, const std::string& utf8, Time time);
   std::optional<std::string> Read(Selection which, Time time);
+  // Whether the owner's TARGETS name a text target.
+  bool HasText(Selection which, Time time);
   // Handles an event that concerns the selections; false for any other.
   bool Handle(const XEvent& event);
 
