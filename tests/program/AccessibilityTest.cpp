@@ -334,6 +334,7 @@ TEST_F(AccessibilityTest, TheLabelEditorsContextMenuIsAMenuOfItems) {
   std::vector<bool> sensitive;
   std::string hot;
   int rounds = 0;
+  Signals signals;
   hl::SetModalHook([&](HWND) {
     AtkObject* menu = First(root_, ATK_ROLE_MENU);
     if (!menu) return;
@@ -344,6 +345,7 @@ TEST_F(AccessibilityTest, TheLabelEditorsContextMenuIsAMenuOfItems) {
         Ref item(atk_object_ref_accessible_child(menu, i));
         names.emplace_back(atk_object_get_role(item.p) == ATK_ROLE_SEPARATOR ? "-" : atk_object_get_name(item.p));
         sensitive.push_back(Has(item.p, ATK_STATE_SENSITIVE));
+        if (i == 0) signals.Connect(item.p, "state-change", G_CALLBACK(OnState));
       }
       hl::Key(Form1->Handle(), VK_DOWN);
       return;
@@ -359,6 +361,9 @@ TEST_F(AccessibilityTest, TheLabelEditorsContextMenuIsAMenuOfItems) {
   EXPECT_EQ(sensitive, (std::vector<bool>{false, false, true, true, false, true, false, false}))
       << "Undo without a change, Paste without text, Select All with all selected";
   EXPECT_EQ(hot, "Undo") << "Down makes the first item hot";
+  EXPECT_NE(std::find(signals.states.begin(), signals.states.end(), std::make_pair(std::string("focused"), true)),
+            signals.states.end())
+      << "and tells that it has the focus";
   SendMessageW(Tree()->Handle(), TVM_ENDEDITLABELNOW, TRUE, 0);
   hl::Pump();
 }

@@ -118,6 +118,12 @@ std::vector<AccessibleNode*> WindowAccessible::WindowChildren() {
   return out;
 }
 
+AccessibleNode* WindowAccessible::MenuItem(int index) {
+  if (kind_ != Kind::Menu || index < 0) return nullptr;
+  WindowChildren();  // makes the items
+  return static_cast<std::size_t>(index) < items_.size() ? items_[static_cast<std::size_t>(index)].get() : nullptr;
+}
+
 int WindowAccessible::ChildCount() { return static_cast<int>(WindowChildren().size()); }
 
 AccessibleNode* WindowAccessible::ChildAt(int index) {

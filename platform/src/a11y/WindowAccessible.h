@@ -51,6 +51,8 @@ class WindowAccessible : public AccessibleNode {
   std::optional<std::pair<int, int>> TextSelection() override;
   bool SetTextContents(const std::string& text) override;
 
+  // A popup menu's item by index (made on demand); null for other windows.
+  AccessibleNode* MenuItem(int index);
   // Brings assistive technology's view of the children up to date.
   virtual void ReconcileChildren();
   // Tells the text's change (edit boxes), a scroll bar's value change.
