@@ -123,6 +123,29 @@ TEST_P(PopupMenuTest, TheChoiceIsReturnedOrPostedToTheOwner) {
   EXPECT_TRUE(g_heard.empty());
 }
 
+TEST_P(PopupMenuTest, TheRightButtonChoosesOnlyWhereTheMenuTakesIt) {
+  for (const UINT flags : {0u, static_cast<UINT>(TPM_RIGHTBUTTON)}) {
+    bool stillOpen = false;
+    int round = 0;
+    hl::SetModalHook([&](HWND m) {
+      if (++round == 1) {
+        hl::Click(m, Scaled(40), Scaled(12), platform::MouseButton::Right);  // on Open
+        return;
+      }
+      stillOpen = IsWindow(m) != FALSE;
+      hl::Key(owner, VK_ESCAPE);
+    });
+    const BOOL chosen = TrackPopupMenu(menu, flags | TPM_RETURNCMD, 150, 150, 0, owner, nullptr);
+    hl::SetModalHook(nullptr);
+    if (flags & TPM_RIGHTBUTTON) {
+      EXPECT_EQ(chosen, 10);
+    } else {
+      EXPECT_EQ(chosen, 0);
+      EXPECT_TRUE(stillOpen);
+    }
+  }
+}
+
 TEST_P(PopupMenuTest, TheMenuIsPlacedAtThePointOrFlippedOffTheScreensEdge) {
   RECT at{};
   Track(TPM_RETURNCMD, [&](HWND m) {

@@ -92,8 +92,10 @@ LRESULT PopupMenu::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDBLCLK: return OnButtonDown(lParam);
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: return OnButtonUp(lParam);
+    case WM_LBUTTONUP: return OnButtonUp(lParam);
+    case WM_RBUTTONUP:
+      // The right button chooses only where the menu was asked to take it.
+      return request_ && (request_->flags & TPM_RIGHTBUTTON) ? OnButtonUp(lParam) : 0;
     case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
     case WM_CLOSE:
     case WM_CANCELMODE: Dismiss(); return 0;
@@ -166,7 +168,16 @@ void PopupMenu::Paint(HDC hdc) {
       dc->textColor = GetSysColor(hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     }
     RECT text{look.frame + look.textLeft, row.top, client.right - look.frame, row.bottom};
-    DrawTextW(hdc, item.text.c_str(), static_cast<int>(item.text.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    constexpr UINT kFormat = DT_SINGLELINE | DT_VCENTER | DT_LEFT;
+    if (!themed && item.disabled && !hot) {
+      // The classic look engraves disabled text: a highlight below and right of it.
+      const COLORREF gray = dc->textColor;
+      RECT shadow{text.left + 1, text.top + 1, text.right + 1, text.bottom + 1};
+      dc->textColor = GetSysColor(COLOR_BTNHIGHLIGHT);
+      DrawTextW(hdc, item.text.c_str(), static_cast<int>(item.text.size()), &shadow, kFormat);
+      dc->textColor = gray;
+    }
+    DrawTextW(hdc, item.text.c_str(), static_cast<int>(item.text.size()), &text, kFormat);
   }
   dc->Restore(saved);
 }
