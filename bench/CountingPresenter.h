@@ -34,6 +34,9 @@ class CountingPresenter final : public platform::Presenter {
     return FInner->DispatchEvents(sink, timeoutMs, extra);
   }
   DWORD Now() override { return FInner->Now(); }
+  void OwnSelection(platform::Selection which, const std::string& utf8) override { FInner->OwnSelection(which, utf8); }
+  std::optional<std::string> ReadSelection(platform::Selection which) override { return FInner->ReadSelection(which); }
+  bool SelectionHasText(platform::Selection which) override { return FInner->SelectionHasText(which); }
 
  private:
   std::unique_ptr<platform::Presenter> FInner;

@@ -173,6 +173,14 @@ void Use(const Options& options) {
   Wm().Reset();
 }
 
+std::optional<std::string> SelectionText(Selection which) { return Current().ReadSelection(which); }
+
+void SetSelectionText(Selection which, std::optional<std::string> utf8) {
+  Current().SetForeignSelection(which, std::move(utf8));
+}
+
+bool ProgramOwnsSelection(Selection which) { return Current().OwnsSelection(which); }
+
 void MouseMove(HWND top, int x, int y) {
   Mouse(top, MouseAction::Move, x, y, MouseButton::None, 0);
   Settle();

@@ -206,7 +206,7 @@ bool HeadlessPresenter::DispatchEvents(EventSink&, int timeoutMs, ExtraWait* ext
 
 void HeadlessPresenter::Idle() {
   if (inHook_) return;
-  const HWND modal = CurrentModalWindow();
+  const HWND modal = CurrentModalLoop();
   if (!modal || !IsWindow(modal)) {
     PostQuitMessage(0);
     return;
@@ -229,6 +229,16 @@ void HeadlessPresenter::Idle() {
 const HeadlessPresenter::Surface* HeadlessPresenter::Find(HWND top) const {
   auto it = surfaces_.find(top);
   return it == surfaces_.end() ? nullptr : &it->second;
+}
+
+void HeadlessPresenter::OwnSelection(Selection which, const std::string& utf8) {
+  selections_[Index(which)] = Shared{utf8, true};
+}
+
+std::optional<std::string> HeadlessPresenter::ReadSelection(Selection which) { return selections_[Index(which)].text; }
+
+void HeadlessPresenter::SetForeignSelection(Selection which, std::optional<std::string> utf8) {
+  selections_[Index(which)] = Shared{std::move(utf8), false};
 }
 
 }  // namespace platform::headless

@@ -2,6 +2,7 @@
 // The presenter of platform/Headless.h: surfaces in memory, a virtual clock, and the
 // idle behaviour that keeps tests from blocking (see Modal.h).
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,6 +53,12 @@ class HeadlessPresenter final : public Presenter {
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override { return clock_; }
+  void OwnSelection(Selection which, const std::string& utf8) override;
+  std::optional<std::string> ReadSelection(Selection which) override;
+  bool SelectionHasText(Selection which) override { return selections_[Index(which)].text.has_value(); }
+  // As another program taking `which` over (nothing: that program went away).
+  void SetForeignSelection(Selection which, std::optional<std::string> utf8);
+  bool OwnsSelection(Selection which) const { return selections_[Index(which)].ours; }
 
   void SetClock(DWORD now) { clock_ = now; }
   void SetFrame(const FrameExtents& frame) { options_.frame = frame; }
@@ -74,7 +81,14 @@ class HeadlessPresenter final : public Presenter {
   void CrossTo(HWND surface);
   void SendCrossing(HWND surface, MouseAction action);
 
+  struct Shared {
+    std::optional<std::string> text;
+    bool ours = false;
+  };
+  static std::size_t Index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
+
   Options options_;
+  std::array<Shared, 2> selections_;
   DeviceScale scale_;
   DWORD clock_ = 1000;
   std::map<HWND, Surface> surfaces_;

@@ -244,6 +244,35 @@ TEST_F(EditTest, TypingPastTheRightEdgeScrolls) {
   EXPECT_FALSE(InkIn(w - 6, w - 3));
 }
 
+// Past the right edge the text jumps a third of the width, so that the next keystrokes
+// and Backspace leave it where it is, as the platform's edit control does.
+TEST_F(EditTest, TextTypedPastTheRightEdgeJumpsAndThenStaysPut) {
+  // Letters that differ, so that text moved by any amount looks different.
+  const std::string letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  platform::headless::Type(host, letters);
+  const int w = ClientWidth();
+  auto leftHalf = [&] {
+    std::vector<COLORREF> pixels;
+    for (int x = 0; x < w / 2; ++x) {
+      const POINT p = At(x, 12);
+      pixels.push_back(PixelColor(host, p.x, p.y));
+    }
+    return pixels;
+  };
+  int moves = 0;
+  for (int i = 0; i < 12; ++i) {
+    const auto before = leftHalf();
+    platform::headless::Type(host, letters.substr(static_cast<std::size_t>(i), 1));
+    if (leftHalf() != before) ++moves;
+  }
+  EXPECT_GE(moves, 1) << "the text scrolled on";
+  EXPECT_LE(moves, 4) << "not with every keystroke";
+  const auto typed = leftHalf();
+  platform::headless::Key(host, VK_BACK);
+  platform::headless::Key(host, VK_BACK);
+  EXPECT_EQ(leftHalf(), typed) << "Backspace at the end does not move the text";
+}
+
 // A keystroke lays out the few runs of text it changes and the part in view, however
 // long the text: 20,000 characters once cost 77 ms a keystroke.
 TEST_F(EditTest, AKeystrokeInALongTextLaysOutOnlyWhatItChanges) {

@@ -604,4 +604,47 @@ TEST_F(AccessibilityTest, WalkOverEveryRowLeavesAScreenfulOfObjects) {
   EXPECT_EQ(heldAgain.p, held.p);
 }
 
+TEST_F(AccessibilityTest, TheLabelEditorsContextMenuIsAMenuOfItems) {
+  const HWND edit = reinterpret_cast<HWND>(SendMessageW(
+      Tree()->Handle(), TVM_EDITLABELW, 0, reinterpret_cast<LPARAM>(TTreeNodes::ToItem(Tree()->Items()->Item(0)))));
+  ASSERT_NE(edit, nullptr);
+  hl::Pump();
+  std::vector<std::string> names;
+  std::vector<bool> sensitive;
+  std::string hot;
+  int rounds = 0;
+  Signals signals;
+  hl::SetModalHook([&](HWND) {
+    AtkObject* menu = First(root_, ATK_ROLE_MENU);
+    if (!menu) return;
+    if (++rounds == 1) {
+      EXPECT_EQ(atk_component_get_layer(ATK_COMPONENT(menu)), ATK_LAYER_POPUP);
+      const int n = atk_object_get_n_accessible_children(menu);
+      for (int i = 0; i < n; ++i) {
+        Ref item(atk_object_ref_accessible_child(menu, i));
+        names.emplace_back(atk_object_get_role(item.p) == ATK_ROLE_SEPARATOR ? "-" : atk_object_get_name(item.p));
+        sensitive.push_back(Has(item.p, ATK_STATE_SENSITIVE));
+        if (i == 0) signals.Connect(item.p, "state-change", G_CALLBACK(OnState));
+      }
+      hl::Key(Form1->Handle(), VK_DOWN);
+      return;
+    }
+    for (AtkObject* item : Children(menu, ATK_ROLE_MENU_ITEM)) {
+      if (Has(item, ATK_STATE_SELECTED)) hot = atk_object_get_name(item);
+    }
+    hl::Key(Form1->Handle(), VK_ESCAPE);
+  });
+  hl::Key(Form1->Handle(), VK_APPS);
+  hl::SetModalHook(nullptr);
+  EXPECT_EQ(names, (std::vector<std::string>{"Undo", "-", "Cut", "Copy", "Paste", "Delete", "-", "Select All"}));
+  EXPECT_EQ(sensitive, (std::vector<bool>{false, false, true, true, false, true, false, false}))
+      << "Undo without a change, Paste without text, Select All with all selected";
+  EXPECT_EQ(hot, "Undo") << "Down makes the first item hot";
+  EXPECT_NE(std::find(signals.states.begin(), signals.states.end(), std::make_pair(std::string("focused"), true)),
+            signals.states.end())
+      << "and tells that it has the focus";
+  SendMessageW(Tree()->Handle(), TVM_ENDEDITLABELNOW, TRUE, 0);
+  hl::Pump();
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // injected as a person would give it, time is a virtual clock, frames are read back.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Presenter.h"
@@ -46,6 +47,12 @@ void RequestClose(HWND top);  // the desktop's close button
 // of it with its client area where it was.
 void TellFrameExtents(HWND top, const FrameExtents& frame);
 void SetSurfaceFocus(HWND top, bool focused);
+
+// The desktop's shared texts as another program sees them: what it would paste now, and
+// taking one over with its own text (nothing: its owner went away).
+std::optional<std::string> SelectionText(Selection which);
+void SetSelectionText(Selection which, std::optional<std::string> utf8);
+bool ProgramOwnsSelection(Selection which);
 
 // Processes posted messages, due timers and pending paints until nothing is left.
 void Pump();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,10 @@ class EventSink {
   ~EventSink() = default;
 };
 
+// The desktop's shared texts: the clipboard (copy and paste) and the primary selection
+// (the text selected last, pasted with the middle button).
+enum class Selection { Clipboard, Primary };
+
 // Descriptors that the presenter's wait watches besides its own (the accessibility
 // bridge's D-Bus connections), so that one poll serves everything.  After the wait the
 // presenter fills in `fds[i].revents` and calls `ready` before it handles its own events.
@@ -158,6 +163,17 @@ class Presenter {
   virtual bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) = 0;
   // Milliseconds of the clock that timers and message times use.
   virtual DWORD Now() = 0;
+
+  // Makes the program the owner of `which`, holding `utf8`, for every other program to
+  // read until one of them takes it over.  The text stays readable after the program's
+  // windows are gone, while the presenter lives.
+  virtual void OwnSelection(Selection which, const std::string& utf8) = 0;
+  // The text of `which`, whoever owns it (the program itself included); nothing when no
+  // one does, the owner has no text or gave none in good time.  May wait a little for
+  // the owner, never without limit.
+  virtual std::optional<std::string> ReadSelection(Selection which) = 0;
+  // Whether `which` offers text, without reading it (as little waiting as ReadSelection).
+  virtual bool SelectionHasText(Selection which) = 0;
 };
 
 // Installs the presenter.  Until one is installed, the first window created installs

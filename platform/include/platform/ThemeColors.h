@@ -26,6 +26,14 @@ inline constexpr COLORREF kTooltipFrame = RGB(118, 118, 118);
 inline constexpr COLORREF kTooltipBackground = RGB(255, 255, 255);
 inline constexpr COLORREF kTooltipText = RGB(87, 87, 87);
 
+// Themed popup-menu colours: the face, its frame, the hot item, separators, the text.
+inline constexpr COLORREF kMenuFace = RGB(242, 242, 242);
+inline constexpr COLORREF kMenuFrame = RGB(204, 204, 204);
+inline constexpr COLORREF kMenuHot = RGB(145, 201, 247);
+inline constexpr COLORREF kMenuSeparator = RGB(215, 215, 215);
+inline constexpr COLORREF kMenuText = RGB(0, 0, 0);
+inline constexpr COLORREF kMenuDisabledText = RGB(109, 109, 109);
+
 // Themed scroll-bar colours: the flat track, the thumb and the arrows' glyphs, each
 // normal, under the pointer (hot) and pressed.
 inline constexpr COLORREF kScrollTrack = RGB(240, 240, 240);

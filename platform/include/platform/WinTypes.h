@@ -25,6 +25,7 @@ using WCHAR = wchar_t;
 using LPCWSTR = const wchar_t*;
 using LPWSTR = wchar_t*;
 using LPVOID = void*;
+using SIZE_T = std::size_t;
 
 // GLib (under ATK) defines both as macros of the same values; either may come first.
 #ifndef TRUE
@@ -56,6 +57,8 @@ using HRSRC = HRSRC__*;
 using HGLOBAL = const void*;
 struct HTHEME__;
 using HTHEME = HTHEME__*;
+struct HMENU__;
+using HMENU = HMENU__*;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
@@ -244,6 +247,7 @@ inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_NOTIFY = 0x004E;
 inline constexpr UINT WM_STYLECHANGING = 0x007C;
 inline constexpr UINT WM_STYLECHANGED = 0x007D;
+inline constexpr UINT WM_CONTEXTMENU = 0x007B;  // wParam: the window; lParam: screen point, -1 from the keyboard
 inline constexpr UINT WM_GETICON = 0x007F;
 inline constexpr UINT WM_SETICON = 0x0080;
 inline constexpr UINT WM_NCCREATE = 0x0081;
@@ -266,6 +270,8 @@ inline constexpr UINT WM_SYSKEYUP = 0x0105;
 inline constexpr UINT WM_SYSCHAR = 0x0106;
 inline constexpr UINT WM_KEYLAST = 0x0109;
 inline constexpr UINT WM_COMMAND = 0x0111;
+inline constexpr UINT WM_INITMENUPOPUP = 0x0117;  // wParam: the menu, before it shows
+inline constexpr UINT WM_MENUSELECT = 0x011F;     // wParam: MAKEWPARAM(id, flags) of the hot item; lParam: the menu
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_HSCROLL = 0x0114;
@@ -296,6 +302,11 @@ inline constexpr UINT WM_EXITSIZEMOVE = 0x0232;
 inline constexpr UINT WM_MOUSEHOVER = 0x02A1;
 inline constexpr UINT WM_NCMOUSELEAVE = 0x02A2;
 inline constexpr UINT WM_MOUSELEAVE = 0x02A3;
+inline constexpr UINT WM_CUT = 0x0300;
+inline constexpr UINT WM_COPY = 0x0301;
+inline constexpr UINT WM_PASTE = 0x0302;
+inline constexpr UINT WM_CLEAR = 0x0303;
+inline constexpr UINT WM_UNDO = 0x0304;
 inline constexpr UINT WM_PRINTCLIENT = 0x0318;
 inline constexpr UINT WM_THEMECHANGED = 0x031A;
 inline constexpr UINT WM_USER = 0x0400;

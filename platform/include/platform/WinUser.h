@@ -98,6 +98,85 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 UINT GetDoubleClickTime();
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 
+// Movable memory, the way the clipboard takes and gives data.  A block is locked to
+// reach its bytes; the clipboard owns a block once SetClipboardData took it.
+inline constexpr UINT GMEM_MOVEABLE = 0x0002;
+inline constexpr UINT GMEM_ZEROINIT = 0x0040;
+inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+LPVOID GlobalLock(HGLOBAL mem);
+BOOL GlobalUnlock(HGLOBAL mem);
+SIZE_T GlobalSize(HGLOBAL mem);
+HGLOBAL GlobalFree(HGLOBAL mem);  // null once freed, else `mem`
+
+// The clipboard: the desktop's, shared with every other program.  Text is
+// CF_UNICODETEXT, a block of wchar_t ending in a NUL.
+inline constexpr UINT CF_UNICODETEXT = 13;
+BOOL OpenClipboard(HWND owner);
+BOOL CloseClipboard();
+BOOL EmptyClipboard();  // the opener becomes the owner
+HGLOBAL SetClipboardData(UINT format, HGLOBAL mem);
+// Valid until the clipboard is emptied or the same format is asked for again.
+HGLOBAL GetClipboardData(UINT format);
+BOOL IsClipboardFormatAvailable(UINT format);
+HWND GetClipboardOwner();
+HWND GetOpenClipboardWindow();
+
+// Popup menus.  Item text marks its mnemonic with '&' ("&Copy"), "&&" being a '&'.
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_ENABLED = 0x0000;
+inline constexpr UINT MF_BYCOMMAND = 0x0000;
+inline constexpr UINT MF_GRAYED = 0x0001;
+inline constexpr UINT MF_DISABLED = 0x0002;
+inline constexpr UINT MF_BYPOSITION = 0x0400;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+inline constexpr UINT MFT_STRING = MF_STRING;
+inline constexpr UINT MFT_SEPARATOR = MF_SEPARATOR;
+inline constexpr UINT MFS_ENABLED = 0x0000;
+inline constexpr UINT MFS_GRAYED = 0x0003;
+inline constexpr UINT MFS_DISABLED = MFS_GRAYED;
+inline constexpr UINT MIIM_STATE = 0x0001;
+inline constexpr UINT MIIM_ID = 0x0002;
+inline constexpr UINT MIIM_STRING = 0x0040;
+inline constexpr UINT MIIM_FTYPE = 0x0100;
+struct MENUITEMINFOW {
+  UINT cbSize = sizeof(MENUITEMINFOW);
+  UINT fMask = 0;
+  UINT fType = 0;
+  UINT fState = 0;
+  UINT wID = 0;
+  LPWSTR dwTypeData = nullptr;
+  UINT cch = 0;
+};
+inline constexpr UINT TPM_LEFTBUTTON = 0x0000;
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_TOPALIGN = 0x0000;
+inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+inline constexpr UINT TPM_CENTERALIGN = 0x0004;
+inline constexpr UINT TPM_RIGHTALIGN = 0x0008;
+inline constexpr UINT TPM_VCENTERALIGN = 0x0010;
+inline constexpr UINT TPM_BOTTOMALIGN = 0x0020;
+inline constexpr UINT TPM_NONOTIFY = 0x0080;
+inline constexpr UINT TPM_RETURNCMD = 0x0100;
+struct TPMPARAMS {
+  UINT cbSize = sizeof(TPMPARAMS);
+  RECT rcExclude;  // screen; the menu is placed so as not to cover it
+};
+HMENU CreatePopupMenu();
+BOOL DestroyMenu(HMENU menu);
+BOOL IsMenu(HMENU menu);
+BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR id, LPCWSTR text);
+BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL byPosition, const MENUITEMINFOW* info);
+BOOL GetMenuItemInfoW(HMENU menu, UINT item, BOOL byPosition, MENUITEMINFOW* info);
+UINT EnableMenuItem(HMENU menu, UINT item, UINT enable);  // the earlier state, or (UINT)-1
+int GetMenuItemCount(HMENU menu);
+UINT GetMenuItemID(HMENU menu, int position);
+// Shows the menu at (x, y) on the screen and runs until an item is chosen or the menu
+// is dismissed.  With TPM_RETURNCMD it returns the chosen item's id (0: none), else it
+// posts WM_COMMAND with the id to `owner` (unless TPM_NONOTIFY) and returns TRUE.
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* ignored);
+BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
+
 // Timers
 UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapseMs, TIMERPROC proc);
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
@@ -118,6 +197,8 @@ BOOL GetScrollBarInfo(HWND hwnd, LONG idObject, SCROLLBARINFO* info);
 void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG_PTR idChild);
 inline constexpr DWORD EVENT_SYSTEM_ALERT = 0x0002;
 inline constexpr DWORD EVENT_SYSTEM_FOREGROUND = 0x0003;
+inline constexpr DWORD EVENT_SYSTEM_MENUPOPUPSTART = 0x0006;
+inline constexpr DWORD EVENT_SYSTEM_MENUPOPUPEND = 0x0007;
 inline constexpr DWORD EVENT_OBJECT_CREATE = 0x8000;
 inline constexpr DWORD EVENT_OBJECT_DESTROY = 0x8001;
 inline constexpr DWORD EVENT_OBJECT_SHOW = 0x8002;

@@ -113,6 +113,12 @@ void AccessibilityBridge::MarkDirty(HWND parent) { dirty_.insert(parent); }
 
 void AccessibilityBridge::OnWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG_PTR idChild) {
   if (!active_) return;
+  if (idObject == OBJID_CLIENT && idChild != CHILDID_SELF &&
+      WindowAccessible::KindOf(hwnd) == WindowAccessible::Kind::Menu) {
+    // A menu's items are its children 1..n, as a list's are.
+    pending_.push_back(Pending{event, hwnd, idObject, nullptr, static_cast<int>(idChild) - 1});
+    return;
+  }
   if (idObject == OBJID_CLIENT && idChild != CHILDID_SELF) {
     TreeItemEvent(event, hwnd, reinterpret_cast<HTREEITEM>(idChild));
     return;
@@ -249,6 +255,15 @@ void AccessibilityBridge::Deliver(const Pending& p) {
   AccessibleNode* item = tree ? tree->CachedItem(p.item) : nullptr;
   if (tree && !item) item = tree->ItemFor(p.item);
   if (p.item && !item) return;
+  if (p.menuItem >= 0) {
+    // The hot item of a menu: the focus is the menu's while it is up, the keyboard's
+    // focus staying in the window that opened it.
+    WindowAccessible* menu = ForWindow(p.hwnd);
+    if (AccessibleNode* hot = menu ? menu->MenuItem(p.menuItem) : nullptr; hot && p.event == EVENT_OBJECT_FOCUS) {
+      MoveFocus(hot);
+    }
+    return;
+  }
   switch (p.event) {
     case EVENT_OBJECT_FOCUS: {
       if (GetFocus() != p.hwnd) return;

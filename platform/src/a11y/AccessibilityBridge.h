@@ -58,7 +58,8 @@ class AccessibilityBridge final : public AccessibilityHooks {
     DWORD event;
     HWND hwnd;
     LONG idObject;
-    HTREEITEM item;  // a tree item, or null
+    HTREEITEM item;     // a tree item, or null
+    int menuItem = -1;  // the index of a popup menu's item, or -1
   };
 
   void WindowGone(HWND hwnd);

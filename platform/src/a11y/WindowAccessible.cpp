@@ -9,10 +9,12 @@
 #include "platform/WinUser.h"
 #include "a11y/AccessibilityBridge.h"
 #include "a11y/ApplicationAccessible.h"
+#include "a11y/MenuItemAccessible.h"
 #include "a11y/MessageTextAccessible.h"
 #include "a11y/ScrollBarAccessible.h"
 #include "controls/ControlWindow.h"
 #include "controls/MessageBox.h"
+#include "controls/PopupMenu.h"
 
 namespace platform::a11y {
 
@@ -64,6 +66,7 @@ WindowAccessible::Kind WindowAccessible::KindOf(HWND hwnd) {
   if (SameName(real, WC_TREEVIEWW)) return Kind::Tree;
   if (SameName(real, TOOLTIPS_CLASSW)) return Kind::Tooltip;
   if (SameName(real, MessageBox::kClassName)) return Kind::Alert;
+  if (SameName(real, PopupMenu::kClassName)) return Kind::Menu;
   return (StyleOf(hwnd) & WS_CHILD) ? Kind::Panel : Kind::Frame;
 }
 
@@ -93,7 +96,8 @@ unsigned WindowAccessible::Interfaces() const {
     case Kind::Tree: return kComponent | kSelection | kTable;
     case Kind::Panel:
     case Kind::Label:
-    case Kind::Tooltip: return kComponent;
+    case Kind::Tooltip:
+    case Kind::Menu: return kComponent;
   }
   return kComponent;
 }
@@ -109,13 +113,14 @@ AtkRole WindowAccessible::Role() const {
     case Kind::Tooltip: return ATK_ROLE_TOOL_TIP;
     case Kind::Alert: return ATK_ROLE_ALERT;
     case Kind::Tree: return ATK_ROLE_TREE;
+    case Kind::Menu: return ATK_ROLE_MENU;
   }
   return ATK_ROLE_UNKNOWN;
 }
 
 std::string WindowAccessible::Name() const {
   if (kind_ == Kind::Edit) return editedLabel_;
-  if (kind_ == Kind::Tree || kind_ == Kind::Panel) return {};
+  if (kind_ == Kind::Tree || kind_ == Kind::Panel || kind_ == Kind::Menu) return {};
   return WideToUtf8(WindowText(hwnd_));
 }
 
@@ -129,6 +134,14 @@ AccessibleNode* WindowAccessible::Parent() {
 std::vector<AccessibleNode*> WindowAccessible::WindowChildren() {
   std::vector<AccessibleNode*> out;
   if (message_) out.push_back(message_.get());
+  if (kind_ == Kind::Menu) {
+    const auto count =
+        static_cast<std::size_t>(std::max<LRESULT>(0, SendMessageW(hwnd_, PopupMenu::kGetItemCount, 0, 0)));
+    while (items_.size() < count) {
+      items_.push_back(std::make_unique<MenuItemAccessible>(*this, hwnd_, static_cast<int>(items_.size())));
+    }
+    for (std::size_t i = 0; i < count; ++i) out.push_back(items_[i].get());
+  }
   for (HWND child = GetWindow(hwnd_, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
     if (!(StyleOf(child) & WS_VISIBLE)) continue;
     if (WindowAccessible* w = bridge_.ForWindow(child)) out.push_back(w);
@@ -136,6 +149,12 @@ std::vector<AccessibleNode*> WindowAccessible::WindowChildren() {
   if (vbar_->Shown()) out.push_back(vbar_.get());
   if (hbar_->Shown()) out.push_back(hbar_.get());
   return out;
+}
+
+AccessibleNode* WindowAccessible::MenuItem(int index) {
+  if (kind_ != Kind::Menu || index < 0) return nullptr;
+  WindowChildren();  // makes the items
+  return static_cast<std::size_t>(index) < items_.size() ? items_[static_cast<std::size_t>(index)].get() : nullptr;
 }
 
 int WindowAccessible::ChildCount() { return static_cast<int>(WindowChildren().size()); }
@@ -193,7 +212,8 @@ StateBits WindowAccessible::States() {
     case Kind::Tree: bits |= Bit(ATK_STATE_FOCUSABLE); break;
     case Kind::Panel:
     case Kind::Label:
-    case Kind::Tooltip: break;
+    case Kind::Tooltip:
+    case Kind::Menu: break;
   }
   return bits;
 }
@@ -208,7 +228,8 @@ AtkLayer WindowAccessible::Layer() const {
   switch (kind_) {
     case Kind::Frame:
     case Kind::Alert: return ATK_LAYER_WINDOW;
-    case Kind::Tooltip: return ATK_LAYER_POPUP;
+    case Kind::Tooltip:
+    case Kind::Menu: return ATK_LAYER_POPUP;
     default: return ATK_LAYER_WIDGET;
   }
 }

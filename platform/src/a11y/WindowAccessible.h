@@ -1,7 +1,7 @@
 #pragma once
 // A window as assistive technology sees it, its role from the system class it was made
 // from: a frame (top-level), a panel, a push button, the edit box as editable text, a
-// tooltip, the message box as an alert.  Its children are its shown child windows,
+// tooltip, the message box as an alert, a popup menu with its items.  Its children are its shown child windows,
 // topmost first, then the scroll bars it shows.
 
 #include <memory>
@@ -16,12 +16,13 @@
 namespace platform::a11y {
 
 class AccessibilityBridge;
+class MenuItemAccessible;
 class MessageTextAccessible;
 class ScrollBarAccessible;
 
 class WindowAccessible : public AccessibleNode {
  public:
-  enum class Kind { Frame, Panel, PushButton, CheckBox, Label, Edit, Tooltip, Alert, Tree };
+  enum class Kind { Frame, Panel, PushButton, CheckBox, Label, Edit, Tooltip, Alert, Tree, Menu };
 
   WindowAccessible(AccessibilityBridge& bridge, HWND hwnd, Kind kind);
   ~WindowAccessible() override;
@@ -53,6 +54,8 @@ class WindowAccessible : public AccessibleNode {
   std::optional<std::pair<int, int>> TextSelection() override;
   bool SetTextContents(const std::string& text) override;
 
+  // A popup menu's item by index (made on demand); null for other windows.
+  AccessibleNode* MenuItem(int index);
   // Brings assistive technology's view of the children up to date.
   virtual void ReconcileChildren();
   // A child window is going: its removal is told now, while its object still lives.
@@ -77,6 +80,7 @@ class WindowAccessible : public AccessibleNode {
   std::unique_ptr<ScrollBarAccessible> vbar_;
   std::unique_ptr<ScrollBarAccessible> hbar_;
   std::unique_ptr<MessageTextAccessible> message_;
+  std::vector<std::unique_ptr<MenuItemAccessible>> items_;  // of a menu, made when first asked for
   ChildList told_;
   std::wstring toldText_;
   int toldCaret_ = 0;

@@ -1,6 +1,7 @@
 #include "controls/EditControl.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/CommCtrl.h"
 #include "platform/TextConv.h"
@@ -8,7 +9,9 @@
 #include "platform/WinUser.h"
 #include "base/TextBuffer.h"
 #include "gdi/DeviceContext.h"
+#include "gdi/CursorStops.h"
 #include "gdi/FontCache.h"
+#include "wm/Clipboard.h"
 #include "controls/SystemClasses.h"
 
 namespace platform {
@@ -45,6 +48,17 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK: return OnLButtonDblClk(lParam);
     case WM_MOUSEMOVE: return OnMouseMove(lParam);
     case WM_LBUTTONUP: return OnLButtonUp();
+    case WM_MBUTTONDOWN: return OnMButtonDown(lParam);
+    case WM_CONTEXTMENU: return OnContextMenu(lParam);
+    case WM_COPY: return OnCopy();
+    case WM_CUT: return OnCut();
+    case WM_PASTE: return OnPaste();
+    case WM_CLEAR: return OnClear();
+    case WM_UNDO:
+    case EM_UNDO: return OnUndo();
+    case EM_CANUNDO: return undo_ ? TRUE : FALSE;
+    case EM_EMPTYUNDOBUFFER: undo_.reset(); return 0;
+    case EM_REPLACESEL: return OnReplaceSel(wParam, lParam);
     case WM_CAPTURECHANGED: return OnCaptureChanged();
     case WM_SETFOCUS: return OnSetFocus();
     case WM_KILLFOCUS: return OnKillFocus();
@@ -77,6 +91,7 @@ LRESULT EditControl::OnCaptureChanged() {
 
 LRESULT EditControl::OnSetFocus() {
   focused_ = true;
+  OfferSelection();
   RestartBlink();
   Repaint();
   NotifyParentCommand(EN_SETFOCUS);
@@ -97,11 +112,13 @@ LRESULT EditControl::OnKillFocus() {
 LRESULT EditControl::OnTimer(WPARAM wParam, LPARAM lParam) {
   if (wParam != kBlinkTimer) return DefWindowProcW(hwnd_, WM_TIMER, wParam, lParam);
   caretShown_ = focused_ && !caretShown_;
-  Repaint();
+  const int x = PrefixWidth(caret_);
+  RepaintSpan(x, x);
   return 0;
 }
 
 LRESULT EditControl::OnSize() {
+  FillView();
   EnsureCaretVisible();
   Repaint();
   return 0;
@@ -115,6 +132,7 @@ LRESULT EditControl::OnEnable() {
 LRESULT EditControl::OnSetFont(WPARAM wParam, LPARAM lParam) {
   font_ = reinterpret_cast<HFONT>(wParam);
   runsValid_ = false;
+  FillView();
   EnsureCaretVisible();
   if (LOWORD(static_cast<ULONG_PTR>(lParam))) Repaint();
   return 0;
@@ -182,9 +200,11 @@ void EditControl::Paint(HDC hdc) {
   int top = std::max(0, (static_cast<int>(client.bottom) - lineHeight) / 2);
   int x0 = area.left - scroll_;
   const TextRuns& runs = Runs();
-  const int seenLeft = scroll_;
-  const int seenRight = scroll_ + static_cast<int>(area.right - area.left);
   dc->IntersectClip(area);
+  // Only what the paint is to cover: a keystroke repaints the columns it changed.
+  const RECT clip = dc->ClipBox();
+  const int seenLeft = std::max<int>(scroll_, clip.left - x0);
+  const int seenRight = std::min<int>(scroll_ + static_cast<int>(area.right - area.left), clip.right - x0);
   runs.Draw(*dc, x0, top, seenLeft, seenRight, text_);
 
   if (focused_ && SelStart() != SelEnd()) {
@@ -209,7 +229,7 @@ LRESULT EditControl::OnChar(WPARAM wParam) {
   const auto ch = static_cast<wchar_t>(wParam);
   if (ch < 0x20 || ch == 0x7F) return 0;
   if (KeyDown(VK_CONTROL) && !KeyDown(VK_MENU)) return 0;
-  if (ReplaceSelection(std::wstring_view(&ch, 1))) NotifyChange();
+  if (ReplaceSelection(std::wstring_view(&ch, 1), Edit::Typing)) NotifyChange();
   return 0;
 }
 
@@ -221,11 +241,11 @@ LRESULT EditControl::OnKeyDown(WPARAM wParam) {
   switch (vk) {
     case VK_LEFT:
       if (!shift && SelStart() != SelEnd() && !ctrl) target = SelStart();
-      else target = ctrl ? WordLeft(caret_) : (caret_ > 0 ? caret_ - 1 : 0);
+      else target = ctrl ? WordLeft(caret_) : PreviousCursorStop(text_, caret_);
       break;
     case VK_RIGHT:
       if (!shift && SelStart() != SelEnd() && !ctrl) target = SelEnd();
-      else target = ctrl ? WordRight(caret_) : std::min(caret_ + 1, text_.size());
+      else target = ctrl ? WordRight(caret_) : NextCursorStop(text_, caret_);
       break;
     case VK_HOME: target = 0; break;
     case VK_END: target = text_.size(); break;
@@ -233,26 +253,35 @@ LRESULT EditControl::OnKeyDown(WPARAM wParam) {
       if (SelStart() != SelEnd()) {
         DeleteRange(SelStart(), SelEnd());
       } else if (caret_ > 0) {
-        DeleteRange(caret_ - 1, caret_);
+        DeleteRange(BackspaceStart(text_, caret_), caret_, Edit::Backspace);
       } else {
         return 0;
       }
       NotifyChange();
       return 0;
     case VK_DELETE:
+      if (shift && !ctrl) return OnCut();
       if (SelStart() != SelEnd()) {
         DeleteRange(SelStart(), SelEnd());
       } else if (caret_ < text_.size()) {
-        DeleteRange(caret_, caret_ + 1);
+        DeleteRange(caret_, NextCursorStop(text_, caret_), Edit::Delete);
       } else {
         return 0;
       }
       NotifyChange();
       return 0;
+    case VK_INSERT:
+      if (ctrl && !shift) return OnCopy();
+      if (shift && !ctrl) return OnPaste();
+      return 0;
     case 'A':
       if (ctrl) Select(0, text_.size());
       return 0;
-    default: return 0;
+    case 'C': return ctrl ? OnCopy() : 0;
+    case 'X': return ctrl ? OnCut() : 0;
+    case 'V': return ctrl ? OnPaste() : 0;
+    case 'Z': return ctrl ? OnUndo() : 0;
+    default: return 0;  // the Menu key among them: its menu comes with its release (DefWindowProcW)
   }
   Select(shift ? anchor_ : target, target);
   return 0;
@@ -265,6 +294,7 @@ LRESULT EditControl::OnLButtonDown(WPARAM wParam, LPARAM lParam) {
   }
   std::size_t pos = CharFromX(PointFromParam(lParam).x);
   Select((wParam & MK_SHIFT) ? anchor_ : pos, pos);
+  lastEdit_ = Edit::Other;
   selecting_ = true;
   SetCapture(hwnd_);
   return 0;
@@ -296,6 +326,8 @@ LRESULT EditControl::OnLButtonDblClk(LPARAM lParam) {
 
 void EditControl::SetText(std::wstring_view text) {
   text_.assign(text);
+  undo_.reset();
+  lastEdit_ = Edit::Other;
   runsValid_ = false;
   anchor_ = caret_ = 0;
   scroll_ = 0;
@@ -304,7 +336,7 @@ void EditControl::SetText(std::wstring_view text) {
   Repaint();
 }
 
-bool EditControl::ReplaceSelection(std::wstring_view text) {
+bool EditControl::ReplaceSelection(std::wstring_view text, Edit kind) {
   std::size_t from = SelStart();
   std::size_t to = SelEnd();
   std::size_t kept = text_.size() - (to - from);
@@ -323,29 +355,190 @@ bool EditControl::ReplaceSelection(std::wstring_view text) {
       return false;
     }
   }
-  text_ = std::move(next);
-  Changed(from, to - from, text.size());
-  anchor_ = caret_ = from + text.size();
-  mirrorStale_ = true;
-  EnsureCaretVisible();
-  RestartBlink();
-  Repaint();
+  Replace(from, to, text, kind);
   return true;
 }
 
-void EditControl::DeleteRange(std::size_t from, std::size_t to) {
-  text_.erase(from, to - from);
-  Changed(from, to - from, 0);
-  anchor_ = caret_ = from;
+void EditControl::DeleteRange(std::size_t from, std::size_t to, Edit kind) { Replace(from, to, {}, kind); }
+
+void EditControl::Replace(std::size_t from, std::size_t to, std::wstring_view text, Edit kind) {
+  KeepForUndo(from, text_.substr(from, to - from), text.size(), kind);
+  const int scrolled = scroll_;
+  const int oldEnd = PrefixWidth(text_.size());
+  text_.replace(from, to - from, text);
+  Changed(from, to - from, text.size());
+  anchor_ = caret_ = from + text.size();
   mirrorStale_ = true;
-  EnsureCaretVisible();
+  EnsureCaretVisible(!text.empty());
   RestartBlink();
-  Repaint();
+  // Unscrolled, only what follows the change moved: the caret and selection were in it.
+  if (scroll_ == scrolled) {
+    RepaintSpan(PrefixWidth(from), std::max(oldEnd, PrefixWidth(text_.size())));
+  } else {
+    Repaint();
+  }
+}
+
+void EditControl::KeepForUndo(std::size_t from, std::wstring removed, std::size_t inserted, Edit kind) {
+  const bool same = undo_ && kind != Edit::Other && kind == lastEdit_;
+  lastEdit_ = kind;
+  if (same && kind == Edit::Typing && removed.empty() && from == undo_->from + undo_->inserted) {
+    undo_->inserted += inserted;
+  } else if (same && kind == Edit::Backspace && undo_->inserted == 0 && from + removed.size() == undo_->from) {
+    undo_->from = from;
+    undo_->removed.insert(0, removed);
+  } else if (same && kind == Edit::Delete && undo_->inserted == 0 && from == undo_->from) {
+    undo_->removed += removed;
+  } else {
+    undo_ = UndoRecord{from, std::move(removed), inserted};
+  }
+}
+
+LRESULT EditControl::OnUndo() {
+  if (!undo_) return FALSE;
+  const UndoRecord done = *undo_;
+  const std::size_t to = std::min(text_.size(), done.from + done.inserted);
+  std::wstring inserted = text_.substr(done.from, to - done.from);
+  text_.replace(done.from, to - done.from, done.removed);
+  Changed(done.from, to - done.from, done.removed.size());
+  // Undoing again puts back what this took away.
+  undo_ = UndoRecord{done.from, std::move(inserted), done.removed.size()};
+  lastEdit_ = Edit::Other;
+  mirrorStale_ = true;
+  Select(done.from, done.from + done.removed.size());
+  NotifyChange();
+  return TRUE;
+}
+
+std::wstring_view EditControl::SelectedText() const {
+  return std::wstring_view(text_).substr(SelStart(), SelEnd() - SelStart());
+}
+
+LRESULT EditControl::OnCopy() {
+  if (SelStart() == SelEnd() || !OpenClipboard(hwnd_)) return 0;
+  const std::wstring_view text = SelectedText();
+  EmptyClipboard();
+  const HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  auto* chars = static_cast<wchar_t*>(GlobalLock(mem));
+  std::memcpy(chars, text.data(), text.size() * sizeof(wchar_t));
+  chars[text.size()] = L'\0';
+  GlobalUnlock(mem);
+  if (!SetClipboardData(CF_UNICODETEXT, mem)) GlobalFree(mem);
+  CloseClipboard();
+  return 0;
+}
+
+LRESULT EditControl::OnCut() {
+  if (SelStart() == SelEnd()) return 0;
+  OnCopy();
+  return OnClear();
+}
+
+LRESULT EditControl::OnClear() {
+  if (SelStart() == SelEnd()) return 0;
+  DeleteRange(SelStart(), SelEnd());
+  NotifyChange();
+  return 0;
+}
+
+LRESULT EditControl::OnPaste() {
+  if (!OpenClipboard(hwnd_)) return 0;
+  std::wstring text;
+  bool any = false;
+  if (const HGLOBAL mem = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(mem))) {
+      text.assign(chars, GlobalSize(mem) / sizeof(wchar_t));
+      any = true;
+      GlobalUnlock(mem);
+    }
+  }
+  CloseClipboard();
+  if (any) PasteText(text);
+  return 0;
+}
+
+void EditControl::PasteText(std::wstring_view text) {
+  if (ReplaceSelection(SingleLineText(text))) NotifyChange();
+}
+
+LRESULT EditControl::OnReplaceSel(WPARAM wParam, LPARAM lParam) {
+  const auto* text = reinterpret_cast<LPCWSTR>(lParam);
+  const std::optional<UndoRecord> kept = undo_;
+  if (ReplaceSelection(text ? std::wstring_view(text) : std::wstring_view())) NotifyChange();
+  if (!wParam) undo_ = kept;
+  return 0;
+}
+
+LRESULT EditControl::OnMButtonDown(LPARAM lParam) {
+  // As every X program does: the middle button pastes the primary selection where it
+  // is pressed.
+  if (GetFocus() != hwnd_) {
+    SetFocus(hwnd_);
+    if (!Alive() || GetFocus() != hwnd_) return 0;
+  }
+  const std::size_t pos = CharFromX(PointFromParam(lParam).x);
+  const std::optional<std::wstring> text = ReadPrimarySelection();
+  if (!Alive()) return 0;
+  Select(pos, pos);
+  lastEdit_ = Edit::Other;
+  if (text) PasteText(*text);
+  return 0;
+}
+
+LRESULT EditControl::OnContextMenu(LPARAM lParam) {
+  if (GetFocus() != hwnd_) {
+    SetFocus(hwnd_);
+    if (!Alive() || GetFocus() != hwnd_) return 0;
+  }
+  POINT at = PointFromParam(lParam);
+  if (lParam == -1) {
+    // From the keyboard: under the caret.
+    RECT client;
+    GetClientRect(hwnd_, &client);
+    at = POINT{static_cast<int>(TextArea().left) - scroll_ + PrefixWidth(caret_), client.bottom};
+    ClientToScreen(hwnd_, &at);
+  }
+  const bool selected = SelStart() != SelEnd();
+  const bool pasteable = IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
+  if (!Alive()) return 0;
+  const HMENU menu = CreatePopupMenu();
+  auto add = [menu](bool enabled, UINT id, const wchar_t* text) {
+    AppendMenuW(menu, MF_STRING | (enabled ? MF_ENABLED : MF_GRAYED), id, text);
+  };
+  add(undo_.has_value(), WM_UNDO, L"&Undo");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  add(selected, WM_CUT, L"Cu&t");
+  add(selected, WM_COPY, L"&Copy");
+  add(pasteable, WM_PASTE, L"&Paste");
+  add(selected, WM_CLEAR, L"&Delete");
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  add(SelEnd() - SelStart() < text_.size(), EM_SETSEL, L"Select &All");
+  const auto id = static_cast<UINT>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY,
+                                                   at.x, at.y, 0, hwnd_, nullptr));
+  DestroyMenu(menu);
+  if (!Alive() || id == 0) return 0;
+  if (id == EM_SETSEL) {
+    Select(0, text_.size());
+  } else {
+    SendMessageW(hwnd_, id, 0, 0);
+  }
+  return 0;
+}
+
+void EditControl::OfferSelection() {
+  if (focused_ && SelStart() != SelEnd()) OwnPrimarySelection(SelectedText());
 }
 
 void EditControl::Select(std::size_t anchor, std::size_t caret) {
-  anchor_ = std::min(anchor, text_.size());
-  caret_ = std::min(caret, text_.size());
+  anchor = std::min(anchor, text_.size());
+  caret = std::min(caret, text_.size());
+  const bool changed = anchor != anchor_ || caret != caret_;
+  anchor_ = anchor;
+  caret_ = caret;
+  if (changed) {
+    lastEdit_ = Edit::Other;
+    OfferSelection();
+  }
   EnsureCaretVisible();
   RestartBlink();
   Repaint();
@@ -388,7 +581,7 @@ void EditControl::Changed(std::size_t from, std::size_t removed, std::size_t ins
 
 std::size_t EditControl::CharFromX(int x) {
   const int target = x - TextArea().left + scroll_;
-  return target <= 0 ? 0 : Runs().Nearest(target);
+  return target <= 0 ? 0 : CursorStopAtOrBefore(text_, Runs().Nearest(target));
 }
 
 RECT EditControl::TextArea() const {
@@ -397,20 +590,26 @@ RECT EditControl::TextArea() const {
   return {client.left + kMargin, client.top, std::max(client.left + kMargin, client.right - kMargin), client.bottom};
 }
 
-void EditControl::EnsureCaretVisible() {
+void EditControl::EnsureCaretVisible(bool typed) {
   // Every move of the caret comes through here: assistive technology hears of it.
   NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, hwnd_, OBJID_CARET, CHILDID_SELF);
   if (!AutoScroll()) {
     scroll_ = 0;
     return;
   }
-  RECT area = TextArea();
-  int width = std::max<int>(1, area.right - area.left);
-  int total = PrefixWidth(text_.size());
-  int caretX = PrefixWidth(caret_);
-  if (scroll_ > 0 && total - scroll_ < width - 1) scroll_ = std::max(0, total - width + 1);
+  const RECT area = TextArea();
+  const int width = std::max<int>(1, area.right - area.left);
+  const int caretX = PrefixWidth(caret_);
   if (caretX < scroll_) scroll_ = std::max(0, caretX - width / 3);
-  if (caretX > scroll_ + width - 1) scroll_ = caretX - width + 1;
+  if (caretX > scroll_ + width - 1) scroll_ = caretX - width + 1 + (typed ? width / 3 : 0);
+}
+
+void EditControl::FillView() {
+  if (!AutoScroll()) return;
+  const RECT area = TextArea();
+  const int width = std::max<int>(1, area.right - area.left);
+  const int total = PrefixWidth(text_.size());
+  if (scroll_ > 0 && total - scroll_ < width - 1) scroll_ = std::max(0, total - width + 1);
 }
 
 void EditControl::RestartBlink() {
@@ -426,6 +625,15 @@ void EditControl::StopSelecting() {
 }
 
 void EditControl::Repaint() { InvalidateRect(hwnd_, nullptr, FALSE); }
+
+void EditControl::RepaintSpan(int fromX, int toX) {
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int x0 = static_cast<int>(TextArea().left) - scroll_;
+  // A little either side: the caret's column, and glyphs that reach past their advance.
+  RECT span{std::max<int>(0, x0 + fromX - 3), 0, std::min<int>(client.right, x0 + toX + 4), client.bottom};
+  if (span.right > span.left) InvalidateRect(hwnd_, &span, FALSE);
+}
 
 void EditControl::MirrorWindowText() {
   // The window manager's own copy answers where it does not ask us (DefWindowProcW's

@@ -4,6 +4,7 @@
 #include "platform/ScopedValue.h"
 #include "platform/WinUser.h"
 #include "controls/MessageBox.h"
+#include "controls/PopupMenu.h"
 
 namespace platform {
 namespace {
@@ -25,9 +26,13 @@ void EnsureSystemClasses() {
     void (*registerClass)();
   };
   static const Entry kClasses[] = {
-      {WC_BUTTONW, RegisterButtonClass},       {WC_EDITW, RegisterEditClass},
-      {TOOLTIPS_CLASSW, RegisterTooltipClass}, {MessageBox::kClassName, RegisterMessageBoxClass},
-      {WC_TREEVIEWW, RegisterTreeViewClass},   {WC_STATICW, RegisterStaticClass},
+      {WC_BUTTONW, RegisterButtonClass},
+      {WC_EDITW, RegisterEditClass},
+      {TOOLTIPS_CLASSW, RegisterTooltipClass},
+      {MessageBox::kClassName, RegisterMessageBoxClass},
+      {WC_TREEVIEWW, RegisterTreeViewClass},
+      {WC_STATICW, RegisterStaticClass},
+      {PopupMenu::kClassName, RegisterPopupMenuClass},
   };
   for (const Entry& entry : kClasses)
     if (!Registered(entry.name)) entry.registerClass();

@@ -16,5 +16,6 @@ void RegisterStaticClass();
 void RegisterTooltipClass();
 void RegisterMessageBoxClass();
 void RegisterTreeViewClass();
+void RegisterPopupMenuClass();
 
 }  // namespace platform

@@ -104,6 +104,9 @@ LRESULT TreeViewControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_MOUSEMOVE: return OnMouseMove(lParam);
     case WM_MOUSELEAVE: return OnMouseLeave();
     case WM_TIMER: return OnTimer(wParam);
+    case WM_COMMAND:
+      if (HIWORD(wParam) == EN_CHANGE && edit_ && reinterpret_cast<HWND>(lParam) == edit_) FitEdit();
+      return 0;
 
     case TVM_SETMODEL: return OnSetModel(lParam);
     case TVM_MODELCHANGED: return OnModelChanged(wParam, lParam);

@@ -105,6 +105,8 @@ class TreeViewControl : public ControlWindow {
 
   // Label editing.
   HWND EditLabel(HTREEITEM item);
+  // Widens the label edit to its text as it is typed into, up to the client area's edge.
+  void FitEdit();
   bool EndEdit(bool cancel);
   void DiscardEdit();
   // Takes the edit down, and the focus back from it while the tree lives.

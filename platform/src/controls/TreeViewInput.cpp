@@ -58,7 +58,25 @@ LRESULT TreeViewControl::OnKeyDown(WPARAM wParam) {
   // Only paging asks where the selection is: a walk up the tree, which Up and Down skip.
   const auto selRow = [&] { return sel ? layout_.RowOf(sel) : -1; };
   const int page = layout_.FullRows();
+  if (GetKeyState(VK_CONTROL) < 0) {
+    // With Ctrl the keys scroll the view and leave the selection where it is.
+    const auto scroll = [this](UINT msg, int code) { SendMessageW(hwnd_, msg, static_cast<WPARAM>(code), 0); };
+    switch (vk) {
+      case VK_UP: scroll(WM_VSCROLL, SB_LINEUP); return 0;
+      case VK_DOWN: scroll(WM_VSCROLL, SB_LINEDOWN); return 0;
+      case VK_PRIOR: scroll(WM_VSCROLL, SB_PAGEUP); return 0;
+      case VK_NEXT: scroll(WM_VSCROLL, SB_PAGEDOWN); return 0;
+      case VK_HOME: scroll(WM_VSCROLL, SB_TOP); return 0;
+      case VK_END: scroll(WM_VSCROLL, SB_BOTTOM); return 0;
+      case VK_LEFT: scroll(WM_HSCROLL, SB_LINELEFT); return 0;
+      case VK_RIGHT: scroll(WM_HSCROLL, SB_LINERIGHT); return 0;
+      default: break;
+    }
+  }
   switch (vk) {
+    case VK_BACK:
+      if (sel) target = model_->GetParent(sel);
+      break;
     case VK_UP: target = sel ? layout_.PrevVisible(sel) : layout_.TopItem(); break;
     case VK_DOWN: target = sel ? layout_.NextVisible(sel) : layout_.TopItem(); break;
     case VK_HOME: target = layout_.FirstItem(); break;

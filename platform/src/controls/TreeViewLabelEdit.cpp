@@ -45,6 +45,29 @@ HWND TreeViewControl::EditLabel(HTREEITEM item) {
   return Alive() ? edit_ : nullptr;
 }
 
+void TreeViewControl::FitEdit() {
+  RECT box;
+  GetWindowRect(edit_, &box);
+  MapWindowPoints(nullptr, hwnd_, reinterpret_cast<POINT*>(&box), 2);
+  const int edge = layout_.ClientWidth();
+  // At the edge already (a long label): nothing to measure; the box never narrows.
+  if (box.right >= edge) return;
+  const std::wstring text = WindowText(edit_);
+  SIZE extent{};
+  if (HDC dc = GetDC(edit_)) {
+    const HGDIOBJ old = SelectObject(dc, font_ ? font_ : GetStockObject(DEFAULT_GUI_FONT));
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    SelectObject(dc, old);
+    ReleaseDC(edit_, dc);
+  }
+  // The text, the edit's margins and border, and room for the next character or two.
+  const int wanted = box.left + static_cast<int>(extent.cx) + layout_.ItemHeight();
+  const int right = std::min(edge, wanted);
+  if (right <= box.right) return;
+  SetWindowPos(edit_, nullptr, 0, 0, right - box.left, box.bottom - box.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 LRESULT TreeViewControl::EditSubclassProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam) {
   // The edit is always ours, made from the class: its own procedure is the class's.
   static const WNDPROC proc = [] {

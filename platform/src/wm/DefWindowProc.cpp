@@ -84,7 +84,14 @@ LRESULT OnSysCommand(HWND hwnd, WPARAM wParam) {
   return 0;
 }
 
+// The context menu asked for from the keyboard: its place is the window's to choose.
+constexpr LPARAM kFromKeyboard = -1;
+
 LRESULT OnSysKeyDown(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+  if (wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
+    Wm().Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), kFromKeyboard);
+    return 0;
+  }
   if (wParam == VK_MENU) Wm().Send(hwnd, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEACCEL), 0);
   if (wParam == VK_F4 && (lParam & (1 << 29))) Wm().Send(Wm().Root(hwnd), WM_SYSCOMMAND, SC_CLOSE, 0);
   return 0;
@@ -217,6 +224,17 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE: return OnClose(hwnd);
     case WM_SYSCOMMAND: return OnSysCommand(hwnd, wParam);
     case WM_SYSKEYDOWN: return OnSysKeyDown(hwnd, wParam, lParam);
+    case WM_KEYUP:
+      if (wParam == VK_APPS) Wm().Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), kFromKeyboard);
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &p);
+      Wm().Send(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                MAKELPARAM(static_cast<WORD>(p.x), static_cast<WORD>(p.y)));
+      return 0;
+    }
+    case WM_CONTEXTMENU: return w->IsChild() ? Wm().Send(w->parent, msg, wParam, lParam) : 0;
     case WM_CHANGEUISTATE: return OnChangeUiState(hwnd, *w, wParam);
     case WM_UPDATEUISTATE: return OnUpdateUiState(*w, wParam);
     case WM_QUERYUISTATE: return w->uiState;

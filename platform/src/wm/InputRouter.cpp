@@ -252,7 +252,8 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
   }
 
   if (event.action == MouseAction::Move) {
-    UpdateTracking(target);
+    // The pointer over a window's own frame or scroll bars has left its client area.
+    UpdateTracking(client ? target : nullptr);
     UpdateNonClientTracking(client ? nullptr : target);
   }
   if (client) {

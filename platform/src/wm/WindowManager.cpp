@@ -650,6 +650,7 @@ void WindowManager::Reset() {
   painter_.Reset();
   input_.Reset();
   loop_.Reset();
+  clipboard_.Reset();
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include "platform/WinUser.h"
 #include "platform/WinTypes.h"
 #include "wm/AccessibilityHooks.h"
+#include "wm/Clipboard.h"
 #include "wm/FocusTracker.h"
 #include "wm/InputRouter.h"
 #include "wm/MessageLoop.h"
@@ -76,6 +77,7 @@ class WindowManager {
   Painter& Paint() { return painter_; }
   InputRouter& Input() { return input_; }
   ScrollTracker& Scroll() { return scroll_; }
+  Clipboard& Board() { return clipboard_; }
   Presenter& Display();
   DWORD Now();
   AccessibilityHooks* Accessibility() const { return accessibility_; }
@@ -123,6 +125,7 @@ class WindowManager {
   Painter painter_;
   InputRouter input_;
   ScrollTracker scroll_;
+  Clipboard clipboard_;
 };
 
 inline WindowManager& Wm() { return WindowManager::Instance(); }

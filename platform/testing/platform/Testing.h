@@ -36,6 +36,9 @@ struct MessageBoxInfo {
 };
 MessageBoxInfo LastMessageBox();
 
+// Sent to a popup menu's window: the index of its hot item, -1 when none is.
+inline constexpr UINT kPopupMenuHotItem = WM_USER + 0x500;
+
 // A device context on a plain image surface, the window's (0,0) at `origin`, or one
 // that only measures.
 class TestDeviceContext {

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -63,8 +64,15 @@ class WaylandPresenter final : public Presenter {
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override;
+  // The clipboard and the primary selection within the program only, until the data
+  // device is served: what it copies it can paste, other programs do not see it.
+  void OwnSelection(Selection which, const std::string& utf8) override { selections_[Index(which)] = utf8; }
+  std::optional<std::string> ReadSelection(Selection which) override { return selections_[Index(which)]; }
+  bool SelectionHasText(Selection which) override { return selections_[Index(which)].has_value(); }
 
  private:
+  static std::size_t Index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
+  std::array<std::optional<std::string>, 2> selections_;
   struct Surface {
     WaylandPresenter* presenter = nullptr;  // for the listeners, whose data is the surface
     HWND top = nullptr;

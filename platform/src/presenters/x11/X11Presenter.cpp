@@ -169,6 +169,7 @@ X11Presenter::X11Presenter() {
   else randrEvents_ = -1;
   const char* exitFlag = std::getenv("SX_EXIT_AFTER_FIRST_FRAME");
   exitAfterFirstFrame_ = exitFlag && std::strcmp(exitFlag, "1") == 0;
+  selections_ = std::make_unique<X11Selections>(display_);
 }
 
 void X11Presenter::ChooseVisual() {
@@ -209,6 +210,7 @@ void X11Presenter::ChooseVisual() {
 }
 
 X11Presenter::~X11Presenter() {
+  selections_.reset();  // hands the clipboard over while the connection still serves
   while (!surfaces_.empty()) DestroySurface(surfaces_.begin()->first);
   if (im_) XCloseIM(im_);
   if (gc_) XFreeGC(display_, gc_);
@@ -264,6 +266,7 @@ unsigned X11Presenter::HeldSize(long long size) {
 
 DWORD X11Presenter::ServerTime(Time time) {
   const DWORD now = Now();
+  lastServerTime_ = time;
   const auto server = static_cast<DWORD>(time & 0xFFFFFFFFul);
   if (!timeSynced_ || static_cast<std::int32_t>(server + timeOffset_ - now) > 0) {
     timeOffset_ = now - server;

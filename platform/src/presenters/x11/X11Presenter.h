@@ -15,11 +15,13 @@
 //   X11PresenterFrames.cpp         the kept frame of each surface, put on its window
 //   X11PresenterEvents.cpp         waiting for events; surface and pointer events
 //   X11PresenterKeyboard.cpp       the input method and key events
+//   X11PresenterSelections.cpp     the clipboard and the primary selection (X11Selections)
 
 #include "platform/Presenter.h"
 #include "gdi/DeviceScale.h"
 #include "presenters/x11/X11PixelFormat.h"
 #include "presenters/x11/ShmImage.h"
+#include "presenters/x11/X11Selections.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -61,6 +63,9 @@ class X11Presenter final : public Presenter {
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override;
+  void OwnSelection(Selection which, const std::string& utf8) override;
+  std::optional<std::string> ReadSelection(Selection which) override;
+  bool SelectionHasText(Selection which) override;
 
   // The X window of a surface (for tests and diagnostics); 0 if there is none.
   Window WindowOf(HWND top) const;
@@ -178,6 +183,8 @@ class X11Presenter final : public Presenter {
   bool detectableRepeat_ = false;
   std::unordered_set<unsigned> keysDown_;
   bool timeSynced_ = false;
+  Time lastServerTime_ = CurrentTime;  // of the last input event, for taking a selection
+  std::unique_ptr<X11Selections> selections_;
   DWORD timeOffset_ = 0;
   bool exitAfterFirstFrame_ = false;
   std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces_;

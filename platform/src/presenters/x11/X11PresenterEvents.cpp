@@ -88,6 +88,7 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
 
 void X11Presenter::Handle(XEvent& event, EventSink& sink) {
   if (event.xany.send_event && !TakenWhenSent(event.type)) return;
+  if (selections_->Handle(event)) return;
   Surface* s = FindByWindow(event.xany.window);
   if (!s || !s->window) return;
   if (shmCompletion_ && event.type == shmCompletion_) {
