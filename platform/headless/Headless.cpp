@@ -327,6 +327,11 @@ int FramesPresented(HWND top) {
   return s ? s->frames : 0;
 }
 
+std::vector<RECT> LastFrameAreas(HWND top) {
+  const HeadlessPresenter::Surface* s = Current().Find(top);
+  return s ? s->lastAreas : std::vector<RECT>{};
+}
+
 int IconWidth(HWND top) {
   const HeadlessPresenter::Surface* s = Current().Find(top);
   return s ? s->iconWidth : 0;

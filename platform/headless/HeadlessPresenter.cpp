@@ -162,6 +162,10 @@ void HeadlessPresenter::SendCrossing(HWND surface, MouseAction action) {
 void HeadlessPresenter::FocusSurface(HWND) {}
 
 void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
+  PresentAreas(top, frame, std::span<const RECT>(&dirty, 1));
+}
+
+void HeadlessPresenter::PresentAreas(HWND top, const PixelBuffer& frame, std::span<const RECT> dirty) {
   auto it = surfaces_.find(top);
   if (it == surfaces_.end() || !frame.data) return;
   Surface& s = it->second;
@@ -180,16 +184,22 @@ void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& 
     s.width = frame.width;
     s.height = frame.height;
   }
-  const int x0 = std::max<int>(dirty.left - frame.x, 0);
-  const int y0 = std::max<int>(dirty.top - frame.y, 0);
-  const int x1 = std::min<int>(dirty.right - frame.x, frame.width);
-  const int y1 = std::min<int>(dirty.bottom - frame.y, frame.height);
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* row = frame.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride);
-    for (int x = x0; x < x1; ++x) {
-      std::uint32_t p = 0;
-      std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
-      s.frame[static_cast<std::size_t>(y * s.width + x)] = Unpremultiply(p);
+  s.lastAreas.clear();
+  for (const RECT& area : dirty) {
+    s.lastAreas.push_back(area);
+    const int x0 = std::max<int>(area.left - frame.x, 0);
+    const int y0 = std::max<int>(area.top - frame.y, 0);
+    const int x1 = std::min<int>(area.right - frame.x, frame.width);
+    const int y1 = std::min<int>(area.bottom - frame.y, frame.height);
+    for (int y = y0; y < y1; ++y) {
+      const std::uint8_t* row = frame.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride);
+      std::uint32_t* out = s.frame.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width);
+      for (int x = x0; x < x1; ++x) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
+        // Opaque, as nearly every pixel is: no division.
+        out[x] = p >= 0xFF000000u ? p & 0xFFFFFFu : Unpremultiply(p);
+      }
     }
   }
   ++s.frames;

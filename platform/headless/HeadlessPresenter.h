@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class HeadlessPresenter final : public Presenter {
     int height = 0;
     std::vector<std::uint32_t> frame;  // device pixels, 0x00RRGGBB; kNothing where never presented
     int frames = 0;
+    std::vector<RECT> lastAreas;  // surface device pixels
     int iconWidth = 0;
     std::uint64_t raised = 0;  // stacking: the higher, the nearer the top
   };
@@ -50,6 +52,7 @@ class HeadlessPresenter final : public Presenter {
   void SetSurfaceState(HWND top, SurfaceState state) override;
   SurfaceState GetSurfaceState(HWND top) override;
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
+  void PresentAreas(HWND top, const PixelBuffer& frame, std::span<const RECT> dirty) override;
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override { return clock_; }
 
