@@ -18,15 +18,16 @@ namespace {
 // many idle rounds, so that no test can hang.
 constexpr int kMaxHookRounds = 100;
 
-std::uint32_t Unpremultiply(std::uint32_t p) {
+}  // namespace
+
+std::uint32_t HeadlessPresenter::Seen(std::uint32_t p) {
+  if (p == kNeverPresented) return kNothing;
   const std::uint32_t a = p >> 24;
   if (a == 255) return p & 0xFFFFFF;
   if (a == 0) return 0;
   auto channel = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
   return (channel(16) << 16) | (channel(8) << 8) | channel(0);
 }
-
-}  // namespace
 
 HeadlessPresenter::HeadlessPresenter(const Options& options) : options_(options), scale_(options.scale) {}
 
@@ -171,7 +172,7 @@ void HeadlessPresenter::PresentAreas(HWND top, const PixelBuffer& frame, std::sp
   Surface& s = it->second;
   if (s.width != frame.width || s.height != frame.height || s.x != frame.x || s.y != frame.y) {
     std::vector<std::uint32_t> fresh(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height),
-                                     kNothing);
+                                     kNeverPresented);
     for (int y = std::max(s.y, frame.y); y < std::min(s.y + s.height, frame.y + frame.height); ++y) {
       for (int x = std::max(s.x, frame.x); x < std::min(s.x + s.width, frame.x + frame.width); ++x) {
         fresh[static_cast<std::size_t>((y - frame.y) * frame.width + (x - frame.x))] =
@@ -191,15 +192,12 @@ void HeadlessPresenter::PresentAreas(HWND top, const PixelBuffer& frame, std::sp
     const int y0 = std::max<int>(area.top - frame.y, 0);
     const int x1 = std::min<int>(area.right - frame.x, frame.width);
     const int y1 = std::min<int>(area.bottom - frame.y, frame.height);
+    if (x1 <= x0) continue;
     for (int y = y0; y < y1; ++y) {
-      const std::uint8_t* row = frame.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride);
-      std::uint32_t* out = s.frame.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width);
-      for (int x = x0; x < x1; ++x) {
-        std::uint32_t p = 0;
-        std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
-        // Opaque, as nearly every pixel is: no division.
-        out[x] = p >= 0xFF000000u ? p & 0xFFFFFFu : Unpremultiply(p);
-      }
+      std::memcpy(s.frame.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + x0,
+                  frame.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride) +
+                      static_cast<std::size_t>(x0) * 4,
+                  static_cast<std::size_t>(x1 - x0) * 4);
     }
   }
   ++s.frames;
