@@ -20,12 +20,12 @@ constexpr int kMaxHookRounds = 100;
 
 }  // namespace
 
-std::uint32_t HeadlessPresenter::Seen(std::uint32_t p) {
-  if (p == kNeverPresented) return kNothing;
-  const std::uint32_t a = p >> 24;
-  if (a == 255) return p & 0xFFFFFF;
+std::uint32_t HeadlessPresenter::Seen(std::uint32_t kept) {
+  if (kept == kNeverPresented) return kNothing;
+  const std::uint32_t a = kept >> 24;
+  if (a == 255) return kept & 0xFFFFFF;
   if (a == 0) return 0;
-  auto channel = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
+  auto channel = [&](int shift) { return std::min<std::uint32_t>(255, (((kept >> shift) & 0xFF) * 255 + a / 2) / a); };
   return (channel(16) << 16) | (channel(8) << 8) | channel(0);
 }
 
