@@ -30,6 +30,10 @@ class CountingPresenter final : public platform::Presenter {
     ++FFrames;
     FInner->Present(top, frame, dirty);
   }
+  void PresentAreas(HWND top, const platform::PixelBuffer& frame, std::span<const RECT> dirty) override {
+    ++FFrames;
+    FInner->PresentAreas(top, frame, dirty);
+  }
   bool DispatchEvents(platform::EventSink& sink, int timeoutMs, platform::ExtraWait* extra = nullptr) override {
     return FInner->DispatchEvents(sink, timeoutMs, extra);
   }

@@ -321,7 +321,7 @@ std::uint32_t Pixel(HWND top, int x, int y) {
   x -= s->x;
   y -= s->y;
   if (x < 0 || y < 0 || x >= s->width || y >= s->height) return HeadlessPresenter::kNothing;
-  return s->frame[static_cast<std::size_t>(y * s->width + x)];
+  return HeadlessPresenter::Seen(s->frame[static_cast<std::size_t>(y * s->width + x)]);
 }
 
 COLORREF PixelColor(HWND top, int x, int y) {
@@ -333,6 +333,11 @@ COLORREF PixelColor(HWND top, int x, int y) {
 int FramesPresented(HWND top) {
   const HeadlessPresenter::Surface* s = Current().Find(top);
   return s ? s->frames : 0;
+}
+
+std::vector<RECT> LastFrameAreas(HWND top) {
+  const HeadlessPresenter::Surface* s = Current().Find(top);
+  return s ? s->lastAreas : std::vector<RECT>{};
 }
 
 int IconWidth(HWND top) {

@@ -18,15 +18,16 @@ namespace {
 // many idle rounds, so that no test can hang.
 constexpr int kMaxHookRounds = 100;
 
-std::uint32_t Unpremultiply(std::uint32_t p) {
-  const std::uint32_t a = p >> 24;
-  if (a == 255) return p & 0xFFFFFF;
+}  // namespace
+
+std::uint32_t HeadlessPresenter::Seen(std::uint32_t kept) {
+  if (kept == kNeverPresented) return kNothing;
+  const std::uint32_t a = kept >> 24;
+  if (a == 255) return kept & 0xFFFFFF;
   if (a == 0) return 0;
-  auto channel = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 0xFF) * 255 + a / 2) / a); };
+  auto channel = [&](int shift) { return std::min<std::uint32_t>(255, (((kept >> shift) & 0xFF) * 255 + a / 2) / a); };
   return (channel(16) << 16) | (channel(8) << 8) | channel(0);
 }
-
-}  // namespace
 
 HeadlessPresenter::HeadlessPresenter(const Options& options) : options_(options), scale_(options.scale) {}
 
@@ -162,12 +163,16 @@ void HeadlessPresenter::SendCrossing(HWND surface, MouseAction action) {
 void HeadlessPresenter::FocusSurface(HWND) {}
 
 void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
+  PresentAreas(top, frame, std::span<const RECT>(&dirty, 1));
+}
+
+void HeadlessPresenter::PresentAreas(HWND top, const PixelBuffer& frame, std::span<const RECT> dirty) {
   auto it = surfaces_.find(top);
   if (it == surfaces_.end() || !frame.data) return;
   Surface& s = it->second;
   if (s.width != frame.width || s.height != frame.height || s.x != frame.x || s.y != frame.y) {
     std::vector<std::uint32_t> fresh(static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height),
-                                     kNothing);
+                                     kNeverPresented);
     for (int y = std::max(s.y, frame.y); y < std::min(s.y + s.height, frame.y + frame.height); ++y) {
       for (int x = std::max(s.x, frame.x); x < std::min(s.x + s.width, frame.x + frame.width); ++x) {
         fresh[static_cast<std::size_t>((y - frame.y) * frame.width + (x - frame.x))] =
@@ -180,16 +185,19 @@ void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& 
     s.width = frame.width;
     s.height = frame.height;
   }
-  const int x0 = std::max<int>(dirty.left - frame.x, 0);
-  const int y0 = std::max<int>(dirty.top - frame.y, 0);
-  const int x1 = std::min<int>(dirty.right - frame.x, frame.width);
-  const int y1 = std::min<int>(dirty.bottom - frame.y, frame.height);
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* row = frame.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride);
-    for (int x = x0; x < x1; ++x) {
-      std::uint32_t p = 0;
-      std::memcpy(&p, row + static_cast<std::size_t>(x) * 4, 4);
-      s.frame[static_cast<std::size_t>(y * s.width + x)] = Unpremultiply(p);
+  s.lastAreas.clear();
+  for (const RECT& area : dirty) {
+    s.lastAreas.push_back(area);
+    const int x0 = std::max<int>(area.left - frame.x, 0);
+    const int y0 = std::max<int>(area.top - frame.y, 0);
+    const int x1 = std::min<int>(area.right - frame.x, frame.width);
+    const int y1 = std::min<int>(area.bottom - frame.y, frame.height);
+    if (x1 <= x0) continue;
+    for (int y = y0; y < y1; ++y) {
+      std::memcpy(s.frame.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width) + x0,
+                  frame.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.stride) +
+                      static_cast<std::size_t>(x0) * 4,
+                  static_cast<std::size_t>(x1 - x0) * 4);
     }
   }
   ++s.frames;

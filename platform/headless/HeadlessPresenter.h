@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,19 @@ class HeadlessPresenter final : public Presenter {
     int y = 0;
     int width = 0;
     int height = 0;
-    std::vector<std::uint32_t> frame;  // device pixels, 0x00RRGGBB; kNothing where never presented
+    // Device pixels as presented (premultiplied ARGB), so that a frame is copied, not
+    // converted; kNeverPresented where nothing was.  Seen() gives what a person sees.
+    std::vector<std::uint32_t> frame;
     int frames = 0;
+    std::vector<RECT> lastAreas;  // surface device pixels
     int iconWidth = 0;
     std::uint64_t raised = 0;  // stacking: the higher, the nearer the top
   };
   static constexpr std::uint32_t kNothing = 0xFF000000;
+  // No premultiplied pixel has colour without alpha.
+  static constexpr std::uint32_t kNeverPresented = 0x00FFFFFF;
+  // A kept pixel as 0x00RRGGBB, kNothing where nothing was presented.
+  static std::uint32_t Seen(std::uint32_t kept);
 
   explicit HeadlessPresenter(const Options& options);
 
@@ -51,6 +59,7 @@ class HeadlessPresenter final : public Presenter {
   void SetSurfaceState(HWND top, SurfaceState state) override;
   SurfaceState GetSurfaceState(HWND top) override;
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
+  void PresentAreas(HWND top, const PixelBuffer& frame, std::span<const RECT> dirty) override;
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override { return clock_; }
   void OwnSelection(Selection which, const std::string& utf8) override;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "platform/Testing.h"
 #include "tests/platform/TestWindow.h"
@@ -82,6 +83,41 @@ TEST_F(PaintingTest, AllPendingPaintsOfATopLevelReachTheScreenAsOneFrame) {
   EXPECT_EQ(hl::FramesPresented(top_), 2);
   hl::Pump();
   EXPECT_EQ(hl::FramesPresented(top_), 2) << "nothing new, nothing presented";
+}
+
+// Parts apart are painted and presented apart, what lies between them left as it was;
+// parts that meet, and more than a few parts, go as the box around them.
+TEST_F(PaintingTest, InvalidPartsApartArePaintedAndPresentedApart) {
+  Paint(top_, kGreen);
+  ShowWindow(top_, SW_SHOW);
+  hl::Pump();
+  const struct {
+    const char* what;
+    std::vector<RECT> invalid;
+    std::vector<RECT> presented;
+    POINT unchanged;  // {-1, -1}: none to look at
+  } cases[] = {
+      {"two apart", {{10, 10, 50, 30}, {10, 100, 50, 120}}, {{10, 10, 50, 30}, {10, 100, 50, 120}}, {30, 60}},
+      {"two touching", {{10, 10, 50, 30}, {10, 30, 50, 50}}, {{10, 10, 50, 50}}, {30, 60}},
+      {"two overlapping", {{10, 10, 50, 30}, {40, 20, 90, 60}}, {{10, 10, 90, 60}}, {30, 80}},
+      {"five apart",
+       {{0, 0, 5, 5}, {20, 0, 25, 5}, {40, 0, 45, 5}, {60, 0, 65, 5}, {80, 0, 85, 5}},
+       {{0, 0, 85, 5}},
+       {-1, -1}},
+  };
+  COLORREF color = kRed;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    color = color == kRed ? kBlue : kRed;
+    Paint(top_, color);
+    for (const RECT& r : c.invalid) InvalidateRect(top_, &r, FALSE);
+    hl::Pump();
+    EXPECT_EQ(hl::LastFrameAreas(top_), c.presented);
+    for (const RECT& r : c.invalid) EXPECT_EQ(At(r.left, r.top), color);
+    if (c.unchanged.x >= 0) {
+      EXPECT_NE(At(c.unchanged.x, c.unchanged.y), color);
+    }
+  }
 }
 
 TEST_F(PaintingTest, AWindowRecreatedInsideAHandlerIsNeverSeenHalfWay) {

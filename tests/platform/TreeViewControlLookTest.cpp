@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "platform/Testing.h"
 #include "tests/platform/TreeViewTestModel.h"
@@ -189,6 +191,49 @@ TEST_F(TreeViewLookTest, HoverAndSelectionRepaintOnlyTheRowsThatChange) {
   EXPECT_EQ(host_.Pixel(label.left + 1, label.top + 1), RGB(204, 232, 255)) << "the new selection is shown";
   const RECT hot = host_.ItemRect(a2_);
   EXPECT_EQ(host_.Pixel(hot.left + 1, hot.top + 1), Window()) << "no row stays hot";
+}
+
+// A move of the hot row draws the old and the new row, and only they reach the screen:
+// the rows between two rows apart are neither drawn nor copied, two rows side by side
+// go as one area.
+TEST_F(TreeViewLookTest, AHotRowMoveDrawsAndPresentsOnlyTheTwoRows) {
+  UseExplorer();
+  RECT client;
+  GetClientRect(host_.tree, &client);
+  const auto rows = [&](int first, int last) {
+    const POINT a = host_.ToHost(0, first * h_);
+    const POINT b = host_.ToHost(client.right, (last + 1) * h_);
+    return RECT{a.x, a.y, b.x, b.y};
+  };
+  const HTREEITEM items[] = {a_, a1_, a2_, b_, c_};
+  const auto hotFilled = [&](int row) {
+    const RECT label = host_.ItemRect(items[row]);
+    return host_.Pixel(label.left + 1, label.top + 1) == RGB(229, 243, 255);
+  };
+  const int x = host_.ItemRect(b_).left + 3;
+  host_.MouseMove(x, CentreY(0));
+  const struct {
+    int from, to;
+    std::vector<RECT> presented;
+  } cases[] = {
+      {0, 3, {rows(0, 0), rows(3, 3)}},
+      {3, 1, {rows(3, 3), rows(1, 1)}},
+      {1, 2, {rows(1, 2)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "row " << c.from << " to " << c.to);
+    const int frames = platform::headless::FramesPresented(host_.host);
+    host_.MouseMove(x, CentreY(c.to));
+    EXPECT_EQ(platform::headless::FramesPresented(host_.host), frames + 1);
+    std::vector<RECT> presented = platform::headless::LastFrameAreas(host_.host);
+    std::vector<RECT> expected = c.presented;
+    const auto byTop = [](const RECT& a, const RECT& b) { return a.top < b.top; };
+    std::sort(presented.begin(), presented.end(), byTop);
+    std::sort(expected.begin(), expected.end(), byTop);
+    EXPECT_EQ(presented, expected);
+    EXPECT_TRUE(hotFilled(c.to)) << "the new hot row";
+    EXPECT_FALSE(hotFilled(c.from)) << "the old one";
+  }
 }
 
 TEST_F(TreeViewLookTest, LabelsCutByTheRightEdgeAreClipped) {

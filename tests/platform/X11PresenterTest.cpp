@@ -291,6 +291,36 @@ TEST_F(X11PresenterTest, PresentedFrameReachesTheWindowWithoutSharedMemory) {
   XDestroyImage(image);
 }
 
+// A frame changed in parts apart puts only those parts, through shared memory or not:
+// the rows between keep what the window showed, even where the frame has changed there.
+TEST_F(X11PresenterTest, AFrameOfPartsApartPutsOnlyThoseParts) {
+  presenter_->MoveSurface(top_, {600, 220, 640, 250});
+  XWindowAttributes attrs;
+  ASSERT_TRUE(PumpUntil([&] { return XGetWindowAttributes(observer_, window_, &attrs) && attrs.x == 600; }));
+  for (const bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "shared memory" : "through the socket");
+    if (!shared) setenv("SX_NO_SHM", "1", 1);
+    // A frame of another size makes a fresh image, shared or not as told now.
+    const int height = shared ? 30 : 29;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(40 * height), 0xFF2040C0u);
+    const platform::PixelBuffer frame{reinterpret_cast<const std::uint8_t*>(pixels.data()), 40, height, 40 * 4};
+    presenter_->Present(top_, frame, {0, 0, 40, height});
+    unsetenv("SX_NO_SHM");
+    XImage* first = ImageShowing(40, height, 0, 0, 0x2040C0u);
+    ASSERT_NE(first, nullptr);
+    XDestroyImage(first);
+    std::fill(pixels.begin(), pixels.end(), 0xFFFF0000u);
+    const RECT parts[] = {{0, 0, 40, 5}, {0, 20, 40, 25}};
+    presenter_->PresentAreas(top_, frame, parts);
+    XImage* image = ImageShowing(40, height, 0, 20, 0xFF0000u);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(XGetPixel(image, 39, 4) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(XGetPixel(image, 20, 12) & 0xFFFFFF, 0x2040C0u) << "between the parts";
+    EXPECT_EQ(XGetPixel(image, 20, 27) & 0xFFFFFF, 0x2040C0u) << "below them";
+    XDestroyImage(image);
+  }
+}
+
 // The old title properties, for desktops that read only those: a Latin-1 title as a
 // STRING in ISO 8859-1, any other as compound text.
 TEST_F(X11PresenterTest, LegacyTitlePropertiesCarryTheTitle) {

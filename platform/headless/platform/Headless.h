@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Presenter.h"
 #include "platform/WinTypes.h"
@@ -70,6 +71,8 @@ void SetModalHook(std::function<void(HWND modal)> hook);
 std::uint32_t Pixel(HWND top, int x, int y);
 COLORREF PixelColor(HWND top, int x, int y);  // as COLORREF (RGB macro order)
 int FramesPresented(HWND top);
+// The parts of `top`'s surface its last frame changed, in device pixels.
+std::vector<RECT> LastFrameAreas(HWND top);
 // The width in pixels of the image the window's icon gave the desktop; 0 if none.
 int IconWidth(HWND top);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,11 @@ class Presenter {
   virtual SurfaceState GetSurfaceState(HWND top) = 0;
   // `dirty`: the part of the surface that changed, in its device pixels, within `frame`.
   virtual void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) = 0;
+  // One frame whose changes lie in several parts apart (two rows far from each other):
+  // only they are copied.  By default each part is presented on its own.
+  virtual void PresentAreas(HWND top, const PixelBuffer& frame, std::span<const RECT> dirty) {
+    for (const RECT& r : dirty) Present(top, frame, r);
+  }
 
   // Delivers every pending event to `sink`, waiting up to timeoutMs for the first
   // (-1: no limit, 0: do not wait) or for one of `extra`'s descriptors.  Returns false

@@ -32,7 +32,10 @@ void TreeViewPainter::Paint(const RECT& area) {
   if (style_.font) dc_.Select(style_.font);
   dc_.bkMode = TRANSPARENT;
   for (const TreeRow& row : layout_.Rows()) {
-    if (!IsEmpty(Intersect(layout_.RowRect(row), area))) PaintRow(row);
+    const RECT rect = layout_.RowRect(row);
+    // The clip may be several rows apart (the old and the new hot row): those between
+    // them are not drawn.
+    if (!IsEmpty(Intersect(rect, area)) && dc_.RectVisible(rect)) PaintRow(row);
   }
 }
 

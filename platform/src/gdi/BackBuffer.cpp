@@ -63,7 +63,7 @@ bool BackBuffer::Resize(int width, int height, const RECT& backed) {
   width_ = width;
   height_ = height;
   backed_ = next;
-  dirty_ = backed_;
+  dirty_ = RectSet(backed_);
   return uncovered;
 }
 
@@ -86,12 +86,17 @@ PixelBuffer BackBuffer::Pixels() {
   return p;
 }
 
-void BackBuffer::AddDirty(const RECT& rect) { dirty_ = Union(dirty_, Intersect(rect, backed_)); }
+void BackBuffer::AddDirty(const RECT& rect) { dirty_.Add(Intersect(rect, backed_)); }
 
-RECT BackBuffer::TakeDirty() {
-  const RECT r = scale_.ToDevice(dirty_);
-  dirty_ = RECT{};
-  return r;
+void BackBuffer::AddDirty(const RectSet& area) {
+  for (const RECT& r : area.Rects()) AddDirty(r);
+}
+
+RectSet BackBuffer::TakeDirty() {
+  RectSet device;
+  for (const RECT& r : dirty_.Rects()) device.Add(scale_.ToDevice(r));
+  dirty_.Clear();
+  return device;
 }
 
 }  // namespace platform

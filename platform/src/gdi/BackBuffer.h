@@ -12,6 +12,7 @@
 
 #include "platform/Presenter.h"
 #include "platform/WinTypes.h"
+#include "base/RectSet.h"
 #include "gdi/DeviceScale.h"
 
 namespace platform {
@@ -41,8 +42,9 @@ class BackBuffer {
 
   // Surface coordinates.
   void AddDirty(const RECT& rect);
-  bool HasDirty() const { return dirty_.right > dirty_.left && dirty_.bottom > dirty_.top; }
-  RECT TakeDirty();  // in device pixels of the surface, within Pixels()
+  void AddDirty(const RectSet& area);
+  bool HasDirty() const { return !dirty_.Empty(); }
+  RectSet TakeDirty();  // in device pixels of the surface, within Pixels()
 
  private:
   DeviceScale scale_;
@@ -50,7 +52,7 @@ class BackBuffer {
   int width_ = 0;
   int height_ = 0;
   RECT backed_{};
-  RECT dirty_{};
+  RectSet dirty_;
 };
 
 }  // namespace platform

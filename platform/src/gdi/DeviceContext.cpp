@@ -308,6 +308,27 @@ int DeviceContext::ChangeClip(const RECT& rect,
   return RegionKind(state_->clip);
 }
 
+int DeviceContext::IntersectClip(std::span<const RECT> rects) {
+  cairo_region_t* area = cairo_region_create();
+  for (const RECT& rect : rects) {
+    const POINT a = ToSurface({rect.left, rect.top});
+    const POINT b = ToSurface({rect.right, rect.bottom});
+    const cairo_rectangle_int_t r = CairoRect(a.x, a.y, b.x, b.y);
+    cairo_region_union_rectangle(area, &r);
+  }
+  cairo_region_intersect(state_->clip, area);
+  cairo_region_destroy(area);
+  ApplyClip();
+  return RegionKind(state_->clip);
+}
+
+bool DeviceContext::RectVisible(const RECT& rect) const {
+  const POINT a = ToSurface({rect.left, rect.top});
+  const POINT b = ToSurface({rect.right, rect.bottom});
+  const cairo_rectangle_int_t r = CairoRect(a.x, a.y, b.x, b.y);
+  return r.width > 0 && r.height > 0 && cairo_region_contains_rectangle(state_->clip, &r) != CAIRO_REGION_OVERLAP_OUT;
+}
+
 RECT DeviceContext::ClipBox() const {
   if (cairo_region_is_empty(state_->clip)) return {};
   cairo_rectangle_int_t e;

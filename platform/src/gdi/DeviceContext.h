@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -62,7 +63,9 @@ class DeviceContext {
   POINT Origin() const;
   int IntersectClip(const RECT& rect);  // window coordinates
   int ExcludeClip(const RECT& rect);
-  RECT ClipBox() const;  // window coordinates
+  int IntersectClip(std::span<const RECT> rects);  // with their union
+  RECT ClipBox() const;                            // window coordinates
+  bool RectVisible(const RECT& rect) const;        // some of it lies in the clip
 
   cairo_t* Cairo() { return cr_; }
   const DeviceScale& Scale() const { return scale_; }

@@ -24,10 +24,18 @@ bool MessageLoop::Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remov
     if (min == 0 && max == 0) return true;
     return m.message >= min && m.message <= max;
   };
+  // The display is asked once a call and again after each wait, not on every round: a
+  // round that goes on because input became messages, a paint posted something or a timer
+  // fired has made nothing new arrive that it must see now, and asking costs a read of
+  // the connection.  What does arrive is taken when the loop waits or on the next call.
+  bool asked = false;
   for (;;) {
-    int ignored = 0;
-    ExtraWait* extra = wm.Accessibility() ? wm.Accessibility()->Waits(ignored) : nullptr;
-    if (!wm.Display().DispatchEvents(wm.Input(), 0, extra)) DisplayLost();
+    if (!asked) {
+      int ignored = 0;
+      ExtraWait* extra = wm.Accessibility() ? wm.Accessibility()->Waits(ignored) : nullptr;
+      if (!wm.Display().DispatchEvents(wm.Input(), 0, extra)) DisplayLost();
+      asked = true;
+    }
     if (wm.Queue().Take(out, matches, remove)) {
       if (remove) lastTime_ = out->time;
       return true;
@@ -47,7 +55,7 @@ bool MessageLoop::Retrieve(MSG* out, HWND filter, UINT min, UINT max, bool remov
     if (wm.Accessibility() && wm.Accessibility()->AtIdle()) continue;
     if (!wait) return false;
     if (painted && wm.Paint().Pending()) continue;
-    Block();
+    Block();  // which asks the display too
   }
 }
 

@@ -23,7 +23,7 @@ void Painter::Invalidate(HWND hwnd, const RECT* clientRect, bool erase) {
   const RECT all = ClientSize(*w);
   const RECT r = clientRect ? Intersect(*clientRect, all) : all;
   if (IsEmpty(r)) return;
-  w->update = Union(w->update, r);
+  w->update.Add(r);
   if (erase) w->erasePending = true;
 }
 
@@ -35,7 +35,7 @@ void Painter::InvalidateTree(HWND hwnd) {
   Window* w = Wm().Find(hwnd);
   if (!w) return;
   w->ncPending = true;
-  w->update = ClientSize(*w);
+  w->update = RectSet(ClientSize(*w));
   w->erasePending = true;
   for (HWND child : w->children) InvalidateTree(child);
 }
@@ -50,7 +50,7 @@ void Painter::InvalidateScreenArea(HWND top, const RECT& screen) {
   const RECT inClient = Intersect(client, whole);
   if (!IsEmpty(inClient)) {
     const RECT local = Offset(inClient, -client.left, -client.top);
-    w->update = Union(w->update, local);
+    w->update.Add(local);
     w->erasePending = true;
   }
   if (!(inClient == whole)) w->ncPending = true;
@@ -70,7 +70,7 @@ bool Painter::Paintable(HWND hwnd) const {
 bool Painter::PendingIn(HWND hwnd) const {
   Window* w = Wm().Find(hwnd);
   if (!w) return false;
-  if ((w->ncPending || !IsEmpty(w->update)) && Paintable(hwnd)) return true;
+  if ((w->ncPending || !w->update.Empty()) && Paintable(hwnd)) return true;
   return std::any_of(w->children.begin(), w->children.end(), [this](HWND c) { return PendingIn(c); });
 }
 
@@ -95,10 +95,10 @@ void Painter::PaintOne(HWND hwnd) {
     wm.Send(hwnd, WM_NCPAINT, 1, 0);
     if (!(w = wm.Find(hwnd)) || !Paintable(hwnd)) return;
   }
-  if (!IsEmpty(w->update)) {
+  if (!w->update.Empty()) {
     wm.Send(hwnd, WM_PAINT, 0, 0);
     if ((w = wm.Find(hwnd))) {
-      w->update = RECT{};
+      w->update.Clear();
       w->erasePending = false;
     }
   }
@@ -119,15 +119,20 @@ void Painter::Present(HWND top) {
   Window* w = wm.Find(top);
   if (!w || w->IsChild() || !w->buffer || !w->surfaceCreated || !(w->style & WS_VISIBLE) || w->redrawOff) return;
   if (!w->buffer->HasDirty()) return;
-  const RECT dirty = w->buffer->TakeDirty();
-  wm.Display().Present(top, w->buffer->Pixels(), dirty);
+  const RectSet dirty = w->buffer->TakeDirty();
+  const PixelBuffer pixels = w->buffer->Pixels();
+  if (dirty.Rects().size() == 1) {
+    wm.Display().Present(top, pixels, dirty.Rects().front());
+  } else {
+    wm.Display().PresentAreas(top, pixels, dirty.Rects());
+  }
 }
 
 void Painter::PresentAll() {
   for (HWND top : Wm().TopLevels()) Present(top);
 }
 
-HDC Painter::Open(HWND hwnd, bool wholeWindow, const RECT* limit) {
+HDC Painter::Open(HWND hwnd, bool wholeWindow, const RectSet* limit) {
   WindowManager& wm = Wm();
   if (!hwnd) {
     OpenDC entry;
@@ -145,7 +150,7 @@ HDC Painter::Open(HWND hwnd, bool wholeWindow, const RECT* limit) {
   const RECT surface = wm.SurfaceScreenRect(top);
   const RECT own = wholeWindow ? wm.ScreenRect(hwnd) : wm.ClientScreenRect(hwnd);
   RECT area = wm.IsVisible(hwnd) ? own : RECT{};
-  if (limit) area = Intersect(area, Offset(*limit, own.left, own.top));
+  if (limit) area = Intersect(area, Offset(limit->Bounds(), own.left, own.top));
   std::vector<RECT> excluded;
   for (HWND c : w->children) {
     if (Window* cw = wm.Find(c); cw && (cw->style & WS_VISIBLE)) excluded.push_back(wm.ScreenRect(c));
@@ -165,14 +170,21 @@ HDC Painter::Open(HWND hwnd, bool wholeWindow, const RECT* limit) {
   const POINT origin{originScreen.x - surface.left, originScreen.y - surface.top};
   OpenDC entry;
   entry.top = top;
-  entry.bounds = Offset(area, -surface.left, -surface.top);
+  const RECT bounds = Intersect(Offset(area, -surface.left, -surface.top), t->buffer->Backed());
   const POINT image = t->buffer->Origin();
-  entry.bounds = Intersect(entry.bounds, t->buffer->Backed());
   entry.dc = std::make_unique<DeviceContext>(t->buffer->Surface(), POINT{origin.x - image.x, origin.y - image.y},
-                                             Offset(entry.bounds, -image.x, -image.y));
+                                             Offset(bounds, -image.x, -image.y));
   for (const RECT& ex : excluded) {
     const RECT clipped = Intersect(ex, area);
     if (!IsEmpty(clipped)) entry.dc->ExcludeClip(Offset(clipped, -originScreen.x, -originScreen.y));
+  }
+  // Parts apart from each other stay apart: what lies between them is neither drawn
+  // nor presented.
+  if (limit && limit->Rects().size() > 1) {
+    entry.dc->IntersectClip(limit->Rects());
+    entry.bounds = limit->Offset(originScreen.x - surface.left, originScreen.y - surface.top).Intersected(bounds);
+  } else {
+    entry.bounds = RectSet(bounds);
   }
   HDC dc = entry.dc->Handle();
   open_.push_back(std::move(entry));
@@ -188,14 +200,14 @@ HDC Painter::BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     wm.Send(hwnd, WM_NCPAINT, 1, 0);
     if (!(w = wm.Find(hwnd))) return nullptr;
   }
-  const RECT update = w->update;
+  const RectSet update = w->update;
   const bool erase = w->erasePending;
-  w->update = RECT{};
+  w->update.Clear();
   w->erasePending = false;
   HDC dc = Open(hwnd, false, &update);
   *ps = PAINTSTRUCT{};
   ps->hdc = dc;
-  ps->rcPaint = update;
+  ps->rcPaint = update.Bounds();
   if (dc && erase && !wm.Send(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0)) ps->fErase = TRUE;
   return dc;
 }
@@ -214,7 +226,7 @@ HDC Painter::GetDC(HWND hwnd, bool wholeWindow) {
 int Painter::ReleaseDC(HWND, HDC dc) {
   auto it = std::find_if(open_.begin(), open_.end(), [dc](const OpenDC& e) { return e.dc->Handle() == dc; });
   if (it == open_.end()) return 0;
-  if (Window* t = Wm().Find(it->top); t && t->buffer && !IsEmpty(it->bounds)) t->buffer->AddDirty(it->bounds);
+  if (Window* t = Wm().Find(it->top); t && t->buffer) t->buffer->AddDirty(it->bounds);
   auto entry = std::move(*it);
   open_.erase(it);
   return 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "base/RectSet.h"
 
 namespace platform {
 
@@ -40,9 +41,10 @@ class Painter {
   struct OpenDC {
     std::unique_ptr<DeviceContext> dc;
     HWND top = nullptr;
-    RECT bounds;  // surface coordinates
+    RectSet bounds;  // surface coordinates: what drawing through it may have changed
   };
-  HDC Open(HWND hwnd, bool wholeWindow, const RECT* limit);
+  // `limit`: in the window's coordinates, the only part drawing may reach.
+  HDC Open(HWND hwnd, bool wholeWindow, const RectSet* limit);
   void PaintOne(HWND hwnd);
   bool Paintable(HWND hwnd) const;
   bool PendingIn(HWND hwnd) const;

@@ -68,8 +68,8 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
   Window* w = Wm().Find(hwnd);
   if (!w) return FALSE;
-  if (rect) *rect = w->update;
-  return platform::IsEmpty(w->update) ? FALSE : TRUE;
+  if (rect) *rect = w->update.Bounds();
+  return w->update.Empty() ? FALSE : TRUE;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) { return Wm().Paint().BeginPaint(hwnd, ps); }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/WinTypes.h"
+#include "base/RectSet.h"
 #include "gdi/BackBuffer.h"
 #include "wm/ScrollBar.h"
 
@@ -61,7 +62,7 @@ struct Window {
   ScrollBar vbar;
   ScrollBar hbar;
 
-  RECT update;  // client coordinates; empty: nothing to paint in the client
+  RectSet update;  // client coordinates; empty: nothing to paint in the client
   bool erasePending = false;
   bool ncPending = false;
   bool redrawOff = false;

@@ -111,11 +111,13 @@ std::uint8_t* ShmImage::Data() {
   return reinterpret_cast<std::uint8_t*>(image_->data);
 }
 
-void ShmImage::Put(Drawable target, GC gc, int srcX, int srcY, int dstX, int dstY, int width, int height) {
+// The server handles requests in order: the completion of the last put of a burst tells
+// that it has read the pixels of all of them.
+void ShmImage::Put(Drawable target, GC gc, int srcX, int srcY, int dstX, int dstY, int width, int height, bool more) {
   WaitIdle();
   XShmPutImage(display_, target, gc, image_, srcX, srcY, dstX, dstY, static_cast<unsigned>(width),
-               static_cast<unsigned>(height), True);
-  busy_ = true;
+               static_cast<unsigned>(height), more ? False : True);
+  busy_ = !more;
 }
 
 bool ShmImage::Completed(const XEvent& event) {

@@ -29,8 +29,9 @@ class ShmImage {
   std::uint8_t* Data();
   std::size_t RowBytes() const { return static_cast<std::size_t>(image_->bytes_per_line); }
 
-  // The area at (srcX, srcY) of the image to (dstX, dstY) of `target`.
-  void Put(Drawable target, GC gc, int srcX, int srcY, int dstX, int dstY, int width, int height);
+  // The area at (srcX, srcY) of the image to (dstX, dstY) of `target`.  `more`: another
+  // put of the same pixels follows at once, and only that one's completion is awaited.
+  void Put(Drawable target, GC gc, int srcX, int srcY, int dstX, int dstY, int width, int height, bool more = false);
   // A completion event: true when it was this image's.
   bool Completed(const XEvent& event);
 

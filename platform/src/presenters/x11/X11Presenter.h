@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -60,6 +61,7 @@ class X11Presenter final : public Presenter {
   void SetSurfaceState(HWND top, SurfaceState state) override;
   SurfaceState GetSurfaceState(HWND top) override;
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
+  void PresentAreas(HWND top, const PixelBuffer& frame, std::span<const RECT> dirty) override;
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override;
@@ -136,6 +138,8 @@ class X11Presenter final : public Presenter {
   void SetMotifHints(Surface& surface);
 
   // X11PresenterFrames.cpp
+  // Areas of the kept frame, the last one's completion awaited for all (ShmImage::Put).
+  void PutPixels(Surface& surface, std::span<const RECT> areas);
   void PutPixels(Surface& surface, int x, int y, int width, int height);
   void ExitIfFirstFrameShown(Surface& surface);
 

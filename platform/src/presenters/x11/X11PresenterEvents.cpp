@@ -56,20 +56,27 @@ bool TakenWhenSent(int type) {
 
 }  // namespace
 
+// The socket is read once before waiting and once after, not again for every event
+// handled: a read that finds nothing still costs a system call, and the message loop asks
+// many times between two frames.  What arrives while the events are handled waits for
+// the next call, whose first read also takes what the library's replies brought along.
 bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra) {
-  XFlush(display_);
   const bool queued = XPending(display_) > 0;
+  bool waited = false;
   if (extra && !extra->fds.empty()) {
     std::vector<pollfd> fds{pollfd{ConnectionNumber(display_), POLLIN, 0}};
     fds.insert(fds.end(), extra->fds.begin(), extra->fds.end());
     poll(fds.data(), fds.size(), queued ? 0 : timeoutMs);
+    waited = !queued && fds[0].revents != 0;
     for (std::size_t i = 0; i < extra->fds.size(); ++i) extra->fds[i].revents = fds[i + 1].revents;
   } else if (!queued && timeoutMs != 0) {
     pollfd fd{ConnectionNumber(display_), POLLIN, 0};
     poll(&fd, 1, timeoutMs < 0 ? -1 : timeoutMs);
+    waited = fd.revents != 0;
   }
   if (extra && extra->ready) extra->ready();
-  while (XPending(display_) > 0) {
+  if (waited) XEventsQueued(display_, QueuedAfterReading);
+  while (XEventsQueued(display_, QueuedAlready) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
     // Before the input method sees it: its lookups are what a key event of a keycode no
@@ -237,9 +244,16 @@ void X11Presenter::OnButton(Surface& s, const XButtonEvent& b, EventSink& sink) 
   sink.OnMouse(s.top, m);
 }
 
-// Only the last of a burst of motion events counts; `event` becomes that one.
+// Only the last of a burst of motion events counts; `event` becomes that one.  A burst is
+// what was read with it, next to it in the queue: looking further would read the
+// connection again for every move.
 void X11Presenter::OnMotionNotify(Surface& s, XEvent& event, EventSink& sink) {
-  while (XCheckTypedWindowEvent(display_, s.window, MotionNotify, &event)) {}
+  while (XEventsQueued(display_, QueuedAlready) > 0) {
+    XEvent next;
+    XPeekEvent(display_, &next);
+    if (next.type != MotionNotify || next.xmotion.window != s.window) break;
+    XNextEvent(display_, &event);
+  }
   const XMotionEvent& e = event.xmotion;
   MouseEvent m;
   m.action = MouseAction::Move;

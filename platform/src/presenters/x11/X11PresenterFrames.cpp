@@ -5,13 +5,20 @@
 #include "platform/WinUser.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace platform {
 
 void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
+  PresentAreas(top, frame, std::span<const RECT>(&dirty, 1));
+}
+
+void X11Presenter::PresentAreas(HWND top, const PixelBuffer& frame, std::span<const RECT> dirty) {
   Surface* s = Find(top);
   if (!s || !s->window || !frame.data || frame.width <= 0 || frame.height <= 0) return;
-  RECT area{dirty.left - frame.x, dirty.top - frame.y, dirty.right - frame.x, dirty.bottom - frame.y};
+  const RECT whole{0, 0, frame.width, frame.height};
+  std::vector<RECT> areas;
   if (s->frameWidth != frame.width || s->frameHeight != frame.height || s->frameX != frame.x || s->frameY != frame.y) {
     s->frameX = frame.x;
     s->frameY = frame.y;
@@ -27,33 +34,46 @@ void X11Presenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty
       // A fresh vector, so that a smaller frame gives the memory back.
       std::vector<std::uint8_t>(s->rowBytes * static_cast<std::size_t>(frame.height)).swap(s->pixels);
     }
-    area = {0, 0, frame.width, frame.height};
+    areas.push_back(whole);
+  } else {
+    for (const RECT& d : dirty) {
+      const RECT area{std::max<LONG>(0, d.left - frame.x), std::max<LONG>(0, d.top - frame.y),
+                      std::min<LONG>(frame.width, d.right - frame.x), std::min<LONG>(frame.height, d.bottom - frame.y)};
+      if (area.right > area.left && area.bottom > area.top) areas.push_back(area);
+    }
   }
-  area.left = std::max<LONG>(0, area.left);
-  area.top = std::max<LONG>(0, area.top);
-  area.right = std::min<LONG>(frame.width, area.right);
-  area.bottom = std::min<LONG>(frame.height, area.bottom);
-  if (area.right <= area.left || area.bottom <= area.top) return;
+  if (areas.empty()) return;
   std::uint8_t* const pixels = s->shm ? s->shm->Data() : s->pixels.data();
-  format_->Convert(frame.data + static_cast<std::ptrdiff_t>(area.top) * frame.stride + area.left * 4, frame.stride,
-                   area.right - area.left, area.bottom - area.top,
-                   pixels + static_cast<std::size_t>(area.top) * s->rowBytes +
-                       static_cast<std::size_t>(area.left) * static_cast<std::size_t>(format_->BytesPerPixel()),
-                   s->rowBytes);
-  PutPixels(*s, area.left, area.top, area.right - area.left, area.bottom - area.top);
+  for (const RECT& area : areas) {
+    format_->Convert(frame.data + static_cast<std::ptrdiff_t>(area.top) * frame.stride + area.left * 4, frame.stride,
+                     area.right - area.left, area.bottom - area.top,
+                     pixels + static_cast<std::size_t>(area.top) * s->rowBytes +
+                         static_cast<std::size_t>(area.left) * static_cast<std::size_t>(format_->BytesPerPixel()),
+                     s->rowBytes);
+  }
+  PutPixels(*s, areas);
 }
 
 void X11Presenter::PutPixels(Surface& s, int x, int y, int width, int height) {
+  const RECT area{x, y, x + width, y + height};
+  PutPixels(s, std::span<const RECT>(&area, 1));
+}
+
+void X11Presenter::PutPixels(Surface& s, std::span<const RECT> areas) {
   if (s.pixels.empty() && !s.shm) return;
-  const int right = std::min(x + width, s.frameWidth);
-  const int bottom = std::min(y + height, s.frameHeight);
-  x = std::max(0, x);
-  y = std::max(0, y);
-  width = right - x;
-  height = bottom - y;
-  if (width <= 0 || height <= 0) return;
+  std::vector<RECT> clipped;
+  for (const RECT& a : areas) {
+    const RECT c{std::max<LONG>(0, a.left), std::max<LONG>(0, a.top), std::min<LONG>(a.right, s.frameWidth),
+                 std::min<LONG>(a.bottom, s.frameHeight)};
+    if (c.right > c.left && c.bottom > c.top) clipped.push_back(c);
+  }
+  if (clipped.empty()) return;
   if (s.shm) {
-    s.shm->Put(s.window, gc_, x, y, x + s.frameX, y + s.frameY, width, height);
+    for (std::size_t i = 0; i < clipped.size(); ++i) {
+      const RECT& c = clipped[i];
+      s.shm->Put(s.window, gc_, c.left, c.top, c.left + s.frameX, c.top + s.frameY, c.right - c.left, c.bottom - c.top,
+                 i + 1 < clipped.size());
+    }
     XFlush(display_);
     ExitIfFirstFrameShown(s);
     return;
@@ -63,8 +83,10 @@ void X11Presenter::PutPixels(Surface& s, int x, int y, int width, int height) {
                    reinterpret_cast<char*>(s.pixels.data()), static_cast<unsigned>(s.frameWidth),
                    static_cast<unsigned>(s.frameHeight), format_->Format().scanlinePad, static_cast<int>(s.rowBytes));
   if (!image) return;
-  XPutImage(display_, s.window, gc_, image, x, y, x + s.frameX, y + s.frameY, static_cast<unsigned>(width),
-            static_cast<unsigned>(height));
+  for (const RECT& c : clipped) {
+    XPutImage(display_, s.window, gc_, image, c.left, c.top, c.left + s.frameX, c.top + s.frameY,
+              static_cast<unsigned>(c.right - c.left), static_cast<unsigned>(c.bottom - c.top));
+  }
   image->data = nullptr;
   XDestroyImage(image);
   XFlush(display_);
