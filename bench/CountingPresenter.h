@@ -34,6 +34,9 @@ class CountingPresenter final : public platform::Presenter {
     return FInner->DispatchEvents(sink, timeoutMs, extra);
   }
   DWORD Now() override { return FInner->Now(); }
+  platform::DesktopSettings Settings() override { return FInner->Settings(); }
+  void SetPointerShape(HWND top, platform::PointerShape shape) override { FInner->SetPointerShape(top, shape); }
+  void Bell() override { FInner->Bell(); }
 
  private:
   std::unique_ptr<platform::Presenter> FInner;

@@ -260,6 +260,19 @@ void TellFrameExtents(HWND top, const FrameExtents& frame) {
   Settle();
 }
 
+void ChangeDesktopSettings(const DesktopSettings& settings) {
+  Current().SetSettings(settings);
+  Sink().OnSettingsChanged();
+  Settle();
+}
+
+PointerShape PointerShapeOf(HWND top) {
+  const HeadlessPresenter::Surface* s = Current().Find(top);
+  return s ? s->pointer : PointerShape::Arrow;
+}
+
+int Bells() { return Current().Bells(); }
+
 void RequestClose(HWND top) {
   Current();
   Sink().OnCloseRequest(top);

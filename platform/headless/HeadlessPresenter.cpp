@@ -161,6 +161,11 @@ void HeadlessPresenter::SendCrossing(HWND surface, MouseAction action) {
 
 void HeadlessPresenter::FocusSurface(HWND) {}
 
+void HeadlessPresenter::SetPointerShape(HWND top, PointerShape shape) {
+  auto it = surfaces_.find(top);
+  if (it != surfaces_.end()) it->second.pointer = shape;
+}
+
 void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
   auto it = surfaces_.find(top);
   if (it == surfaces_.end() || !frame.data) return;

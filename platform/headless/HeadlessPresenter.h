@@ -30,6 +30,7 @@ class HeadlessPresenter final : public Presenter {
     int frames = 0;
     int iconWidth = 0;
     std::uint64_t raised = 0;  // stacking: the higher, the nearer the top
+    PointerShape pointer = PointerShape::Arrow;
   };
   static constexpr std::uint32_t kNothing = 0xFF000000;
 
@@ -52,7 +53,12 @@ class HeadlessPresenter final : public Presenter {
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override { return clock_; }
+  DesktopSettings Settings() override { return options_.settings; }
+  void SetPointerShape(HWND top, PointerShape shape) override;
+  void Bell() override { ++bells_; }
 
+  void SetSettings(const DesktopSettings& settings) { options_.settings = settings; }
+  int Bells() const { return bells_; }
   void SetClock(DWORD now) { clock_ = now; }
   void SetFrame(const FrameExtents& frame) { options_.frame = frame; }
   void SetModalHook(std::function<void(HWND)> hook) { hook_ = std::move(hook); }
@@ -87,6 +93,7 @@ class HeadlessPresenter final : public Presenter {
   HWND under_ = nullptr;          // the surface the pointer is in
   HWND grab_ = nullptr;           // where a held button was pressed
   int buttonsHeld_ = 0;
+  int bells_ = 0;
 };
 
 }  // namespace platform::headless

@@ -31,6 +31,7 @@ struct RecordingSink final : platform::EventSink {
   void OnSurfaceLost(HWND) override { ++lost; }
   void OnFocusChange(HWND, bool) override {}
   void OnExpose(HWND, const RECT&) override { ++exposes; }
+  void OnSettingsChanged() override { ++settingsChanges; }
 
   std::vector<MouseEvent> mice;
   std::vector<HWND> mouseTops;
@@ -39,6 +40,7 @@ struct RecordingSink final : platform::EventSink {
   int closes = 0;
   int lost = 0;
   int exposes = 0;
+  int settingsChanges = 0;
 };
 
 // A mapped 80x40 surface with a second connection that looks at it as another client would.

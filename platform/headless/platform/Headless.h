@@ -17,6 +17,7 @@ struct Options {
   int screenHeight = 1024;
   FrameExtents frame;  // what a desktop window manager would add; none by default
   double scale = 1.0;  // device pixels per logical pixel, as the desktop's Xft.dpi / 96
+  DesktopSettings settings;
 };
 
 // Installs a fresh headless presenter.  Destroys every window left from before, so each
@@ -46,6 +47,13 @@ void RequestClose(HWND top);  // the desktop's close button
 // of it with its client area where it was.
 void TellFrameExtents(HWND top, const FrameExtents& frame);
 void SetSurfaceFocus(HWND top, bool focused);
+// As a settings daemon publishing new settings: the window system hears of them at once.
+void ChangeDesktopSettings(const DesktopSettings& settings);
+
+// The pointer's shape the window system last gave `top`'s surface (Arrow if none yet).
+PointerShape PointerShapeOf(HWND top);
+// How often the desktop's bell was rung.
+int Bells();
 
 // Processes posted messages, due timers and pending paints until nothing is left.
 void Pump();

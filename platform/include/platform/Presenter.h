@@ -88,6 +88,47 @@ struct KeyEvent {
   DWORD time = 0;
 };
 
+// The pointer's shape over a surface, as the desktop's cursor theme draws it.
+enum class PointerShape {
+  Arrow,
+  IBeam,
+  Wait,
+  Cross,
+  UpArrow,
+  SizeNWSE,
+  SizeNESW,
+  SizeWE,
+  SizeNS,
+  SizeAll,
+  No,
+  Hand,
+  AppStarting,
+  Help,
+  Hidden  // SetCursor(nullptr)
+};
+
+// How the desktop wants text rendered (Xft/Antialias, Hinting, HintStyle, RGBA).
+struct FontRendering {
+  enum class HintStyle { None, Slight, Medium, Full };
+  enum class Subpixel { None, Rgb, Bgr, Vrgb, Vbgr };
+  bool antialias = true;
+  bool hinting = true;
+  HintStyle hintStyle = HintStyle::Full;
+  Subpixel subpixel = Subpixel::None;
+  friend bool operator==(const FontRendering&, const FontRendering&) = default;
+};
+
+// What the person has chosen on the desktop (a settings daemon, else the resources).
+struct DesktopSettings {
+  UINT doubleClickMs = 500;
+  bool caretBlinks = true;
+  UINT caretBlinkMs = 530;  // one phase: shown, then hidden as long
+  std::string cursorTheme;  // empty: the cursor library's default
+  int cursorSize = 0;       // logical pixels; 0: the cursor library's default
+  FontRendering fonts;
+  friend bool operator==(const DesktopSettings&, const DesktopSettings&) = default;
+};
+
 // What the presenter reports; the window manager implements it.
 class EventSink {
  public:
@@ -100,6 +141,8 @@ class EventSink {
   virtual void OnSurfaceLost(HWND top) = 0;
   virtual void OnFocusChange(HWND top, bool focused) = 0;
   virtual void OnExpose(HWND top, const RECT& area) = 0;
+  // The person changed a desktop setting; Presenter::Settings() has the new ones.
+  virtual void OnSettingsChanged() = 0;
 
  protected:
   ~EventSink() = default;
@@ -151,6 +194,13 @@ class Presenter {
   virtual bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) = 0;
   // Milliseconds of the clock that timers and message times use.
   virtual DWORD Now() = 0;
+
+  // The desktop's settings as last read (cheap: no round trip to the display).
+  virtual DesktopSettings Settings() = 0;
+  // The pointer's shape while it is over `top`.
+  virtual void SetPointerShape(HWND top, PointerShape shape) = 0;
+  // Rings the desktop's bell (MessageBeep).
+  virtual void Bell() = 0;
 };
 
 // Installs the presenter.  Until one is installed, the first window created installs

@@ -26,6 +26,8 @@ using LPCWSTR = const wchar_t*;
 using LPWSTR = wchar_t*;
 using LPVOID = void*;
 
+inline constexpr DWORD INFINITE = 0xFFFFFFFF;
+
 // GLib (under ATK) defines both as macros of the same values; either may come first.
 #ifndef TRUE
 inline constexpr BOOL TRUE = 1;
@@ -433,6 +435,14 @@ inline constexpr LRESULT HTGROWBOX = 4;
 inline constexpr LRESULT HTSIZE = 4;
 inline constexpr LRESULT HTHSCROLL = 6;
 inline constexpr LRESULT HTVSCROLL = 7;
+inline constexpr LRESULT HTLEFT = 10;
+inline constexpr LRESULT HTRIGHT = 11;
+inline constexpr LRESULT HTTOP = 12;
+inline constexpr LRESULT HTTOPLEFT = 13;
+inline constexpr LRESULT HTTOPRIGHT = 14;
+inline constexpr LRESULT HTBOTTOM = 15;
+inline constexpr LRESULT HTBOTTOMLEFT = 16;
+inline constexpr LRESULT HTBOTTOMRIGHT = 17;
 inline constexpr LRESULT HTBORDER = 18;
 
 // Virtual keys

@@ -15,7 +15,6 @@ namespace platform {
 namespace {
 
 constexpr UINT_PTR kBlinkTimer = 1;
-constexpr UINT kBlinkMs = 500;
 constexpr int kMargin = 2;
 constexpr std::size_t kMaxLimit = 0x7FFFFFFE;
 
@@ -96,7 +95,15 @@ LRESULT EditControl::OnKillFocus() {
 
 LRESULT EditControl::OnTimer(WPARAM wParam, LPARAM lParam) {
   if (wParam != kBlinkTimer) return DefWindowProcW(hwnd_, WM_TIMER, wParam, lParam);
-  caretShown_ = focused_ && !caretShown_;
+  // Each phase as long as the desktop says now, so that a changed setting takes hold.
+  const UINT blink = GetCaretBlinkTime();
+  if (blink == INFINITE) {
+    KillTimer(hwnd_, kBlinkTimer);
+    caretShown_ = focused_;
+  } else {
+    caretShown_ = focused_ && !caretShown_;
+    SetTimer(hwnd_, kBlinkTimer, blink, nullptr);
+  }
   Repaint();
   return 0;
 }
@@ -414,7 +421,9 @@ void EditControl::EnsureCaretVisible() {
 void EditControl::RestartBlink() {
   if (!focused_) return;
   caretShown_ = true;
-  SetTimer(hwnd_, kBlinkTimer, kBlinkMs, nullptr);
+  const UINT blink = GetCaretBlinkTime();
+  if (blink == INFINITE) KillTimer(hwnd_, kBlinkTimer);
+  else SetTimer(hwnd_, kBlinkTimer, blink, nullptr);
 }
 
 void EditControl::StopSelecting() {

@@ -19,7 +19,10 @@ std::unique_ptr<Presenter>& Installed() {
 
 }  // namespace
 
-void SetPresenter(std::unique_ptr<Presenter> presenter) { Installed() = std::move(presenter); }
+void SetPresenter(std::unique_ptr<Presenter> presenter) {
+  Installed() = std::move(presenter);
+  if (Installed()) FontCache::Instance().SetRendering(Installed()->Settings().fonts);
+}
 
 Presenter& CurrentPresenter() {
   auto& presenter = Installed();
@@ -33,6 +36,7 @@ Presenter& CurrentPresenter() {
       std::fprintf(stderr, "%s: cannot open display: %s\n", ProgramName().c_str(), e.what());
       std::exit(1);
     }
+    FontCache::Instance().SetRendering(presenter->Settings().fonts);
     // A program on a desktop: assistive technology there may want it.
     a11y::StartBridgeIfWanted();
   }

@@ -8,6 +8,7 @@
 #include "wm/Modal.h"
 #include "base/ProgramName.h"
 #include "base/RectMath.h"
+#include "gdi/FontCache.h"
 #include "wm/WindowManager.h"
 
 namespace platform {
@@ -97,6 +98,20 @@ void InputRouter::OnExpose(HWND top, const RECT& area) {
   });
 }
 
+// Text drawn from now on follows the desktop's font settings; every window is drawn
+// anew with them, and the top-level windows hear of the change as from the system.
+void InputRouter::OnSettingsChanged() {
+  pending_.push_back([] {
+    WindowManager& wm = Wm();
+    FontCache::Instance().SetRendering(CurrentPresenter().Settings().fonts);
+    for (HWND top : wm.TopLevels()) {
+      if (!wm.FindLive(top)) continue;
+      RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      wm.Send(top, WM_SETTINGCHANGE, 0, 0);
+    }
+  });
+}
+
 bool InputRouter::ProcessOne() {
   if (pending_.empty()) return false;
   auto action = std::move(pending_.front());
@@ -166,6 +181,7 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
     pending_.push_back([this, top, event, serial] {
       if (serial != pointerSerial_) return;
       if (event.action == MouseAction::Leave) {
+        if (pointerSurface_ == top) pointerSurface_ = nullptr;
         UpdateTracking(nullptr);
         UpdateNonClientTracking(nullptr);
         return;
@@ -177,6 +193,7 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
     return;
   }
   if (!wm.FindLive(top)) return;
+  pointerSurface_ = top;
   const RECT surface = wm.SurfaceScreenRect(top);
   cursor_ = POINT{surface.left + event.x, surface.top + event.y};
   SetModifiers(event.modifiers);
@@ -191,7 +208,11 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
     wm.Scroll().OnMouse(event.action, cursor_);
     return;
   }
-  if (Blocked(top)) return;
+  if (Blocked(top)) {
+    // A window under a modal one takes no input, and the pointer over it is the arrow.
+    if (event.action == MouseAction::Move) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    return;
+  }
 
   LRESULT hit = HTCLIENT;
   HWND target = PointerTarget(top, &hit);
@@ -424,6 +445,7 @@ void InputRouter::Reset() {
   keys_.fill(0);
   cursor_ = POINT{};
   over_ = nullptr;
+  pointerSurface_ = nullptr;
   lastInputKeyboard_ = false;
   lastDownWnd_ = nullptr;
   lastDownMsg_ = 0;

@@ -21,12 +21,15 @@ class InputRouter final : public EventSink {
   void OnSurfaceLost(HWND top) override;
   void OnFocusChange(HWND top, bool focused) override;
   void OnExpose(HWND top, const RECT& area) override;
+  void OnSettingsChanged() override;
 
   bool ProcessOne();
   bool HasPending() const { return !pending_.empty(); }
 
   short KeyState(int vk) const;
   POINT CursorPos() const { return cursor_; }
+  // The surface the pointer was last seen over; null once it left them all.
+  HWND PointerSurface() const { return pointerSurface_; }
   WPARAM MouseKeys() const;
   // Whether the latest key or button press came from the keyboard.
   bool LastInputWasKeyboard() const { return lastInputKeyboard_; }
@@ -57,6 +60,7 @@ class InputRouter final : public EventSink {
   std::array<BYTE, 256> keys_{};
   POINT cursor_;
   HWND over_ = nullptr;
+  HWND pointerSurface_ = nullptr;
   bool lastInputKeyboard_ = false;
   // Counts the mouse events; a crossing takes effect only if none followed it.
   unsigned pointerSerial_ = 0;

@@ -3,6 +3,7 @@
 #include "presenters/x11/X11Presenter.h"
 
 #include <X11/Xresource.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
@@ -122,6 +123,9 @@ X11Presenter::X11Presenter() {
   int errorBase = 0;
   if (XRRQueryExtension(display_, &randrEvents_, &errorBase)) XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
   else randrEvents_ = -1;
+  int fixesEvents = 0;
+  haveXFixes_ = XFixesQueryExtension(display_, &fixesEvents, &errorBase) != 0;
+  StartSettings();
   const char* exitFlag = std::getenv("SX_EXIT_AFTER_FIRST_FRAME");
   exitAfterFirstFrame_ = exitFlag && std::strcmp(exitFlag, "1") == 0;
 }
@@ -165,6 +169,7 @@ void X11Presenter::ChooseVisual() {
 
 X11Presenter::~X11Presenter() {
   while (!surfaces_.empty()) DestroySurface(surfaces_.begin()->first);
+  FreeCursors(cursors_);
   if (im_) XCloseIM(im_);
   if (gc_) XFreeGC(display_, gc_);
   if (ownColormap_) XFreeColormap(display_, colormap_);

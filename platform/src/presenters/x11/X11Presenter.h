@@ -15,6 +15,8 @@
 //   X11PresenterFrames.cpp         the kept frame of each surface, put on its window
 //   X11PresenterEvents.cpp         waiting for events; surface and pointer events
 //   X11PresenterKeyboard.cpp       the input method and key events
+//   X11PresenterSettings.cpp       the desktop's settings (XSETTINGS, resources), followed live
+//   X11PresenterPointer.cpp        the pointer's shapes from the cursor theme, the bell
 
 #include "platform/Presenter.h"
 #include "gdi/DeviceScale.h"
@@ -61,6 +63,9 @@ class X11Presenter final : public Presenter {
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override;
+  DesktopSettings Settings() override { return settings_; }
+  void SetPointerShape(HWND top, PointerShape shape) override;
+  void Bell() override;
 
   // The X window of a surface (for tests and diagnostics); 0 if there is none.
   Window WindowOf(HWND top) const;
@@ -91,6 +96,8 @@ class X11Presenter final : public Presenter {
     POINT logicalOrigin{};     // where the window manager has device's origin
     std::optional<FrameExtents> extents;
     bool extentsRequested = false;
+    PointerShape pointer = PointerShape::Arrow;
+    bool pointerSet = false;  // else the window shows the root's pointer
   };
 
   // X11Presenter.cpp
@@ -140,6 +147,22 @@ class X11Presenter final : public Presenter {
   void OnMotionNotify(Surface& surface, XEvent& event, EventSink& sink);
   void OnCrossing(Surface& surface, const XCrossingEvent& event, EventSink& sink);  // Enter and LeaveNotify
 
+  // X11PresenterSettings.cpp
+  void StartSettings();
+  // Finds the settings manager (the selection's owner) and follows its list.
+  void WatchSettingsManager();
+  // What the resources, the environment and the settings manager say now.
+  DesktopSettings ReadSettings();
+  // True when the event was the settings' (the root's or the manager's window).
+  bool HandleSettingsEvent(const XEvent& event, EventSink& sink);
+  void ApplySettings(const DesktopSettings& settings, EventSink& sink);
+
+  // X11PresenterPointer.cpp
+  int DeviceCursorSize() const;
+  Cursor CursorFor(PointerShape shape);
+  void ReloadCursors();
+  void FreeCursors(std::unordered_map<PointerShape, Cursor>& cursors);
+
   // X11PresenterKeyboard.cpp
   void OpenInputMethod();
   // Gives a window that takes keys its input context; true when it made one now.
@@ -171,6 +194,12 @@ class X11Presenter final : public Presenter {
   std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces_;
   std::unordered_map<Window, HWND> byWindow_;
   std::unordered_map<std::string, Atom> atoms_;
+  DesktopSettings settings_;
+  Atom settingsSelection_ = 0;  // _XSETTINGS_S<screen>
+  Window settingsOwner_ = 0;    // the settings manager's window; 0 when none runs
+  std::string resources_;       // the root's RESOURCE_MANAGER as last read
+  bool haveXFixes_ = false;
+  std::unordered_map<PointerShape, Cursor> cursors_;
 };
 
 }  // namespace platform

@@ -55,6 +55,7 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
       monitor_.reset();
       continue;
     }
+    if (HandleSettingsEvent(event, sink)) continue;
     Handle(event, sink);
   }
   return true;
