@@ -4,10 +4,11 @@
 set -euo pipefail
 mode=${1:-test}
 packages=(build-essential cmake ninja-build pkg-config libcairo2-dev libpango1.0-dev
-          libx11-dev libxrandr-dev libxext-dev libatk1.0-dev libatk-bridge2.0-dev fonts-liberation fonts-dejavu-core)
+          libx11-dev libxrandr-dev libxext-dev libxcursor-dev libxfixes-dev libatk1.0-dev libatk-bridge2.0-dev fonts-liberation fonts-dejavu-core)
 if [[ $mode == test ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
-             wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin)
+             wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin
+             xsettingsd dmz-cursor-theme)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -11,32 +11,39 @@ namespace platform {
 
 namespace {
 
-// Cursor themes name their files by the CSS names today and by the older X names before;
-// the core cursor font is the last resort, for a desktop without any theme.
+// Cursor themes name their files by the X names, and newer ones by the CSS names too; a
+// name the theme lacks is found in another theme (the library falls back on its own), so
+// the X names come first.  The first name is the one the shape is known by.  The core
+// cursor font is the last resort, for a desktop without any theme.
 struct ShapeNames {
-  const char* names[3];
+  const char* known;
+  const char* files[3];
   unsigned fontShape;
 };
 
 ShapeNames NamesOf(PointerShape shape) {
   switch (shape) {
-    case PointerShape::Arrow: return {{"default", "left_ptr", nullptr}, XC_left_ptr};
-    case PointerShape::IBeam: return {{"text", "xterm", nullptr}, XC_xterm};
-    case PointerShape::Wait: return {{"wait", "watch", nullptr}, XC_watch};
-    case PointerShape::Cross: return {{"crosshair", "cross", nullptr}, XC_crosshair};
-    case PointerShape::UpArrow: return {{"up-arrow", "sb_up_arrow", "center_ptr"}, XC_sb_up_arrow};
-    case PointerShape::SizeNWSE: return {{"nwse-resize", "size_fdiag", "bottom_right_corner"}, XC_bottom_right_corner};
-    case PointerShape::SizeNESW: return {{"nesw-resize", "size_bdiag", "bottom_left_corner"}, XC_bottom_left_corner};
-    case PointerShape::SizeWE: return {{"ew-resize", "sb_h_double_arrow", "size_hor"}, XC_sb_h_double_arrow};
-    case PointerShape::SizeNS: return {{"ns-resize", "sb_v_double_arrow", "size_ver"}, XC_sb_v_double_arrow};
-    case PointerShape::SizeAll: return {{"move", "fleur", "size_all"}, XC_fleur};
-    case PointerShape::No: return {{"not-allowed", "crossed_circle", nullptr}, XC_X_cursor};
-    case PointerShape::Hand: return {{"pointer", "hand2", nullptr}, XC_hand2};
-    case PointerShape::AppStarting: return {{"progress", "left_ptr_watch", nullptr}, XC_watch};
-    case PointerShape::Help: return {{"help", "question_arrow", nullptr}, XC_question_arrow};
-    case PointerShape::Hidden: return {{"none", nullptr, nullptr}, 0};
+    case PointerShape::Arrow: return {"default", {"left_ptr", "default", nullptr}, XC_left_ptr};
+    case PointerShape::IBeam: return {"text", {"xterm", "text", nullptr}, XC_xterm};
+    case PointerShape::Wait: return {"wait", {"watch", "wait", nullptr}, XC_watch};
+    case PointerShape::Cross: return {"crosshair", {"cross", "crosshair", nullptr}, XC_crosshair};
+    case PointerShape::UpArrow: return {"up-arrow", {"sb_up_arrow", "center_ptr", "up-arrow"}, XC_sb_up_arrow};
+    case PointerShape::SizeNWSE:
+      return {"nwse-resize", {"bottom_right_corner", "size_fdiag", "nwse-resize"}, XC_bottom_right_corner};
+    case PointerShape::SizeNESW:
+      return {"nesw-resize", {"bottom_left_corner", "size_bdiag", "nesw-resize"}, XC_bottom_left_corner};
+    case PointerShape::SizeWE:
+      return {"ew-resize", {"sb_h_double_arrow", "size_hor", "ew-resize"}, XC_sb_h_double_arrow};
+    case PointerShape::SizeNS:
+      return {"ns-resize", {"sb_v_double_arrow", "size_ver", "ns-resize"}, XC_sb_v_double_arrow};
+    case PointerShape::SizeAll: return {"move", {"fleur", "size_all", "move"}, XC_fleur};
+    case PointerShape::No: return {"not-allowed", {"crossed_circle", "not-allowed", nullptr}, XC_X_cursor};
+    case PointerShape::Hand: return {"pointer", {"hand2", "pointer", nullptr}, XC_hand2};
+    case PointerShape::AppStarting: return {"progress", {"left_ptr_watch", "progress", nullptr}, XC_watch};
+    case PointerShape::Help: return {"help", {"question_arrow", "help", nullptr}, XC_question_arrow};
+    case PointerShape::Hidden: return {"none", {nullptr, nullptr, nullptr}, 0};
   }
-  return {{"default", "left_ptr", nullptr}, XC_left_ptr};
+  return {"default", {"left_ptr", "default", nullptr}, XC_left_ptr};
 }
 
 // Cursor themes are drawn at 24 pixels unless the desktop says otherwise.
@@ -62,7 +69,7 @@ Cursor X11Presenter::CursorFor(PointerShape shape) {
   } else {
     const char* theme = settings_.cursorTheme.empty() ? nullptr : settings_.cursorTheme.c_str();
     const int size = DeviceCursorSize();
-    for (const char* name : names.names) {
+    for (const char* name : names.files) {
       if (!name) break;
       if (XcursorImages* images = XcursorLibraryLoadImages(name, theme, size)) {
         cursor = XcursorImagesLoadCursor(display_, images);
@@ -73,7 +80,7 @@ Cursor X11Presenter::CursorFor(PointerShape shape) {
     if (!cursor) cursor = XCreateFontCursor(display_, names.fontShape);
   }
   // Named as the themes name it, so that the desktop (and a test) can tell which it is.
-  if (cursor && haveXFixes_) XFixesSetCursorName(display_, cursor, names.names[0]);
+  if (cursor && haveXFixes_) XFixesSetCursorName(display_, cursor, names.known);
   cursors_.emplace(shape, cursor);
   return cursor;
 }
