@@ -37,6 +37,7 @@ class CountingPresenter final : public platform::Presenter {
   platform::DesktopSettings Settings() override { return FInner->Settings(); }
   void SetPointerShape(HWND top, platform::PointerShape shape) override { FInner->SetPointerShape(top, shape); }
   void Bell() override { FInner->Bell(); }
+  void SetTextCaret(HWND top, const RECT& caret) override { FInner->SetTextCaret(top, caret); }
 
  private:
   std::unique_ptr<platform::Presenter> FInner;

@@ -8,7 +8,7 @@ packages=(build-essential cmake ninja-build pkg-config libcairo2-dev libpango1.0
 if [[ $mode == test ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
              wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin
-             xsettingsd dmz-cursor-theme)
+             xsettingsd dmz-cursor-theme ibus ibus-m17n)
 fi
 missing=()
 for p in "${packages[@]}"; do

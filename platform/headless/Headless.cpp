@@ -273,6 +273,17 @@ PointerShape PointerShapeOf(HWND top) {
 
 int Bells() { return Current().Bells(); }
 
+void Preedit(HWND top, const std::string& utf8, int caret) {
+  Current();
+  Sink().OnPreedit(top, utf8, caret);
+  Settle();
+}
+
+RECT TextCaretOf(HWND top) {
+  const HeadlessPresenter::Surface* s = Current().Find(top);
+  return s ? s->textCaret : RECT{};
+}
+
 void RequestClose(HWND top) {
   Current();
   Sink().OnCloseRequest(top);

@@ -166,6 +166,11 @@ void HeadlessPresenter::SetPointerShape(HWND top, PointerShape shape) {
   if (it != surfaces_.end()) it->second.pointer = shape;
 }
 
+void HeadlessPresenter::SetTextCaret(HWND top, const RECT& caret) {
+  auto it = surfaces_.find(top);
+  if (it != surfaces_.end()) it->second.textCaret = scale_.ToDevice(caret);
+}
+
 void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
   auto it = surfaces_.find(top);
   if (it == surfaces_.end() || !frame.data) return;

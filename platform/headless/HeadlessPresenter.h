@@ -31,6 +31,7 @@ class HeadlessPresenter final : public Presenter {
     int iconWidth = 0;
     std::uint64_t raised = 0;  // stacking: the higher, the nearer the top
     PointerShape pointer = PointerShape::Arrow;
+    RECT textCaret{};
   };
   static constexpr std::uint32_t kNothing = 0xFF000000;
 
@@ -56,6 +57,7 @@ class HeadlessPresenter final : public Presenter {
   DesktopSettings Settings() override { return options_.settings; }
   void SetPointerShape(HWND top, PointerShape shape) override;
   void Bell() override { ++bells_; }
+  void SetTextCaret(HWND top, const RECT& caret) override;
 
   void SetSettings(const DesktopSettings& settings) { options_.settings = settings; }
   int Bells() const { return bells_; }

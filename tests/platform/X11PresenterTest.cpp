@@ -32,6 +32,7 @@ struct RecordingSink final : platform::EventSink {
   void OnFocusChange(HWND, bool) override {}
   void OnExpose(HWND, const RECT&) override { ++exposes; }
   void OnSettingsChanged() override { ++settingsChanges; }
+  void OnPreedit(HWND, const std::string&, int) override {}
 
   std::vector<MouseEvent> mice;
   std::vector<HWND> mouseTops;

@@ -55,6 +55,13 @@ PointerShape PointerShapeOf(HWND top);
 // How often the desktop's bell was rung.
 int Bells();
 
+// As an input method composing `utf8` (the caret `caret` characters into it) for the
+// focused window of `top`; empty ends the composition.  What it commits comes as typed
+// text: KeyDown with the text and no key.
+void Preedit(HWND top, const std::string& utf8, int caret);
+// Where `top` last said text is typed (its caret), in device pixels of its surface.
+RECT TextCaretOf(HWND top);
+
 // Processes posted messages, due timers and pending paints until nothing is left.
 void Pump();
 // Advances the virtual clock by ms, firing due timers on the way, then pumps.

@@ -143,6 +143,9 @@ class EventSink {
   virtual void OnExpose(HWND top, const RECT& area) = 0;
   // The person changed a desktop setting; Presenter::Settings() has the new ones.
   virtual void OnSettingsChanged() = 0;
+  // What an input method is composing (UTF-8, the caret `caret` characters into it),
+  // shown at the caret until it commits it as typed text; empty: nothing any more.
+  virtual void OnPreedit(HWND top, const std::string& text, int caret) = 0;
 
  protected:
   ~EventSink() = default;
@@ -201,6 +204,9 @@ class Presenter {
   virtual void SetPointerShape(HWND top, PointerShape shape) = 0;
   // Rings the desktop's bell (MessageBeep).
   virtual void Bell() = 0;
+  // Where text is typed into `top` now: the caret, in the surface's (logical) coordinates;
+  // an input method puts what it composes, and its candidates, there.
+  virtual void SetTextCaret(HWND top, const RECT& caret) = 0;
 };
 
 // Installs the presenter.  Until one is installed, the first window created installs

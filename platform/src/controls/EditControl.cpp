@@ -9,6 +9,7 @@
 #include "base/TextBuffer.h"
 #include "gdi/DeviceContext.h"
 #include "gdi/FontCache.h"
+#include "wm/WindowManager.h"
 #include "controls/SystemClasses.h"
 
 namespace platform {
@@ -60,6 +61,9 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETSEL: return OnSetSel(wParam, lParam);
     case EM_LIMITTEXT: return OnLimitText(wParam);
     case WM_DESTROY: return OnDestroy();
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION: Repaint(); return 0;
     default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
 }
@@ -203,10 +207,22 @@ void EditControl::Paint(HDC hdc) {
     runs.Draw(*dc, x0, top, std::max<int>(seenLeft, sel.left - x0), std::min<int>(seenRight, sel.right - x0), text_);
     dc->Restore(saved2);
   }
-  if (focused_ && caretShown_) {
-    int x = std::min(x0 + runs.X(caret_), static_cast<int>(area.right) - 1);
-    dc->Fill({x, top, x + 1, top + lineHeight}, GetSysColor(COLOR_WINDOWTEXT));
+  int caretX = std::min(x0 + runs.X(caret_), static_cast<int>(area.right) - 1);
+  // What an input method composes shows at the caret, underlined, over what follows it.
+  const std::wstring& preedit = Wm().Input().Preedit();
+  if (focused_ && !preedit.empty()) {
+    const Font& font = *TextFont();
+    const std::string composed = WideToUtf8(preedit);
+    const int width = FontCache::Instance().MeasureLine(font, composed).cx;
+    dc->Fill({caretX, top, caretX + width, top + lineHeight}, GetSysColor(COLOR_WINDOW));
+    dc->TextOutUtf8(caretX, top, composed);
+    dc->Fill({caretX, top + lineHeight - 1, caretX + width, top + lineHeight}, GetSysColor(COLOR_WINDOWTEXT));
+    const std::wstring_view before = std::wstring_view(preedit).substr(0, Wm().Input().PreeditCaret());
+    caretX = std::min(caretX + FontCache::Instance().MeasureLine(font, WideToUtf8(before)).cx,
+                      static_cast<int>(area.right) - 1);
   }
+  if (focused_ && caretShown_) dc->Fill({caretX, top, caretX + 1, top + lineHeight}, GetSysColor(COLOR_WINDOWTEXT));
+  if (focused_) Wm().Input().SetTextCaret(hwnd_, {caretX, top, caretX + 1, top + lineHeight});
   dc->Restore(saved);
 }
 

@@ -1,5 +1,6 @@
 #include "wm/InputRouter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -110,6 +111,43 @@ void InputRouter::OnSettingsChanged() {
       wm.Send(top, WM_SETTINGCHANGE, 0, 0);
     }
   });
+}
+
+// The focused window hears of the composition as of an input method's on the platform:
+// a start, each change, an end; it asks for the text itself (Preedit()).
+void InputRouter::OnPreedit(HWND top, const std::string& text, int caret) {
+  pending_.push_back([this, top, text, caret] {
+    WindowManager& wm = Wm();
+    preedit_ = Utf8ToWide(text);
+    preeditCaret_ = std::min<std::size_t>(static_cast<std::size_t>(std::max(caret, 0)), preedit_.size());
+    const HWND focus = wm.Focus().Focus();
+    const HWND target = focus && wm.FindLive(focus) && wm.Root(focus) == top ? focus : nullptr;
+    if (composing_ && composing_ != target) {
+      const HWND was = composing_;
+      composing_ = nullptr;
+      if (wm.FindLive(was)) wm.Send(was, WM_IME_ENDCOMPOSITION, 0, 0);
+    }
+    if (!target) return;
+    if (!composing_ && !preedit_.empty()) {
+      composing_ = target;
+      wm.Send(target, WM_IME_STARTCOMPOSITION, 0, 0);
+      if (!wm.FindLive(target)) return;
+    }
+    if (composing_) wm.Send(target, WM_IME_COMPOSITION, 0, 0);
+    if (preedit_.empty() && composing_ && wm.FindLive(target)) {
+      composing_ = nullptr;
+      wm.Send(target, WM_IME_ENDCOMPOSITION, 0, 0);
+    }
+  });
+}
+
+void InputRouter::SetTextCaret(HWND hwnd, const RECT& caret) {
+  WindowManager& wm = Wm();
+  if (!wm.FindLive(hwnd)) return;
+  const HWND top = wm.Root(hwnd);
+  const POINT origin = wm.ClientOrigin(hwnd);
+  const RECT surface = wm.SurfaceScreenRect(top);
+  CurrentPresenter().SetTextCaret(top, Offset(caret, origin.x - surface.left, origin.y - surface.top));
 }
 
 bool InputRouter::ProcessOne() {
@@ -446,6 +484,9 @@ void InputRouter::Reset() {
   cursor_ = POINT{};
   over_ = nullptr;
   pointerSurface_ = nullptr;
+  preedit_.clear();
+  preeditCaret_ = 0;
+  composing_ = nullptr;
   lastInputKeyboard_ = false;
   lastDownWnd_ = nullptr;
   lastDownMsg_ = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <string>
 
 #include "platform/Presenter.h"
 #include "platform/WinTypes.h"
@@ -22,7 +23,14 @@ class InputRouter final : public EventSink {
   void OnFocusChange(HWND top, bool focused) override;
   void OnExpose(HWND top, const RECT& area) override;
   void OnSettingsChanged() override;
+  void OnPreedit(HWND top, const std::string& text, int caret) override;
 
+  // What the input method is composing for the focused window, and its caret in it.
+  const std::wstring& Preedit() const { return preedit_; }
+  std::size_t PreeditCaret() const { return preeditCaret_; }
+  // The caret of the window where text is typed, in its client coordinates, told to the
+  // desktop's input method.
+  void SetTextCaret(HWND hwnd, const RECT& caret);
   bool ProcessOne();
   bool HasPending() const { return !pending_.empty(); }
 
@@ -61,6 +69,9 @@ class InputRouter final : public EventSink {
   POINT cursor_;
   HWND over_ = nullptr;
   HWND pointerSurface_ = nullptr;
+  std::wstring preedit_;
+  std::size_t preeditCaret_ = 0;
+  HWND composing_ = nullptr;  // the window told of the composition's start
   bool lastInputKeyboard_ = false;
   // Counts the mouse events; a crossing takes effect only if none followed it.
   unsigned pointerSerial_ = 0;

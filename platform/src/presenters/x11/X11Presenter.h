@@ -66,15 +66,28 @@ class X11Presenter final : public Presenter {
   DesktopSettings Settings() override { return settings_; }
   void SetPointerShape(HWND top, PointerShape shape) override;
   void Bell() override;
+  void SetTextCaret(HWND top, const RECT& caret) override;
 
   // The X window of a surface (for tests and diagnostics); 0 if there is none.
   Window WindowOf(HWND top) const;
 
  private:
+  // What the input method composes for a surface, kept from its drawing callbacks.
+  struct Composition {
+    X11Presenter* presenter = nullptr;
+    HWND top = nullptr;
+    std::wstring text;
+    int caret = 0;
+  };
+
   struct Surface {
     HWND top = nullptr;
     Window window = 0;
-    XIC ic = nullptr;  // made at the first key press
+    XIC ic = nullptr;                          // made at the first key press
+    std::unique_ptr<Composition> composition;  // where the input method lets us draw it
+    std::optional<XPoint> spot;                // the caret, as last told to the input method
+    XPoint caret{};                            // the caret, device pixels of the surface
+    bool caretKnown = false;
     long eventMask = 0;
     SurfaceInfo info;
     int width = 0;
@@ -134,6 +147,7 @@ class X11Presenter final : public Presenter {
   // The surface that holds the pointer now, as the server says; null when none does.
   Surface* SurfaceUnderPointer() const;
   void Handle(XEvent& event, EventSink& sink);
+  void AwaitCommitBefore(const XEvent& handedBack, EventSink& sink);
   void OnExpose(Surface& surface, const XExposeEvent& event, EventSink& sink);
   void OnMapNotify(Surface& surface, EventSink& sink);
   void OnUnmapNotify(Surface& surface);
@@ -168,6 +182,15 @@ class X11Presenter final : public Presenter {
   // Gives a window that takes keys its input context; true when it made one now.
   bool TakeInputContext(Surface& surface);
   void HandleKey(XKeyEvent& e, Surface& s, EventSink& sink);
+  // Tells the input context where the caret is, if that changed.
+  void TellSpot(Surface& s);
+  void ReportComposition(const Composition& composition);
+  // Xlib's types for them: the start an XICProc, the others XIMProcs (called with the
+  // input context all the same).
+  static int OnPreeditStart(XIC ic, XPointer client, XPointer call);
+  static void OnPreeditDone(XIM ic, XPointer client, XPointer call);
+  static void OnPreeditDraw(XIM ic, XPointer client, XPointer call);
+  static void OnPreeditCaret(XIM ic, XPointer client, XPointer call);
 
   Display* display_ = nullptr;
   DeviceScale scale_;
@@ -179,6 +202,7 @@ class X11Presenter final : public Presenter {
   bool ownColormap_ = false;
   std::optional<X11PixelFormat> format_;
   XIM im_ = nullptr;
+  EventSink* sink_ = nullptr;  // while DispatchEvents runs: the input method calls back inside it
   bool imTried_ = false;
   int randrEvents_ = -1;                  // the RandR extension's first event; -1 without it
   std::optional<RECT> monitor_;           // the primary monitor, until the screens change
@@ -187,6 +211,7 @@ class X11Presenter final : public Presenter {
   GC gc_ = nullptr;
   int shmCompletion_ = 0;  // event type of MIT-SHM's completion notice
   bool detectableRepeat_ = false;
+  unsigned long lastFilteredKeySerial_ = 0;  // of the last key event given to the input method
   std::unordered_set<unsigned> keysDown_;
   bool timeSynced_ = false;
   DWORD timeOffset_ = 0;

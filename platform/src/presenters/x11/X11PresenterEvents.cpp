@@ -7,6 +7,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -34,6 +35,7 @@ X11Presenter::Surface* X11Presenter::SurfaceUnderPointer() const {
 }
 
 bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra) {
+  sink_ = &sink;
   XFlush(display_);
   const bool queued = XPending(display_) > 0;
   if (extra && !extra->fds.empty()) {
@@ -49,7 +51,13 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
   while (XPending(display_) > 0) {
     XEvent event;
     XNextEvent(display_, &event);
-    if (XFilterEvent(&event, None)) continue;
+    if (XFilterEvent(&event, None)) {
+      if (event.type == KeyPress) lastFilteredKeySerial_ = std::max(lastFilteredKeySerial_, event.xkey.serial);
+      continue;
+    }
+    // A key the input method was given and handed back keeps the serial it had.
+    if (event.type == KeyPress && event.xkey.keycode != 0 && event.xkey.serial <= lastFilteredKeySerial_)
+      AwaitCommitBefore(event, sink);
     if (randrEvents_ >= 0 && event.type == randrEvents_ + RRScreenChangeNotify) {
       XRRUpdateConfiguration(&event);
       monitor_.reset();
@@ -59,6 +67,37 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
     Handle(event, sink);
   }
   return true;
+}
+
+// A running input framework (ibus over XIM) hands back a key it did not take before it
+// commits what it was composing: the letter that ends a composed one, or Return, would
+// come before the text.  Such a key waits (at most kCommitWaitMs) for the commit, which
+// goes first; what else arrives meanwhile keeps its place after the key.
+void X11Presenter::AwaitCommitBefore(const XEvent& handedBack, EventSink& sink) {
+  constexpr int kCommitWaitMs = 100;
+  Surface* s = FindByWindow(handedBack.xany.window);
+  if (!s || !s->composition || s->composition->text.empty()) return;
+  std::vector<XEvent> later;
+  const DWORD start = Now();
+  bool committed = false;
+  while (!committed) {
+    while (!committed && XPending(display_) > 0) {
+      XEvent e;
+      XNextEvent(display_, &e);
+      if (XFilterEvent(&e, None)) continue;
+      if (e.type == KeyPress && e.xkey.keycode == 0 && e.xkey.window == handedBack.xkey.window) {
+        Handle(e, sink);
+        committed = true;
+      } else {
+        later.push_back(e);
+      }
+    }
+    const int left = kCommitWaitMs - static_cast<int>(Now() - start);
+    if (committed || left <= 0) break;
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    poll(&fd, 1, left);
+  }
+  for (auto it = later.rbegin(); it != later.rend(); ++it) XPutBackEvent(display_, &*it);
 }
 
 void X11Presenter::Handle(XEvent& event, EventSink& sink) {
