@@ -72,13 +72,14 @@ DesktopSettings X11Presenter::ReadSettings() {
 }
 
 bool X11Presenter::HandleSettingsEvent(const XEvent& e, EventSink& sink) {
+  const bool newManager = e.type == ClientMessage && e.xclient.window == root_ &&
+                          e.xclient.message_type == Intern("MANAGER") &&
+                          static_cast<Atom>(e.xclient.data.l[1]) == settingsSelection_;
+  // Gone: no daemon runs now, or already a new one.
+  const bool managerGone = e.type == DestroyNotify && settingsOwner_ && e.xdestroywindow.window == settingsOwner_;
   bool reread = false;
-  if (e.type == ClientMessage && e.xclient.window == root_ && e.xclient.message_type == Intern("MANAGER") &&
-      static_cast<Atom>(e.xclient.data.l[1]) == settingsSelection_) {
+  if (newManager || managerGone) {
     WatchSettingsManager();
-    reread = true;
-  } else if (e.type == DestroyNotify && settingsOwner_ && e.xdestroywindow.window == settingsOwner_) {
-    WatchSettingsManager();  // gone: no daemon, or already a new one
     reread = true;
   } else if (e.type == PropertyNotify && settingsOwner_ && e.xproperty.window == settingsOwner_) {
     reread = e.xproperty.atom == Intern("_XSETTINGS_SETTINGS");

@@ -43,15 +43,16 @@ std::optional<int> Number(const std::optional<std::string>& text) {
 
 }  // namespace
 
-void XResourceSettings::ApplyTo(const std::string& text, DesktopSettings& s) {
-  if (text.empty()) return;
+void XResourceSettings::ApplyTo(const std::string& database, DesktopSettings& settings) {
+  if (database.empty()) return;
   XrmInitialize();
-  XrmDatabase database = XrmGetStringDatabase(text.c_str());
-  if (!database) return;
-  const auto lookup = [database](const char* name, const char* className) -> std::optional<std::string> {
+  XrmDatabase db = XrmGetStringDatabase(database.c_str());
+  if (!db) return;
+  DesktopSettings& s = settings;
+  const auto lookup = [db](const char* name, const char* className) -> std::optional<std::string> {
     char* type = nullptr;
     XrmValue value{};
-    if (!XrmGetResource(database, name, className, &type, &value) || !value.addr) return std::nullopt;
+    if (!XrmGetResource(db, name, className, &type, &value) || !value.addr) return std::nullopt;
     return std::string(value.addr, strnlen(value.addr, value.size));
   };
   const std::string clickName = ProgramName() + ".multiClickTime";
@@ -77,7 +78,7 @@ void XResourceSettings::ApplyTo(const std::string& text, DesktopSettings& s) {
     else if (r == "vrgb") f.subpixel = FontRendering::Subpixel::Vrgb;
     else if (r == "vbgr") f.subpixel = FontRendering::Subpixel::Vbgr;
   }
-  XrmDestroyDatabase(database);
+  XrmDestroyDatabase(db);
 }
 
 }  // namespace platform
