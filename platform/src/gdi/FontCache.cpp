@@ -122,16 +122,30 @@ void FontCache::SetRendering(const FontRendering& rendering) {
   measuredBytes_ = 0;
 }
 
+namespace {
+FontCache* g_cache = nullptr;
+FontRendering& PendingRendering() {
+  static FontRendering rendering;
+  return rendering;
+}
+}  // namespace
+
 // Never destroyed: fonts are released by objects that die during static destruction.
 FontCache& FontCache::Instance() {
-  static FontCache* const cache = std::make_unique<FontCache>(Key{}).release();
+  static FontCache* const cache = g_cache = std::make_unique<FontCache>(Key{}).release();
   return *cache;
+}
+
+void FontCache::UseRendering(const FontRendering& rendering) {
+  if (g_cache) g_cache->SetRendering(rendering);
+  else PendingRendering() = rendering;
 }
 
 FontCache::FontCache(Key) {
   fontMap_ = pango_cairo_font_map_new();
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 96.0);
   context_ = pango_font_map_create_context(fontMap_);
+  rendering_ = PendingRendering();
   ApplyFontOptions(context_, rendering_);
   pango_context_set_round_glyph_positions(context_, TRUE);
   layout_ = pango_layout_new(context_);

@@ -50,6 +50,10 @@ class FontCache {
   // Antialiasing, hinting and sub-pixel order of all text from now on, as the desktop
   // asks; layouts kept from before are dropped when it changes.
   void SetRendering(const FontRendering& rendering);
+  // SetRendering on the cache if there is one, else what it starts with once made: a
+  // cache is made only when text is first needed, for its font map starts a thread (and
+  // a process that forks before that, as a death test does, must not have one).
+  static void UseRendering(const FontRendering& rendering);
   const FontRendering& Rendering() const { return rendering_; }
 
   PangoContext* Context() { return context_; }

@@ -21,7 +21,7 @@ std::unique_ptr<Presenter>& Installed() {
 
 void SetPresenter(std::unique_ptr<Presenter> presenter) {
   Installed() = std::move(presenter);
-  if (Installed()) FontCache::Instance().SetRendering(Installed()->Settings().fonts);
+  if (Installed()) FontCache::UseRendering(Installed()->Settings().fonts);
 }
 
 Presenter& CurrentPresenter() {
@@ -36,7 +36,7 @@ Presenter& CurrentPresenter() {
       std::fprintf(stderr, "%s: cannot open display: %s\n", ProgramName().c_str(), e.what());
       std::exit(1);
     }
-    FontCache::Instance().SetRendering(presenter->Settings().fonts);
+    FontCache::UseRendering(presenter->Settings().fonts);
     // A program on a desktop: assistive technology there may want it.
     a11y::StartBridgeIfWanted();
   }

@@ -104,7 +104,7 @@ void InputRouter::OnExpose(HWND top, const RECT& area) {
 void InputRouter::OnSettingsChanged() {
   pending_.push_back([] {
     WindowManager& wm = Wm();
-    FontCache::Instance().SetRendering(CurrentPresenter().Settings().fonts);
+    FontCache::UseRendering(CurrentPresenter().Settings().fonts);
     for (HWND top : wm.TopLevels()) {
       if (!wm.FindLive(top)) continue;
       RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
