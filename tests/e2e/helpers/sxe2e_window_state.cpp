@@ -37,8 +37,8 @@ int main() {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<UINT_PTR>(COLOR_WINDOW + 1));
   wc.lpszClassName = L"SxWindowState";
   RegisterClassW(&wc);
-  HWND hwnd = CreateWindowExW(0, L"SxWindowState", L"WindowState", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300,
-                              200, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND hwnd = CreateWindowExW(0, L"SxWindowState", L"WindowState", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 300, 200,
+                              nullptr, nullptr, wc.hInstance, nullptr);
   if (!hwnd) return 1;
   SetTimer(hwnd, 1, 50, nullptr);
   MSG msg;

@@ -168,6 +168,7 @@ void X11Presenter::ChooseVisual() {
 }
 
 X11Presenter::~X11Presenter() {
+  sink_ = nullptr;
   while (!surfaces_.empty()) DestroySurface(surfaces_.begin()->first);
   FreeCursors(cursors_);
   if (im_) XCloseIM(im_);

@@ -145,7 +145,7 @@ void X11Presenter::TellSpot(Surface& s) {
 }
 
 void X11Presenter::ReportComposition(const Composition& c) {
-  if (sink_) sink_->OnPreedit(c.top, WideToUtf8(c.text), c.caret);
+  if (sink_ && c.top) sink_->OnPreedit(c.top, WideToUtf8(c.text), c.caret);
 }
 
 int X11Presenter::OnPreeditStart(XIC, XPointer, XPointer) { return -1; }  // no limit on its length
