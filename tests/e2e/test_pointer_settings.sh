@@ -2,7 +2,8 @@
 # The pointer and the desktop's settings as a person meets them, with a settings daemon
 # (xsettingsd) running: the arrow over the tree, the I-beam over the label editor, both
 # from the cursor theme the daemon names at the size it names, and a change of theme,
-# size or font antialiasing taking effect in the running program.
+# size or font antialiasing taking effect in the running program; then, without the
+# daemon, the cursors the resources name, at the desktop's scale.
 source "$(dirname "$0")/lib.sh"
 CURSOR=${SX_E2E_CURSOR:?the cursor helper (SX_E2E_CURSOR)}
 command -v xsettingsd >/dev/null || fail "xsettingsd is not installed (scripts/install-deps.sh test)"
@@ -86,4 +87,18 @@ cp "$WORK/shot.png" "$WORK/aliased.png"
 e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
 [[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+
+# Without a daemon the resources name the cursors, and a desktop of scale 2 gets them
+# twice the size they name.
+e2e_signal "$XSD_PID"
+wait "$XSD_PID" 2>/dev/null || true
+printf 'Xft.dpi: 192\nXcursor.theme: DMZ-Black\nXcursor.size: 24\n' | xrdb -load
+e2e_start_app
+win=$WIN
+xdotool mousemove --window "$win" 300 "$((2 * (ROW0 + ROWH * 4)))"
+scaled=$(wait_cursor '^default ') || fail "over the tree at scale 2 the pointer is not the arrow: $scaled"
+[[ $scaled == "default 48x48 "* ]] || fail "the arrow of size 24 at scale 2 is not 48 pixels: $scaled"
+[[ $scaled == "$black" ]] || fail "the resources' DMZ-Black arrow differs from the daemon's at the same size: $black, then $scaled"
+e2e_close_alt_f4 "$win"
+[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4 at scale 2: $(cat "$WORK/app.err")"
 echo "PASS"
