@@ -10,7 +10,10 @@ fi
 command -v ibus-daemon >/dev/null || fail "ibus is not installed (scripts/install-deps.sh test)"
 readonly ENGINE=m17n:t:latn-post
 e2e_start_display openbox
-ibus-daemon --xim --panel disable --daemonize --replace >"$WORK/ibus.log" 2>&1 || fail "ibus-daemon did not start"
+# A child of this script (not a daemon of its own), so that the harness ends it, and with
+# it the engines and the XIM server it started.
+ibus-daemon --xim --panel disable --replace >"$WORK/ibus.log" 2>&1 &
+E2E_PIDS+=($!)
 use_engine() {
   for _ in $(seq 100); do
     ibus engine "$1" >/dev/null 2>&1 || true
@@ -84,5 +87,4 @@ d=$(row_diff "$WORK/after.png" 1 3)
 e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
 [[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
-ibus exit >/dev/null 2>&1 || true
 echo "PASS"
