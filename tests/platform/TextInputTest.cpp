@@ -74,4 +74,19 @@ TEST_F(TextInputTest, ACompositionForAnotherWindowsSurfaceIsNotShownHere) {
   EXPECT_NE(UnderlinedFrom(), -1);
 }
 
+// The composition belongs to the box it started in: another box that takes the focus
+// meanwhile does not show it.
+TEST_F(TextInputTest, AnotherBoxFocusedWhileComposingDoesNotShowIt) {
+  platform::headless::Preedit(top, "xyz", 3);
+  ASSERT_NE(UnderlinedFrom(), -1);
+  DestroyWindow(edit);
+  edit = CreateWindowExW(0, WC_EDITW, L"ab", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, top, nullptr, nullptr, nullptr);
+  SetFocus(edit);
+  platform::headless::Pump();
+  EXPECT_EQ(UnderlinedFrom(), -1);
+  platform::headless::Preedit(top, "", 0);
+  platform::headless::Preedit(top, "xyz", 3);
+  EXPECT_NE(UnderlinedFrom(), -1) << "a new composition starts in the focused box";
+}
+
 }  // namespace

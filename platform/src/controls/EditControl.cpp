@@ -209,7 +209,7 @@ void EditControl::Paint(HDC hdc) {
   }
   int caretX = std::min(x0 + runs.X(caret_), static_cast<int>(area.right) - 1);
   // What an input method composes shows at the caret, underlined, over what follows it.
-  const std::wstring& preedit = Wm().Input().Preedit();
+  const std::wstring_view preedit = Wm().Input().PreeditFor(hwnd_);
   if (focused_ && !preedit.empty()) {
     const Font& font = *TextFont();
     const std::string composed = WideToUtf8(preedit);
@@ -217,7 +217,7 @@ void EditControl::Paint(HDC hdc) {
     dc->Fill({caretX, top, caretX + width, top + lineHeight}, GetSysColor(COLOR_WINDOW));
     dc->TextOutUtf8(caretX, top, composed);
     dc->Fill({caretX, top + lineHeight - 1, caretX + width, top + lineHeight}, GetSysColor(COLOR_WINDOWTEXT));
-    const std::wstring_view before = std::wstring_view(preedit).substr(0, Wm().Input().PreeditCaret());
+    const std::wstring_view before = preedit.substr(0, Wm().Input().PreeditCaret());
     caretX = std::min(caretX + FontCache::Instance().MeasureLine(font, WideToUtf8(before)).cx,
                       static_cast<int>(area.right) - 1);
   }

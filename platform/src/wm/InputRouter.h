@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/Presenter.h"
 #include "platform/WinTypes.h"
@@ -25,8 +26,9 @@ class InputRouter final : public EventSink {
   void OnSettingsChanged() override;
   void OnPreedit(HWND top, const std::string& text, int caret) override;
 
-  // What the input method is composing for the focused window, and its caret in it.
-  const std::wstring& Preedit() const { return preedit_; }
+  // What the input method is composing for `hwnd` (empty unless it is the window told of
+  // the composition), and its caret in it.
+  std::wstring_view PreeditFor(HWND hwnd) const { return hwnd == composing_ ? preedit_ : std::wstring_view(); }
   std::size_t PreeditCaret() const { return preeditCaret_; }
   // The caret of the window where text is typed, in its client coordinates, told to the
   // desktop's input method.
