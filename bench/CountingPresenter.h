@@ -41,6 +41,10 @@ class CountingPresenter final : public platform::Presenter {
   void OwnSelection(platform::Selection which, const std::string& utf8) override { FInner->OwnSelection(which, utf8); }
   std::optional<std::string> ReadSelection(platform::Selection which) override { return FInner->ReadSelection(which); }
   bool SelectionHasText(platform::Selection which) override { return FInner->SelectionHasText(which); }
+  platform::DesktopSettings Settings() override { return FInner->Settings(); }
+  void SetPointerShape(HWND top, platform::PointerShape shape) override { FInner->SetPointerShape(top, shape); }
+  void Bell() override { FInner->Bell(); }
+  void SetTextCaret(HWND top, const RECT& caret) override { FInner->SetTextCaret(top, caret); }
 
  private:
   std::unique_ptr<platform::Presenter> FInner;

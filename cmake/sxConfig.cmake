@@ -11,9 +11,9 @@ pkg_check_modules(SX_GFX REQUIRED IMPORTED_TARGET cairo pangocairo pango pangoft
 pkg_check_modules(SX_GIO REQUIRED IMPORTED_TARGET gio-2.0)
 pkg_check_modules(SX_WAYLAND REQUIRED IMPORTED_TARGET wayland-client wayland-cursor xkbcommon)
 find_dependency(X11)
-if(NOT TARGET X11::Xrandr OR NOT TARGET X11::Xext)
+if(NOT TARGET X11::Xrandr OR NOT TARGET X11::Xext OR NOT TARGET X11::Xcursor OR NOT TARGET X11::Xfixes)
   set(sx_FOUND FALSE)
-  set(sx_NOT_FOUND_MESSAGE "sx needs the Xrandr and Xext libraries (libxrandr-dev, libxext-dev)")
+  set(sx_NOT_FOUND_MESSAGE "sx needs the Xrandr, Xext, Xcursor and Xfixes libraries (libxrandr-dev, libxext-dev, libxcursor-dev, libxfixes-dev)")
   return()
 endif()
 

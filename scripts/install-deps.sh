@@ -6,13 +6,13 @@
 set -euo pipefail
 mode=${1:-test}
 packages=(build-essential cmake ninja-build pkg-config libcairo2-dev libpango1.0-dev
-          libx11-dev libxrandr-dev libxext-dev libxtst-dev libwayland-dev wayland-protocols libxkbcommon-dev libatk1.0-dev
+          libx11-dev libxrandr-dev libxext-dev libxcursor-dev libxfixes-dev libxtst-dev libwayland-dev wayland-protocols libxkbcommon-dev libatk1.0-dev
           libatk-bridge2.0-dev fonts-liberation fonts-dejavu-core)
 if [[ $mode == test || $mode == bench ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
              wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin orca
              weston libweston-10-dev
-             xclip
+             xclip xsettingsd dmz-cursor-theme ibus ibus-m17n
              dbus-x11)   # dbus-launch, so that a bare session could autolaunch a bus as a desktop's does
 fi
 if [[ $mode == bench ]]; then

@@ -268,6 +268,30 @@ void TellFrameExtents(HWND top, const FrameExtents& frame) {
   Settle();
 }
 
+void ChangeDesktopSettings(const DesktopSettings& settings) {
+  Current().SetSettings(settings);
+  Sink().OnSettingsChanged();
+  Settle();
+}
+
+PointerShape PointerShapeOf(HWND top) {
+  const HeadlessPresenter::Surface* s = Current().Find(top);
+  return s ? s->pointer : PointerShape::Arrow;
+}
+
+int Bells() { return Current().Bells(); }
+
+void Preedit(HWND top, const std::string& utf8, int caret) {
+  Current();
+  Sink().OnPreedit(top, utf8, caret);
+  Settle();
+}
+
+RECT TextCaretOf(HWND top) {
+  const HeadlessPresenter::Surface* s = Current().Find(top);
+  return s ? s->textCaret : RECT{};
+}
+
 void RequestClose(HWND top) {
   Current();
   Sink().OnCloseRequest(top);

@@ -162,6 +162,16 @@ void HeadlessPresenter::SendCrossing(HWND surface, MouseAction action) {
 
 void HeadlessPresenter::FocusSurface(HWND) {}
 
+void HeadlessPresenter::SetPointerShape(HWND top, PointerShape shape) {
+  auto it = surfaces_.find(top);
+  if (it != surfaces_.end()) it->second.pointer = shape;
+}
+
+void HeadlessPresenter::SetTextCaret(HWND top, const RECT& caret) {
+  auto it = surfaces_.find(top);
+  if (it != surfaces_.end()) it->second.textCaret = scale_.ToDevice(caret);
+}
+
 void HeadlessPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
   PresentAreas(top, frame, std::span<const RECT>(&dirty, 1));
 }

@@ -35,6 +35,8 @@ class HeadlessPresenter final : public Presenter {
     std::vector<RECT> lastAreas;  // surface device pixels
     int iconWidth = 0;
     std::uint64_t raised = 0;  // stacking: the higher, the nearer the top
+    PointerShape pointer = PointerShape::Arrow;
+    RECT textCaret{};
   };
   static constexpr std::uint32_t kNothing = 0xFF000000;
   // No premultiplied pixel has colour without alpha.
@@ -68,7 +70,13 @@ class HeadlessPresenter final : public Presenter {
   // As another program taking `which` over (nothing: that program went away).
   void SetForeignSelection(Selection which, std::optional<std::string> utf8);
   bool OwnsSelection(Selection which) const { return selections_[Index(which)].ours; }
+  DesktopSettings Settings() override { return options_.settings; }
+  void SetPointerShape(HWND top, PointerShape shape) override;
+  void Bell() override { ++bells_; }
+  void SetTextCaret(HWND top, const RECT& caret) override;
 
+  void SetSettings(const DesktopSettings& settings) { options_.settings = settings; }
+  int Bells() const { return bells_; }
   void SetClock(DWORD now) { clock_ = now; }
   void SetFrame(const FrameExtents& frame) { options_.frame = frame; }
   void SetModalHook(std::function<void(HWND)> hook) { hook_ = std::move(hook); }
@@ -110,6 +118,7 @@ class HeadlessPresenter final : public Presenter {
   HWND under_ = nullptr;          // the surface the pointer is in
   HWND grab_ = nullptr;           // where a held button was pressed
   int buttonsHeld_ = 0;
+  int bells_ = 0;
 };
 
 }  // namespace platform::headless

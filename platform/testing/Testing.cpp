@@ -11,6 +11,7 @@
 #include "gdi/Theme.h"
 #include "gdi/BackBuffer.h"
 #include "presenters/KeysymMap.h"
+#include "presenters/XSettings.h"
 #include "wm/Modal.h"
 #include "wm/Window.h"
 #include "wm/WindowManager.h"
@@ -62,6 +63,17 @@ const int kTooltipPadding = TooltipControl::kPadding;
 UINT KeyVirtualKey(std::uint32_t levelOne, std::uint32_t produced) { return VirtualKeyOfKey(levelOne, produced); }
 
 std::string KeyTypedText(std::string text) { return TypedText(std::move(text)); }
+
+std::optional<DesktopSettings> SettingsFromXSettings(const std::vector<std::uint8_t>& bytes,
+                                                     const DesktopSettings& base) {
+  const std::optional<XSettings> list = XSettings::Parse(bytes);
+  if (!list) return std::nullopt;
+  DesktopSettings s = base;
+  list->ApplyTo(s);
+  return s;
+}
+
+FontRendering CurrentFontRendering() { return FontCache::Instance().Rendering(); }
 
 namespace Theme {
 void SetManifestOverride(std::optional<bool> requestsVersion6) {

@@ -4,8 +4,15 @@
 
 #include "presenters/x11/X11PixelFormat.h"
 #include "presenters/x11/X11Presenter.h"
+#include "presenters/x11/XResourceSettings.h"
 
 namespace platform::testing {
+
+DesktopSettings SettingsFromResources(const std::string& database, const DesktopSettings& base) {
+  DesktopSettings s = base;
+  XResourceSettings::ApplyTo(database, s);
+  return s;
+}
 
 unsigned long X11WindowOf(Presenter& x11Presenter, HWND top) {
   auto* x11 = dynamic_cast<X11Presenter*>(&x11Presenter);

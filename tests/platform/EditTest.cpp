@@ -390,11 +390,44 @@ TEST_F(EditTest, CaretBlinks) {
     }
     return false;
   };
+  const int blink = static_cast<int>(GetCaretBlinkTime());
   EXPECT_TRUE(caretShown());
-  platform::headless::Advance(500);
+  platform::headless::Advance(blink);
   EXPECT_FALSE(caretShown());
-  platform::headless::Advance(500);
+  platform::headless::Advance(blink);
   EXPECT_TRUE(caretShown());
+  SetFocus(host);
+  platform::headless::Pump();
+  EXPECT_FALSE(caretShown());
+}
+
+// A changed blink takes hold from the next phase on; a caret that does not blink stays.
+TEST_F(EditTest, CaretBlinksAsTheDesktopSays) {
+  platform::headless::Pump();
+  auto caretShown = [&] {
+    for (int x = 0; x < 5; ++x) {
+      POINT p = At(x, 11);
+      if (GetRValue(PixelColor(host, p.x, p.y)) < 100) return true;
+    }
+    return false;
+  };
+  platform::DesktopSettings settings;
+  settings.caretBlinkMs = 200;
+  platform::headless::ChangeDesktopSettings(settings);
+  EXPECT_EQ(GetCaretBlinkTime(), 200u);
+  platform::headless::Advance(530);
+  EXPECT_FALSE(caretShown());
+  platform::headless::Advance(200);
+  EXPECT_TRUE(caretShown());
+  platform::headless::Advance(200);
+  EXPECT_FALSE(caretShown());
+  settings.caretBlinks = false;
+  platform::headless::ChangeDesktopSettings(settings);
+  EXPECT_EQ(GetCaretBlinkTime(), INFINITE);
+  for (int i = 0; i < 5; ++i) {
+    platform::headless::Advance(200);
+    EXPECT_TRUE(caretShown()) << "phase " << i;
+  }
   SetFocus(host);
   platform::headless::Pump();
   EXPECT_FALSE(caretShown());

@@ -38,6 +38,8 @@ struct RecordingSink final : platform::EventSink {
   void OnSurfaceLost(HWND) override { ++lost; }
   void OnFocusChange(HWND, bool) override {}
   void OnExpose(HWND, const RECT&) override { ++exposes; }
+  void OnSettingsChanged() override { ++settingsChanges; }
+  void OnPreedit(HWND, const std::string&, int) override {}
 
   std::vector<MouseEvent> mice;
   std::vector<HWND> mouseTops;
@@ -46,6 +48,7 @@ struct RecordingSink final : platform::EventSink {
   int closes = 0;
   int lost = 0;
   int exposes = 0;
+  int settingsChanges = 0;
 };
 
 // An Xvfb of the test's own, for the tests that press keys and buttons as the keyboard
@@ -656,6 +659,55 @@ TEST_F(X11PresenterTest, APopupMappedUnderThePointerIsEnteredWithoutALeave) {
   XFlush(observer_);
   EXPECT_TRUE(PumpUntil([&] { return count(MouseAction::Leave, tip) > 0; })) << "leaving for the desktop";
   presenter_->DestroySurface(tip);
+}
+
+// A settings list with one integer, least significant byte first, as a daemon writes it.
+std::vector<unsigned char> DoubleClickList(std::uint32_t ms) {
+  const std::string name = "Net/DoubleClickTime";  // 19 bytes, padded to 20
+  std::vector<unsigned char> b = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, static_cast<unsigned char>(name.size()), 0};
+  b.insert(b.end(), name.begin(), name.end());
+  b.push_back(0);
+  for (int i = 0; i < 4; ++i) b.push_back(0);  // last change
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(ms >> (8 * i)));
+  return b;
+}
+
+// Another client becomes the settings manager, changes its list, then goes away: the
+// presenter follows each step and tells of it.
+TEST_F(X11PresenterTest, TheSettingsManagerIsFollowedAsItComesChangesAndGoes) {
+  const Window root = DefaultRootWindow(observer_);
+  const Atom selection =
+      XInternAtom(observer_, ("_XSETTINGS_S" + std::to_string(DefaultScreen(observer_))).c_str(), False);
+  const Atom property = XInternAtom(observer_, "_XSETTINGS_SETTINGS", False);
+  const Window manager = XCreateSimpleWindow(observer_, root, 0, 0, 1, 1, 0, 0, 0);
+  auto publish = [&](std::uint32_t ms) {
+    const std::vector<unsigned char> list = DoubleClickList(ms);
+    XChangeProperty(observer_, manager, property, property, 8, PropModeReplace, list.data(),
+                    static_cast<int>(list.size()));
+    XFlush(observer_);
+  };
+  publish(333);
+  XSetSelectionOwner(observer_, selection, manager, CurrentTime);
+  XEvent announce{};
+  announce.xclient.type = ClientMessage;
+  announce.xclient.window = root;
+  announce.xclient.message_type = XInternAtom(observer_, "MANAGER", False);
+  announce.xclient.format = 32;
+  announce.xclient.data.l[0] = CurrentTime;
+  announce.xclient.data.l[1] = static_cast<long>(selection);
+  announce.xclient.data.l[2] = static_cast<long>(manager);
+  XSendEvent(observer_, root, False, StructureNotifyMask, &announce);
+  XFlush(observer_);
+  const UINT before = presenter_->Settings().doubleClickMs;
+  EXPECT_TRUE(PumpUntil([&] { return presenter_->Settings().doubleClickMs == 333; })) << "the new manager's list";
+  const int changes = sink_.settingsChanges;
+  EXPECT_GE(changes, 1);
+  publish(444);
+  EXPECT_TRUE(PumpUntil([&] { return presenter_->Settings().doubleClickMs == 444; })) << "its changed list";
+  EXPECT_GT(sink_.settingsChanges, changes);
+  XDestroyWindow(observer_, manager);
+  XFlush(observer_);
+  EXPECT_TRUE(PumpUntil([&] { return presenter_->Settings().doubleClickMs == before; })) << "no manager any more";
 }
 
 TEST_F(X11PresenterTest, MoveReportsTheNewClientRectAndScreenIsKnown) {

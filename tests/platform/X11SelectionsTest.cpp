@@ -35,6 +35,8 @@ struct NullSink final : platform::EventSink {
   void OnSurfaceLost(HWND) override {}
   void OnFocusChange(HWND, bool) override {}
   void OnExpose(HWND, const RECT&) override {}
+  void OnSettingsChanged() override {}
+  void OnPreedit(HWND, const std::string&, int) override {}
 };
 
 // The other client: a connection and a window of its own.

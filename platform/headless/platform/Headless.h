@@ -19,6 +19,7 @@ struct Options {
   int screenHeight = 1024;
   FrameExtents frame;  // what a desktop window manager would add; none by default
   double scale = 1.0;  // device pixels per logical pixel, as the desktop's Xft.dpi / 96
+  DesktopSettings settings;
 };
 
 // Installs a fresh headless presenter.  Destroys every window left from before, so each
@@ -48,6 +49,20 @@ void RequestClose(HWND top);  // the desktop's close button
 // of it with its client area where it was.
 void TellFrameExtents(HWND top, const FrameExtents& frame);
 void SetSurfaceFocus(HWND top, bool focused);
+// As a settings daemon publishing new settings: the window system hears of them at once.
+void ChangeDesktopSettings(const DesktopSettings& settings);
+
+// The pointer's shape the window system last gave `top`'s surface (Arrow if none yet).
+PointerShape PointerShapeOf(HWND top);
+// How often the desktop's bell was rung.
+int Bells();
+
+// As an input method composing `utf8` (the caret `caret` characters into it) for the
+// focused window of `top`; empty ends the composition.  What it commits comes as typed
+// text: KeyDown with the text and no key.
+void Preedit(HWND top, const std::string& utf8, int caret);
+// Where `top` last said text is typed (its caret), in device pixels of its surface.
+RECT TextCaretOf(HWND top);
 
 // The desktop's shared texts as another program sees them: what it would paste now, and
 // taking one over with its own text (nothing: its owner went away).

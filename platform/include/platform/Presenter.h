@@ -97,6 +97,47 @@ struct KeyEvent {
   unsigned state = 0;
 };
 
+// The pointer's shape over a surface, as the desktop's cursor theme draws it.
+enum class PointerShape {
+  Arrow,
+  IBeam,
+  Wait,
+  Cross,
+  UpArrow,
+  SizeNWSE,
+  SizeNESW,
+  SizeWE,
+  SizeNS,
+  SizeAll,
+  No,
+  Hand,
+  AppStarting,
+  Help,
+  Hidden  // SetCursor(nullptr)
+};
+
+// How the desktop wants text rendered (Xft/Antialias, Hinting, HintStyle, RGBA).
+struct FontRendering {
+  enum class HintStyle { None, Slight, Medium, Full };
+  enum class Subpixel { None, Rgb, Bgr, Vrgb, Vbgr };
+  bool antialias = true;
+  bool hinting = true;
+  HintStyle hintStyle = HintStyle::Full;
+  Subpixel subpixel = Subpixel::None;
+  friend bool operator==(const FontRendering&, const FontRendering&) = default;
+};
+
+// What the person has chosen on the desktop (a settings daemon, else the resources).
+struct DesktopSettings {
+  UINT doubleClickMs = 500;
+  bool caretBlinks = true;
+  UINT caretBlinkMs = 530;  // one phase: shown, then hidden as long
+  std::string cursorTheme;  // empty: the cursor library's default
+  int cursorSize = 0;       // logical pixels; 0: the cursor library's default
+  FontRendering fonts;
+  friend bool operator==(const DesktopSettings&, const DesktopSettings&) = default;
+};
+
 // What the presenter reports; the window manager implements it.
 class EventSink {
  public:
@@ -109,6 +150,11 @@ class EventSink {
   virtual void OnSurfaceLost(HWND top) = 0;
   virtual void OnFocusChange(HWND top, bool focused) = 0;
   virtual void OnExpose(HWND top, const RECT& area) = 0;
+  // The person changed a desktop setting; Presenter::Settings() has the new ones.
+  virtual void OnSettingsChanged() = 0;
+  // What an input method is composing (UTF-8, the caret `caret` characters into it),
+  // shown at the caret until it commits it as typed text; empty: nothing any more.
+  virtual void OnPreedit(HWND top, const std::string& text, int caret) = 0;
 
  protected:
   ~EventSink() = default;
@@ -180,6 +226,15 @@ class Presenter {
   virtual std::optional<std::string> ReadSelection(Selection which) = 0;
   // Whether `which` offers text, without reading it (as little waiting as ReadSelection).
   virtual bool SelectionHasText(Selection which) = 0;
+  // The desktop's settings as last read (cheap: no round trip to the display).
+  virtual DesktopSettings Settings() = 0;
+  // The pointer's shape while it is over `top`.
+  virtual void SetPointerShape(HWND top, PointerShape shape) = 0;
+  // Rings the desktop's bell (MessageBeep).
+  virtual void Bell() = 0;
+  // Where text is typed into `top` now: the caret, in the surface's (logical) coordinates;
+  // an input method puts what it composes, and its candidates, there.
+  virtual void SetTextCaret(HWND top, const RECT& caret) = 0;
 };
 
 // Installs the presenter.  Until one is installed, the first window created installs

@@ -27,6 +27,8 @@ using LPWSTR = wchar_t*;
 using LPVOID = void*;
 using SIZE_T = std::size_t;
 
+inline constexpr DWORD INFINITE = 0xFFFFFFFF;
+
 // GLib (under ATK) defines both as macros of the same values; either may come first.
 #ifndef TRUE
 inline constexpr BOOL TRUE = 1;
@@ -269,6 +271,11 @@ inline constexpr UINT WM_SYSKEYDOWN = 0x0104;
 inline constexpr UINT WM_SYSKEYUP = 0x0105;
 inline constexpr UINT WM_SYSCHAR = 0x0106;
 inline constexpr UINT WM_KEYLAST = 0x0109;
+// An input method composing text for the focused window: it starts, changes (the text
+// being composed is the window system's to ask for), and ends.
+inline constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+inline constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+inline constexpr UINT WM_IME_COMPOSITION = 0x010F;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_INITMENUPOPUP = 0x0117;  // wParam: the menu, before it shows
 inline constexpr UINT WM_MENUSELECT = 0x011F;     // wParam: MAKEWPARAM(id, flags) of the hot item; lParam: the menu
@@ -444,6 +451,14 @@ inline constexpr LRESULT HTGROWBOX = 4;
 inline constexpr LRESULT HTSIZE = 4;
 inline constexpr LRESULT HTHSCROLL = 6;
 inline constexpr LRESULT HTVSCROLL = 7;
+inline constexpr LRESULT HTLEFT = 10;
+inline constexpr LRESULT HTRIGHT = 11;
+inline constexpr LRESULT HTTOP = 12;
+inline constexpr LRESULT HTTOPLEFT = 13;
+inline constexpr LRESULT HTTOPRIGHT = 14;
+inline constexpr LRESULT HTBOTTOM = 15;
+inline constexpr LRESULT HTBOTTOMLEFT = 16;
+inline constexpr LRESULT HTBOTTOMRIGHT = 17;
 inline constexpr LRESULT HTBORDER = 18;
 
 // Virtual keys

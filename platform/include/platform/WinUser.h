@@ -95,7 +95,9 @@ HWND GetCapture();
 BOOL ReleaseCapture();
 short GetKeyState(int virtualKey);
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
-UINT GetDoubleClickTime();
+UINT GetDoubleClickTime();  // the desktop's setting
+// One phase of the caret's blink, as the desktop sets it; INFINITE when it does not blink.
+UINT GetCaretBlinkTime();
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
 
 // Movable memory, the way the clipboard takes and gives data.  A block is locked to
@@ -229,14 +231,29 @@ inline constexpr UINT SPI_GETWHEELSCROLLCHARS = 0x006C;
 // Icons and cursors
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name);  // from an icon resource (a PNG)
 BOOL DestroyIcon(HICON icon);
+// The system's cursors (instance null, an IDC_ name); null for any other.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// The pointer's shape from now on, drawn from the desktop's cursor theme; null hides it.
 HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 inline LPCWSTR const IDC_ARROW = reinterpret_cast<LPCWSTR>(32512);
 inline LPCWSTR const IDC_IBEAM = reinterpret_cast<LPCWSTR>(32513);
+inline LPCWSTR const IDC_WAIT = reinterpret_cast<LPCWSTR>(32514);
+inline LPCWSTR const IDC_CROSS = reinterpret_cast<LPCWSTR>(32515);
+inline LPCWSTR const IDC_UPARROW = reinterpret_cast<LPCWSTR>(32516);
+inline LPCWSTR const IDC_SIZENWSE = reinterpret_cast<LPCWSTR>(32642);
+inline LPCWSTR const IDC_SIZENESW = reinterpret_cast<LPCWSTR>(32643);
 inline LPCWSTR const IDC_SIZEWE = reinterpret_cast<LPCWSTR>(32644);
+inline LPCWSTR const IDC_SIZENS = reinterpret_cast<LPCWSTR>(32645);
+inline LPCWSTR const IDC_SIZEALL = reinterpret_cast<LPCWSTR>(32646);
+inline LPCWSTR const IDC_NO = reinterpret_cast<LPCWSTR>(32648);
+inline LPCWSTR const IDC_HAND = reinterpret_cast<LPCWSTR>(32649);
+inline LPCWSTR const IDC_APPSTARTING = reinterpret_cast<LPCWSTR>(32650);
+inline LPCWSTR const IDC_HELP = reinterpret_cast<LPCWSTR>(32651);
 inline constexpr WPARAM ICON_SMALL = 0;
 inline constexpr WPARAM ICON_BIG = 1;
 
 // Message box: modal, owned by `owner`; MB_OK with an optional icon.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+// Rings the desktop's bell.
 void MessageBeep(UINT type);

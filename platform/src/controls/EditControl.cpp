@@ -12,13 +12,13 @@
 #include "gdi/CursorStops.h"
 #include "gdi/FontCache.h"
 #include "wm/Clipboard.h"
+#include "wm/WindowManager.h"
 #include "controls/SystemClasses.h"
 
 namespace platform {
 namespace {
 
 constexpr UINT_PTR kBlinkTimer = 1;
-constexpr UINT kBlinkMs = 500;
 constexpr int kMargin = 2;
 constexpr std::size_t kMaxLimit = 0x7FFFFFFE;
 
@@ -75,6 +75,9 @@ LRESULT EditControl::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case EM_SETSEL: return OnSetSel(wParam, lParam);
     case EM_LIMITTEXT: return OnLimitText(wParam);
     case WM_DESTROY: return OnDestroy();
+    case WM_IME_STARTCOMPOSITION:
+    case WM_IME_COMPOSITION:
+    case WM_IME_ENDCOMPOSITION: Repaint(); return 0;
     default: return DefWindowProcW(hwnd_, msg, wParam, lParam);
   }
 }
@@ -111,7 +114,15 @@ LRESULT EditControl::OnKillFocus() {
 
 LRESULT EditControl::OnTimer(WPARAM wParam, LPARAM lParam) {
   if (wParam != kBlinkTimer) return DefWindowProcW(hwnd_, WM_TIMER, wParam, lParam);
-  caretShown_ = focused_ && !caretShown_;
+  // Each phase as long as the desktop says now, so that a changed setting takes hold.
+  const UINT blink = GetCaretBlinkTime();
+  if (blink == INFINITE) {
+    KillTimer(hwnd_, kBlinkTimer);
+    caretShown_ = focused_;
+  } else {
+    caretShown_ = focused_ && !caretShown_;
+    SetTimer(hwnd_, kBlinkTimer, blink, nullptr);
+  }
   const int x = PrefixWidth(caret_);
   RepaintSpan(x, x);
   return 0;
@@ -216,10 +227,22 @@ void EditControl::Paint(HDC hdc) {
     runs.Draw(*dc, x0, top, std::max<int>(seenLeft, sel.left - x0), std::min<int>(seenRight, sel.right - x0), text_);
     dc->Restore(saved2);
   }
-  if (focused_ && caretShown_) {
-    int x = std::min(x0 + runs.X(caret_), static_cast<int>(area.right) - 1);
-    dc->Fill({x, top, x + 1, top + lineHeight}, GetSysColor(COLOR_WINDOWTEXT));
+  int caretX = std::min(x0 + runs.X(caret_), static_cast<int>(area.right) - 1);
+  // What an input method composes shows at the caret, underlined, over what follows it.
+  const std::wstring_view preedit = Wm().Input().PreeditFor(hwnd_);
+  if (focused_ && !preedit.empty()) {
+    const Font& font = *TextFont();
+    const std::string composed = WideToUtf8(preedit);
+    const int width = FontCache::Instance().MeasureLine(font, composed).cx;
+    dc->Fill({caretX, top, caretX + width, top + lineHeight}, GetSysColor(COLOR_WINDOW));
+    dc->TextOutUtf8(caretX, top, composed);
+    dc->Fill({caretX, top + lineHeight - 1, caretX + width, top + lineHeight}, GetSysColor(COLOR_WINDOWTEXT));
+    const std::wstring_view before = preedit.substr(0, Wm().Input().PreeditCaret());
+    caretX = std::min(caretX + FontCache::Instance().MeasureLine(font, WideToUtf8(before)).cx,
+                      static_cast<int>(area.right) - 1);
   }
+  if (focused_ && caretShown_) dc->Fill({caretX, top, caretX + 1, top + lineHeight}, GetSysColor(COLOR_WINDOWTEXT));
+  if (focused_) Wm().Input().SetTextCaret(hwnd_, {caretX, top, caretX + 1, top + lineHeight});
   dc->Restore(saved);
 }
 
@@ -615,7 +638,9 @@ void EditControl::FillView() {
 void EditControl::RestartBlink() {
   if (!focused_) return;
   caretShown_ = true;
-  SetTimer(hwnd_, kBlinkTimer, kBlinkMs, nullptr);
+  const UINT blink = GetCaretBlinkTime();
+  if (blink == INFINITE) KillTimer(hwnd_, kBlinkTimer);
+  else SetTimer(hwnd_, kBlinkTimer, blink, nullptr);
 }
 
 void EditControl::StopSelecting() {

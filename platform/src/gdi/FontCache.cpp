@@ -92,25 +92,76 @@ void RequireSomeFont(FcConfig* config) {
   std::exit(1);
 }
 
+// Hint metrics stay on whatever the desktop says: text measures then stay whole logical
+// pixels, which the layout of every control relies on.
+void ApplyFontOptions(PangoContext* context, const FontRendering& r) {
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_antialias_t antialias = CAIRO_ANTIALIAS_NONE;
+  if (r.antialias)
+    antialias = r.subpixel == FontRendering::Subpixel::None ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_SUBPIXEL;
+  cairo_font_options_set_antialias(options, antialias);
+  cairo_hint_style_t hint = CAIRO_HINT_STYLE_NONE;
+  if (r.hinting) {
+    switch (r.hintStyle) {
+      case FontRendering::HintStyle::None: hint = CAIRO_HINT_STYLE_NONE; break;
+      case FontRendering::HintStyle::Slight: hint = CAIRO_HINT_STYLE_SLIGHT; break;
+      case FontRendering::HintStyle::Medium: hint = CAIRO_HINT_STYLE_MEDIUM; break;
+      case FontRendering::HintStyle::Full: hint = CAIRO_HINT_STYLE_FULL; break;
+    }
+  }
+  cairo_font_options_set_hint_style(options, hint);
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
+  cairo_subpixel_order_t order = CAIRO_SUBPIXEL_ORDER_DEFAULT;
+  switch (r.subpixel) {
+    case FontRendering::Subpixel::None: order = CAIRO_SUBPIXEL_ORDER_DEFAULT; break;
+    case FontRendering::Subpixel::Rgb: order = CAIRO_SUBPIXEL_ORDER_RGB; break;
+    case FontRendering::Subpixel::Bgr: order = CAIRO_SUBPIXEL_ORDER_BGR; break;
+    case FontRendering::Subpixel::Vrgb: order = CAIRO_SUBPIXEL_ORDER_VRGB; break;
+    case FontRendering::Subpixel::Vbgr: order = CAIRO_SUBPIXEL_ORDER_VBGR; break;
+  }
+  cairo_font_options_set_subpixel_order(options, order);
+  pango_cairo_context_set_font_options(context, options);
+  cairo_font_options_destroy(options);
+}
+
+}  // namespace
+
+void FontCache::SetRendering(const FontRendering& rendering) {
+  if (rendering == rendering_) return;
+  rendering_ = rendering;
+  ApplyFontOptions(context_, rendering_);
+  pango_layout_context_changed(layout_);
+  pango_layout_context_changed(deviceLayout_);
+  layouts_ = std::make_unique<LayoutCache>(context_);
+  measured_.clear();
+  measuredBytes_ = 0;
+}
+
+namespace {
+FontCache* g_cache = nullptr;
+FontRendering& PendingRendering() {
+  static FontRendering rendering;
+  return rendering;
+}
 }  // namespace
 
 // Never destroyed: fonts are released by objects that die during static destruction.
 FontCache& FontCache::Instance() {
-  static FontCache* const cache = std::make_unique<FontCache>(Key{}).release();
+  static FontCache* const cache = g_cache = std::make_unique<FontCache>(Key{}).release();
   return *cache;
+}
+
+void FontCache::UseRendering(const FontRendering& rendering) {
+  if (g_cache) g_cache->SetRendering(rendering);
+  else PendingRendering() = rendering;
 }
 
 FontCache::FontCache(Key) {
   fontMap_ = pango_cairo_font_map_new();
   pango_cairo_font_map_set_resolution(PANGO_CAIRO_FONT_MAP(fontMap_), 96.0);
   context_ = pango_font_map_create_context(fontMap_);
-  cairo_font_options_t* options = cairo_font_options_create();
-  cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_FULL);
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_ON);
-  cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
-  pango_cairo_context_set_font_options(context_, options);
-  cairo_font_options_destroy(options);
+  rendering_ = PendingRendering();
+  ApplyFontOptions(context_, rendering_);
   pango_context_set_round_glyph_positions(context_, TRUE);
   layout_ = pango_layout_new(context_);
   deviceLayout_ = pango_layout_new(context_);

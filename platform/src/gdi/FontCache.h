@@ -4,6 +4,7 @@
 // cache that all device contexts draw through.  The window system is single-threaded,
 // and so is this.
 
+#include "platform/Presenter.h"
 #include "platform/WinGdi.h"
 #include "gdi/Font.h"
 #include "gdi/LayoutCache.h"
@@ -45,6 +46,15 @@ class FontCache {
 
   // The family fontconfig will actually give for a requested face name.
   std::string ResolveFace(std::string_view requested);
+
+  // Antialiasing, hinting and sub-pixel order of all text from now on, as the desktop
+  // asks; layouts kept from before are dropped when it changes.
+  void SetRendering(const FontRendering& rendering);
+  // SetRendering on the cache if there is one, else what it starts with once made: a
+  // cache is made only when text is first needed, for its font map starts a thread (and
+  // a process that forks before that, as a death test does, must not have one).
+  static void UseRendering(const FontRendering& rendering);
+  const FontRendering& Rendering() const { return rendering_; }
 
   PangoContext* Context() { return context_; }
   // A scratch layout on Context(), shared by every device context.
@@ -100,6 +110,7 @@ class FontCache {
   std::size_t measuredBytes_ = 0;
   std::uint64_t laidOut_ = 0;
   std::shared_ptr<Font> stockGui_;
+  FontRendering rendering_;
 };
 
 }  // namespace platform

@@ -64,18 +64,6 @@ cairo_surface_t* DecodePng(const unsigned char* data, std::size_t size) {
   return nullptr;
 }
 
-// The cursor handles are tokens: the desktop shows its own pointer.
-HCURSOR CursorToken(LPCWSTR name) {
-  static const int kArrow = 0;
-  static const int kIBeam = 0;
-  static const int kSizeWE = 0;
-  if (name == IDC_IBEAM) return reinterpret_cast<HCURSOR>(const_cast<int*>(&kIBeam));
-  if (name == IDC_SIZEWE) return reinterpret_cast<HCURSOR>(const_cast<int*>(&kSizeWE));
-  return reinterpret_cast<HCURSOR>(const_cast<int*>(&kArrow));
-}
-
-HCURSOR g_cursor = nullptr;
-
 }  // namespace
 
 namespace platform {
@@ -157,13 +145,3 @@ BOOL DestroyIcon(HICON icon) {
   icons.erase(it);
   return TRUE;
 }
-
-HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name) { return CursorToken(name); }
-
-HCURSOR SetCursor(HCURSOR cursor) {
-  const HCURSOR old = g_cursor;
-  g_cursor = cursor;
-  return old;
-}
-
-void MessageBeep(UINT) {}

@@ -72,7 +72,10 @@ std::unique_ptr<Presenter> DesktopPresenter() {
 
 }  // namespace
 
-void SetPresenter(std::unique_ptr<Presenter> presenter) { Installed() = std::move(presenter); }
+void SetPresenter(std::unique_ptr<Presenter> presenter) {
+  Installed() = std::move(presenter);
+  if (Installed()) FontCache::UseRendering(Installed()->Settings().fonts);
+}
 
 Presenter& CurrentPresenter() {
   auto& presenter = Installed();
@@ -81,6 +84,7 @@ Presenter& CurrentPresenter() {
     // first, it loads while the display is opened and the first window is made.
     FontCache::Instance();
     presenter = DesktopPresenter();
+    FontCache::UseRendering(presenter->Settings().fonts);
     // A program on a desktop: assistive technology there may want it.
     a11y::StartBridgeIfWanted();
   }

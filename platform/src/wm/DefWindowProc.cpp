@@ -110,11 +110,39 @@ LRESULT OnMouseActivate(const Window& w, WPARAM wParam, LPARAM lParam) {
   return MA_ACTIVATE;
 }
 
-// The parent may set the cursor first; else the class's cursor in the client area.
+// The parent may set the cursor first (it answers TRUE); else the class's cursor in the
+// client area (none: the shape stays as it was), a sizing arrow on a sizing border, the
+// arrow anywhere else, and a press where nothing is (HTERROR) beeps.
+// A parent asked on behalf of a child only passes the question up: the shape is the
+// child's to give, and a press on nothing beeps once.
 LRESULT OnSetCursor(const Window& w, WPARAM wParam, LPARAM lParam) {
   const HCURSOR cursor = w.windowClass->cursor;
   if (w.IsChild() && Wm().Send(w.parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
-  if (LOWORD(static_cast<ULONG_PTR>(lParam)) == HTCLIENT && cursor) SetCursor(cursor);
+  if (reinterpret_cast<HWND>(wParam) != w.handle) return FALSE;
+  const auto hit = static_cast<short>(LOWORD(static_cast<ULONG_PTR>(lParam)));
+  const UINT mouseMsg = HIWORD(static_cast<ULONG_PTR>(lParam));
+  LPCWSTR shape = IDC_ARROW;
+  switch (hit) {
+    case HTCLIENT:
+      if (cursor) SetCursor(cursor);
+      return FALSE;
+    case HTERROR:
+      // The non-client press of any button (the input router posts the non-client
+      // messages for a hit that is not the client area).
+      if (mouseMsg == WM_NCLBUTTONDOWN || mouseMsg == WM_NCLBUTTONDOWN + 3 || mouseMsg == WM_NCLBUTTONDOWN + 6)
+        MessageBeep(0);
+      break;
+    case HTLEFT:
+    case HTRIGHT: shape = IDC_SIZEWE; break;
+    case HTTOP:
+    case HTBOTTOM: shape = IDC_SIZENS; break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: shape = IDC_SIZENWSE; break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: shape = IDC_SIZENESW; break;
+    default: break;
+  }
+  SetCursor(LoadCursorW(nullptr, shape));
   return FALSE;
 }
 

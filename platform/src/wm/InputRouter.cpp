@@ -1,5 +1,6 @@
 #include "wm/InputRouter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -8,6 +9,7 @@
 #include "wm/Modal.h"
 #include "base/ProgramName.h"
 #include "base/RectMath.h"
+#include "gdi/FontCache.h"
 #include "wm/WindowManager.h"
 
 namespace platform {
@@ -97,6 +99,57 @@ void InputRouter::OnExpose(HWND top, const RECT& area) {
   });
 }
 
+// Text drawn from now on follows the desktop's font settings; every window is drawn
+// anew with them, and the top-level windows hear of the change as from the system.
+void InputRouter::OnSettingsChanged() {
+  pending_.push_back([] {
+    WindowManager& wm = Wm();
+    FontCache::UseRendering(CurrentPresenter().Settings().fonts);
+    for (HWND top : wm.TopLevels()) {
+      if (!wm.FindLive(top)) continue;
+      RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+      wm.Send(top, WM_SETTINGCHANGE, 0, 0);
+    }
+  });
+}
+
+// The focused window hears of the composition as of an input method's on the platform:
+// a start, each change, an end; it asks for the text itself (Preedit()).
+void InputRouter::OnPreedit(HWND top, const std::string& text, int caret) {
+  pending_.push_back([this, top, text, caret] {
+    WindowManager& wm = Wm();
+    preedit_ = Utf8ToWide(text);
+    preeditCaret_ = std::min<std::size_t>(static_cast<std::size_t>(std::max(caret, 0)), preedit_.size());
+    const HWND focus = wm.Focus().Focus();
+    const HWND target = focus && wm.FindLive(focus) && wm.Root(focus) == top ? focus : nullptr;
+    if (composing_ && composing_ != target) {
+      const HWND was = composing_;
+      composing_ = nullptr;
+      if (wm.FindLive(was)) wm.Send(was, WM_IME_ENDCOMPOSITION, 0, 0);
+    }
+    if (!target) return;
+    if (!composing_ && !preedit_.empty()) {
+      composing_ = target;
+      wm.Send(target, WM_IME_STARTCOMPOSITION, 0, 0);
+      if (!wm.FindLive(target)) return;
+    }
+    if (composing_) wm.Send(target, WM_IME_COMPOSITION, 0, 0);
+    if (preedit_.empty() && composing_ && wm.FindLive(target)) {
+      composing_ = nullptr;
+      wm.Send(target, WM_IME_ENDCOMPOSITION, 0, 0);
+    }
+  });
+}
+
+void InputRouter::SetTextCaret(HWND hwnd, const RECT& caret) {
+  WindowManager& wm = Wm();
+  if (!wm.FindLive(hwnd)) return;
+  const HWND top = wm.Root(hwnd);
+  const POINT origin = wm.ClientOrigin(hwnd);
+  const RECT surface = wm.SurfaceScreenRect(top);
+  CurrentPresenter().SetTextCaret(top, Offset(caret, origin.x - surface.left, origin.y - surface.top));
+}
+
 bool InputRouter::ProcessOne() {
   if (pending_.empty()) return false;
   auto action = std::move(pending_.front());
@@ -166,6 +219,7 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
     pending_.push_back([this, top, event, serial] {
       if (serial != pointerSerial_) return;
       if (event.action == MouseAction::Leave) {
+        if (pointerSurface_ == top) pointerSurface_ = nullptr;
         UpdateTracking(nullptr);
         UpdateNonClientTracking(nullptr);
         return;
@@ -177,6 +231,7 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
     return;
   }
   if (!wm.FindLive(top)) return;
+  pointerSurface_ = top;
   const RECT surface = wm.SurfaceScreenRect(top);
   cursor_ = POINT{surface.left + event.x, surface.top + event.y};
   SetModifiers(event.modifiers);
@@ -191,7 +246,11 @@ void InputRouter::HandleMouse(HWND top, const MouseEvent& event) {
     wm.Scroll().OnMouse(event.action, cursor_);
     return;
   }
-  if (Blocked(top)) return;
+  if (Blocked(top)) {
+    // A window under a modal one takes no input, and the pointer over it is the arrow.
+    if (event.action == MouseAction::Move) SetCursor(LoadCursorW(nullptr, IDC_ARROW));
+    return;
+  }
 
   LRESULT hit = HTCLIENT;
   HWND target = PointerTarget(top, &hit);
@@ -429,6 +488,10 @@ void InputRouter::Reset() {
   keys_.fill(0);
   cursor_ = POINT{};
   over_ = nullptr;
+  pointerSurface_ = nullptr;
+  preedit_.clear();
+  preeditCaret_ = 0;
+  composing_ = nullptr;
   lastInputKeyboard_ = false;
   lastDownWnd_ = nullptr;
   lastDownMsg_ = 0;

@@ -6,6 +6,8 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <string>
+#include <string_view>
 
 #include "platform/Presenter.h"
 #include "platform/WinTypes.h"
@@ -21,12 +23,23 @@ class InputRouter final : public EventSink {
   void OnSurfaceLost(HWND top) override;
   void OnFocusChange(HWND top, bool focused) override;
   void OnExpose(HWND top, const RECT& area) override;
+  void OnSettingsChanged() override;
+  void OnPreedit(HWND top, const std::string& text, int caret) override;
 
+  // What the input method is composing for `hwnd` (empty unless it is the window told of
+  // the composition), and its caret in it.
+  std::wstring_view PreeditFor(HWND hwnd) const { return hwnd == composing_ ? preedit_ : std::wstring_view(); }
+  std::size_t PreeditCaret() const { return preeditCaret_; }
+  // The caret of the window where text is typed, in its client coordinates, told to the
+  // desktop's input method.
+  void SetTextCaret(HWND hwnd, const RECT& caret);
   bool ProcessOne();
   bool HasPending() const { return !pending_.empty(); }
 
   short KeyState(int vk) const;
   POINT CursorPos() const { return cursor_; }
+  // The surface the pointer was last seen over; null once it left them all.
+  HWND PointerSurface() const { return pointerSurface_; }
   WPARAM MouseKeys() const;
   // Whether the latest key or button press came from the keyboard.
   bool LastInputWasKeyboard() const { return lastInputKeyboard_; }
@@ -57,6 +70,10 @@ class InputRouter final : public EventSink {
   std::array<BYTE, 256> keys_{};
   POINT cursor_;
   HWND over_ = nullptr;
+  HWND pointerSurface_ = nullptr;
+  std::wstring preedit_;
+  std::size_t preeditCaret_ = 0;
+  HWND composing_ = nullptr;  // the window told of the composition's start
   bool lastInputKeyboard_ = false;
   // Counts the mouse events; a crossing takes effect only if none followed it.
   unsigned pointerSerial_ = 0;

@@ -104,5 +104,3 @@ BOOL SystemParametersInfoW(UINT action, UINT, void* data, UINT) {
     default: return FALSE;
   }
 }
-
-UINT GetDoubleClickTime() { return 500; }

@@ -154,6 +154,15 @@ std::vector<std::uint8_t> X11ImageRow(const X11Visual& visual, const std::vector
 UINT KeyVirtualKey(std::uint32_t levelOne, std::uint32_t produced);
 std::string KeyTypedText(std::string text);
 
+// What a settings daemon's list (the bytes of its _XSETTINGS_SETTINGS property) makes of
+// `base`; nullopt when the bytes are no list.
+std::optional<DesktopSettings> SettingsFromXSettings(const std::vector<std::uint8_t>& bytes,
+                                                     const DesktopSettings& base = {});
+// What an X resource database (its text, as xrdb loads it) makes of `base`.
+DesktopSettings SettingsFromResources(const std::string& database, const DesktopSettings& base = {});
+// The font rendering all text is drawn with now.
+FontRendering CurrentFontRendering();
+
 namespace Theme {
 // Tests have no manifest: a value stands in for the manifest's answer, nullopt restores it.
 void SetManifestOverride(std::optional<bool> requestsVersion6);

@@ -69,6 +69,13 @@ class WaylandPresenter final : public Presenter {
   void OwnSelection(Selection which, const std::string& utf8) override { selections_[Index(which)] = utf8; }
   std::optional<std::string> ReadSelection(Selection which) override { return selections_[Index(which)]; }
   bool SelectionHasText(Selection which) override { return selections_[Index(which)].has_value(); }
+  // The desktop's settings: a Wayland compositor publishes none, so the defaults hold.
+  DesktopSettings Settings() override { return {}; }
+  void SetPointerShape(HWND top, PointerShape shape) override;
+  // No bell: the core protocol has none and weston offers no extension for it.
+  void Bell() override {}
+  // No text-input protocol is served yet, so no input method asks where the caret is.
+  void SetTextCaret(HWND, const RECT&) override {}
 
  private:
   static std::size_t Index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
@@ -191,6 +198,7 @@ class WaylandPresenter final : public Presenter {
   int clientButtons_ = 0;  // held since a press in the client area: they stay the client's
   std::uint32_t enterSerial_ = 0;
   const char* cursorShown_ = nullptr;
+  const char* clientCursor_ = "left_ptr";  // what the window system asked for in the client area
   HWND keyboardTop_ = nullptr;
   std::array<double, 2> axisAccumulated_{};  // vertical, horizontal: toward a notch
   std::array<int, 2> axisDiscrete_{};        // notches told ahead of this frame's axis event

@@ -165,7 +165,7 @@ void WaylandPresenter::PointerAt(Surface& s, POINT at) {
   // Buttons pressed in the client area keep the pointer's moves there until released.
   if (part == WaylandFrame::Part::Client || clientButtons_ > 0) {
     SetHot(s, WaylandFrame::Part::Client);
-    SetCursor("left_ptr");
+    SetCursor(clientCursor_);
     const bool entered = !pointerInClient_;
     pointerInClient_ = true;
     if (!entered && client.x == pointerAt_.x && client.y == pointerAt_.y) return;
@@ -241,6 +241,28 @@ void WaylandPresenter::SetHot(Surface& s, WaylandFrame::Part hot) {
   if (shows) FrameChanged(s);
 }
 
+void WaylandPresenter::SetPointerShape(HWND, PointerShape shape) {
+  // The cursor theme's names for the shapes, in the order of PointerShape; what a theme
+  // lacks falls back to the arrow.  Hidden is no name: the pointer has no surface then.
+  static constexpr const char* kNames[] = {"left_ptr",
+                                           "xterm",
+                                           "watch",
+                                           "crosshair",
+                                           "sb_up_arrow",
+                                           "bottom_right_corner",
+                                           "bottom_left_corner",
+                                           "sb_h_double_arrow",
+                                           "sb_v_double_arrow",
+                                           "fleur",
+                                           "crossed_circle",
+                                           "hand2",
+                                           "left_ptr_watch",
+                                           "question_arrow"};
+  const auto index = static_cast<std::size_t>(shape);
+  clientCursor_ = index < std::size(kNames) ? kNames[index] : nullptr;
+  if (pointerInClient_) SetCursor(clientCursor_);
+}
+
 void WaylandPresenter::SetCursor(const char* name) {
   if (!cursorTried_) {
     cursorTried_ = true;
@@ -254,7 +276,13 @@ void WaylandPresenter::SetCursor(const char* name) {
       wl_surface_set_buffer_scale(cursorSurface_, scale);
     }
   }
-  if (!cursorTheme_ || !pointer_ || cursorShown_ == name) return;
+  if (!pointer_ || cursorShown_ == name) return;
+  if (!name) {
+    cursorShown_ = nullptr;
+    wl_pointer_set_cursor(pointer_, enterSerial_, nullptr, 0, 0);
+    return;
+  }
+  if (!cursorTheme_) return;
   wl_cursor* cursor = wl_cursor_theme_get_cursor(cursorTheme_, name);
   if (!cursor) cursor = wl_cursor_theme_get_cursor(cursorTheme_, "left_ptr");
   if (!cursor || cursor->image_count == 0) return;

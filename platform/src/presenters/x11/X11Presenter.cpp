@@ -4,6 +4,7 @@
 
 #include <X11/Xresource.h>
 #include <signal.h>
+#include <X11/extensions/Xfixes.h>
 #include <X11/extensions/Xrandr.h>
 #include <unistd.h>
 
@@ -167,6 +168,9 @@ X11Presenter::X11Presenter() {
   int errorBase = 0;
   if (XRRQueryExtension(display_, &randrEvents_, &errorBase)) XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
   else randrEvents_ = -1;
+  int fixesEvents = 0;
+  haveXFixes_ = XFixesQueryExtension(display_, &fixesEvents, &errorBase) != 0;
+  StartSettings();
   const char* exitFlag = std::getenv("SX_EXIT_AFTER_FIRST_FRAME");
   exitAfterFirstFrame_ = exitFlag && std::strcmp(exitFlag, "1") == 0;
   selections_ = std::make_unique<X11Selections>(display_);
@@ -211,7 +215,9 @@ void X11Presenter::ChooseVisual() {
 
 X11Presenter::~X11Presenter() {
   selections_.reset();  // hands the clipboard over while the connection still serves
+  sink_ = nullptr;
   while (!surfaces_.empty()) DestroySurface(surfaces_.begin()->first);
+  FreeCursors(cursors_);
   if (im_) XCloseIM(im_);
   if (gc_) XFreeGC(display_, gc_);
   if (ownColormap_) XFreeColormap(display_, colormap_);

@@ -16,6 +16,8 @@
 //   X11PresenterEvents.cpp         waiting for events; surface and pointer events
 //   X11PresenterKeyboard.cpp       the input method and key events
 //   X11PresenterSelections.cpp     the clipboard and the primary selection (X11Selections)
+//   X11PresenterSettings.cpp       the desktop's settings (XSETTINGS, resources), followed live
+//   X11PresenterPointer.cpp        the pointer's shapes from the cursor theme, the bell
 
 #include "platform/Presenter.h"
 #include "gdi/DeviceScale.h"
@@ -68,6 +70,10 @@ class X11Presenter final : public Presenter {
   void OwnSelection(Selection which, const std::string& utf8) override;
   std::optional<std::string> ReadSelection(Selection which) override;
   bool SelectionHasText(Selection which) override;
+  DesktopSettings Settings() override { return settings_; }
+  void SetPointerShape(HWND top, PointerShape shape) override;
+  void Bell() override;
+  void SetTextCaret(HWND top, const RECT& caret) override;
 
   // The X window of a surface (for tests and diagnostics); 0 if there is none.
   Window WindowOf(HWND top) const;
@@ -82,10 +88,22 @@ class X11Presenter final : public Presenter {
   static unsigned HeldSize(long long size);
 
  private:
+  // What the input method composes for a surface, kept from its drawing callbacks.
+  struct Composition {
+    X11Presenter* presenter = nullptr;
+    HWND top = nullptr;
+    std::wstring text;
+    int caret = 0;
+  };
+
   struct Surface {
     HWND top = nullptr;
     Window window = 0;
-    XIC ic = nullptr;  // made at the first key press
+    XIC ic = nullptr;                          // made at the first key press
+    std::unique_ptr<Composition> composition;  // where the input method lets us draw it
+    std::optional<XPoint> spot;                // the caret, as last told to the input method
+    XPoint caret{};                            // the caret, device pixels of the surface
+    bool caretKnown = false;
     long eventMask = 0;
     SurfaceInfo info;
     int width = 0;
@@ -107,6 +125,8 @@ class X11Presenter final : public Presenter {
     POINT logicalOrigin{};     // where the window manager has device's origin
     std::optional<FrameExtents> extents;
     bool extentsRequested = false;
+    PointerShape pointer = PointerShape::Arrow;
+    bool pointerSet = false;  // else the window shows the root's pointer
   };
 
   // X11Presenter.cpp
@@ -148,6 +168,7 @@ class X11Presenter final : public Presenter {
   // The surface that holds the pointer now, as the server says; null when none does.
   Surface* SurfaceUnderPointer() const;
   void Handle(XEvent& event, EventSink& sink);
+  void AwaitCommitBefore(const XEvent& handedBack, EventSink& sink);
   void OnExpose(Surface& surface, const XExposeEvent& event, EventSink& sink);
   void OnMapNotify(Surface& surface, EventSink& sink);
   void OnUnmapNotify(Surface& surface);
@@ -161,11 +182,36 @@ class X11Presenter final : public Presenter {
   void OnMotionNotify(Surface& surface, XEvent& event, EventSink& sink);
   void OnCrossing(Surface& surface, const XCrossingEvent& event, EventSink& sink);  // Enter and LeaveNotify
 
+  // X11PresenterSettings.cpp
+  void StartSettings();
+  // Finds the settings manager (the selection's owner) and follows its list.
+  void WatchSettingsManager();
+  // What the resources, the environment and the settings manager say now.
+  DesktopSettings ReadSettings();
+  // True when the event was the settings' (the root's or the manager's window).
+  bool HandleSettingsEvent(const XEvent& event, EventSink& sink);
+  void ApplySettings(const DesktopSettings& settings, EventSink& sink);
+
+  // X11PresenterPointer.cpp
+  int DeviceCursorSize() const;
+  Cursor CursorFor(PointerShape shape);
+  void ReloadCursors();
+  void FreeCursors(std::unordered_map<PointerShape, Cursor>& cursors);
+
   // X11PresenterKeyboard.cpp
   void OpenInputMethod();
   // Gives a window that takes keys its input context; true when it made one now.
   bool TakeInputContext(Surface& surface);
   void HandleKey(XKeyEvent& e, Surface& s, EventSink& sink);
+  // Tells the input context where the caret is, if that changed.
+  void TellSpot(Surface& s);
+  void ReportComposition(const Composition& composition);
+  // Xlib's types for them: the start an XICProc, the others XIMProcs (called with the
+  // input context all the same).
+  static int OnPreeditStart(XIC ic, XPointer client, XPointer call);
+  static void OnPreeditDone(XIM ic, XPointer client, XPointer call);
+  static void OnPreeditDraw(XIM ic, XPointer client, XPointer call);
+  static void OnPreeditCaret(XIM ic, XPointer client, XPointer call);
 
   Display* display_ = nullptr;
   DeviceScale scale_;
@@ -177,6 +223,7 @@ class X11Presenter final : public Presenter {
   bool ownColormap_ = false;
   std::optional<X11PixelFormat> format_;
   XIM im_ = nullptr;
+  EventSink* sink_ = nullptr;  // while DispatchEvents runs: the input method calls back inside it
   bool imTried_ = false;
   int randrEvents_ = -1;                  // the RandR extension's first event; -1 without it
   std::optional<RECT> monitor_;           // the primary monitor, until the screens change
@@ -185,6 +232,7 @@ class X11Presenter final : public Presenter {
   GC gc_ = nullptr;
   int shmCompletion_ = 0;  // event type of MIT-SHM's completion notice
   bool detectableRepeat_ = false;
+  unsigned long lastFilteredKeySerial_ = 0;  // of the last key event given to the input method
   std::unordered_set<unsigned> keysDown_;
   bool timeSynced_ = false;
   Time lastServerTime_ = CurrentTime;  // of the last input event, for taking a selection
@@ -194,6 +242,12 @@ class X11Presenter final : public Presenter {
   std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces_;
   std::unordered_map<Window, HWND> byWindow_;
   std::unordered_map<std::string, Atom> atoms_;
+  DesktopSettings settings_;
+  Atom settingsSelection_ = 0;  // _XSETTINGS_S<screen>
+  Window settingsOwner_ = 0;    // the settings manager's window; 0 when none runs
+  std::string resources_;       // the root's RESOURCE_MANAGER as last read
+  bool haveXFixes_ = false;
+  std::unordered_map<PointerShape, Cursor> cursors_;
 };
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #include <X11/extensions/Xrandr.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace platform {
@@ -61,6 +62,8 @@ bool TakenWhenSent(int type) {
 // many times between two frames.  What arrives while the events are handled waits for
 // the next call, whose first read also takes what the library's replies brought along.
 bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra) {
+  sink_ = &sink;
+  XFlush(display_);
   const bool queued = XPending(display_) > 0;
   bool waited = false;
   if (extra && !extra->fds.empty()) {
@@ -82,15 +85,56 @@ bool X11Presenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* ext
     // Before the input method sees it: its lookups are what a key event of a keycode no
     // keyboard has breaks.
     if (event.xany.send_event && !TakenWhenSent(event.type)) continue;
-    if (XFilterEvent(&event, None)) continue;
+    if (XFilterEvent(&event, None)) {
+      if (event.type == KeyPress) lastFilteredKeySerial_ = std::max(lastFilteredKeySerial_, event.xkey.serial);
+      continue;
+    }
+    // A key the input method was given and handed back keeps the serial it had.
+    if (event.type == KeyPress && event.xkey.keycode != 0 && event.xkey.serial <= lastFilteredKeySerial_)
+      AwaitCommitBefore(event, sink);
     if (randrEvents_ >= 0 && event.type == randrEvents_ + RRScreenChangeNotify) {
       XRRUpdateConfiguration(&event);
       monitor_.reset();
       continue;
     }
+    if (HandleSettingsEvent(event, sink)) continue;
     Handle(event, sink);
   }
   return true;
+}
+
+// A running input framework (ibus over XIM) hands back a key it did not take before it
+// commits what it was composing: the letter that ends a composed one, or Return, would
+// come before the text.  Such a key waits (at most kCommitWaitMs) for the commit, which
+// goes first; what else arrives meanwhile keeps its place after the key.
+void X11Presenter::AwaitCommitBefore(const XEvent& handedBack, EventSink& sink) {
+  constexpr int kCommitWaitMs = 100;
+  Surface* s = FindByWindow(handedBack.xany.window);
+  if (!s || !s->composition || s->composition->text.empty()) return;
+  std::vector<XEvent> later;
+  const DWORD start = Now();
+  bool committed = false;
+  while (!committed) {
+    while (!committed && XPending(display_) > 0) {
+      XEvent e;
+      XNextEvent(display_, &e);
+      // Another client's events are dropped here as in the main loop: a sent keycode 0
+      // would otherwise pass for the input method's commit.
+      if (e.xany.send_event && !TakenWhenSent(e.type)) continue;
+      if (XFilterEvent(&e, None)) continue;
+      if (e.type == KeyPress && e.xkey.keycode == 0 && e.xkey.window == handedBack.xkey.window) {
+        Handle(e, sink);
+        committed = true;
+      } else {
+        later.push_back(e);
+      }
+    }
+    const int left = kCommitWaitMs - static_cast<int>(Now() - start);
+    if (committed || left <= 0) break;
+    pollfd fd{ConnectionNumber(display_), POLLIN, 0};
+    poll(&fd, 1, left);
+  }
+  for (auto it = later.rbegin(); it != later.rend(); ++it) XPutBackEvent(display_, &*it);
 }
 
 void X11Presenter::Handle(XEvent& event, EventSink& sink) {

@@ -186,6 +186,8 @@ void X11Presenter::DestroySurface(HWND top) {
   if (it == surfaces_.end()) return;
   Surface& s = *it->second;
   s.shm.reset();
+  // The input method may call back while its context goes: nothing is told any more.
+  if (s.composition) s.composition->top = nullptr;
   if (s.ic) XDestroyIC(s.ic);
   if (s.window) {
     XDestroyWindow(display_, s.window);
