@@ -1,6 +1,6 @@
 // Ours beside Qt 5 and GTK 3, measured in the same run: the three window programs of
 // bench/peers/Workload.h (ours is this binary started with --window; start-up is the real
-// program) on one private Xvfb without a window manager, started in turn round by round
+// program, also on a private weston) on one private Xvfb without a window manager, started in turn round by round
 // so that a slow spell of the machine falls on all three.  Each gets the same
 // environment: this process's, with DISPLAY the private server, a private empty
 // XDG_RUNTIME_DIR, the session bus disabled (DBUS_SESSION_BUS_ADDRESS=disabled:), Qt's
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -24,6 +25,7 @@
 #include "bench/ChildProcess.h"
 #include "bench/Launcher.h"
 #include "bench/SideBySide.h"
+#include "bench/WestonServer.h"
 #include "bench/WindowProgram.h"
 #include "bench/XvfbServer.h"
 
@@ -151,10 +153,7 @@ void Workload(benchmark::State& State, const std::string& Mode, const std::strin
   }
 }
 
-void StartUp(benchmark::State& State) {
-  auto server = StartServer(State);
-  if (!server) return;
-  const auto env = Environment(*server, true);
+void StartUpIn(benchmark::State& State, const std::map<std::string, std::string>& env) {
   constexpr int kRounds = 20;
   std::vector<double> wall[kPrograms], cpu[kPrograms], rss[kPrograms];
   for (auto _ : State) {
@@ -189,6 +188,42 @@ void StartUp(benchmark::State& State) {
   }
 }
 
+void StartUp(benchmark::State& State) {
+  auto server = StartServer(State);
+  if (!server) return;
+  StartUpIn(State, Environment(*server, true));
+}
+
+// The same on a private weston (headless, pixman) with no X server: each program on its
+// native Wayland backend (GDK_BACKEND, QT_QPA_PLATFORM; Qt's needs qtwayland5), with the
+// tests' seat where the module is built, as a desktop has one.
+void StartUpOnWayland(benchmark::State& State) {
+  if (!StartServer(State)) return;  // the peers' check; the Xvfb goes unused
+  std::unique_ptr<WestonServer> weston;
+  try {
+#ifdef SX_WESTON_TEST_MODULE
+    weston = std::make_unique<WestonServer>(true);
+#else
+    weston = std::make_unique<WestonServer>(false);
+#endif
+  } catch (const std::exception& e) {
+    State.SkipWithError(e.what());
+    return;
+  }
+  std::map<std::string, std::string> env = {{"DISPLAY", ""},
+                                            {"WAYLAND_DISPLAY", weston->Socket()},
+                                            {"XDG_RUNTIME_DIR", weston->RuntimeDir()},
+                                            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+                                            {"GDK_BACKEND", "wayland"},
+                                            {"QT_QPA_PLATFORM", "wayland"},
+                                            {"SX_SCALE", "1"},
+                                            {"SX_THEME", ""},
+                                            {"SX_EXIT_AFTER_FIRST_FRAME", "1"},
+                                            {"GDK_SCALE", ""},
+                                            {"QT_SCALE_FACTOR", ""}};
+  StartUpIn(State, env);
+}
+
 void Register(const std::string& Mode, const std::string& Shape, int Nodes, int Rounds) {
   benchmark::RegisterBenchmark(("BM_SideBySide_" + Mode + "/" + Shape).c_str(),
                                [=](benchmark::State& s) { Workload(s, Mode, Shape, Rounds); })
@@ -201,6 +236,12 @@ void Register(const std::string& Mode, const std::string& Shape, int Nodes, int 
 
 [[maybe_unused]] const bool kRegistered = [] {
   benchmark::RegisterBenchmark("BM_SideBySide_start/sample", StartUp)
+      ->Arg(21)
+      ->Iterations(1)
+      ->Repetitions(1)
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_SideBySide_start_wayland/sample", StartUpOnWayland)
       ->Arg(21)
       ->Iterations(1)
       ->Repetitions(1)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
 # Usage: scripts/install-deps.sh [run|test|bench]
-# bench: what the tests need, and the Qt 5 and GTK 3 the peer programs of the benchmarks
-# are built with (bench/peers/).
+# bench: what the tests need, and the Qt 5 (with its Wayland backend) and GTK 3 the peer
+# programs of the benchmarks are built with and run on (bench/peers/).
 set -euo pipefail
 mode=${1:-test}
 packages=(build-essential cmake ninja-build pkg-config libcairo2-dev libpango1.0-dev
@@ -16,7 +16,7 @@ if [[ $mode == test || $mode == bench ]]; then
              dbus-x11)   # dbus-launch, so that a bare session could autolaunch a bus as a desktop's does
 fi
 if [[ $mode == bench ]]; then
-  packages+=(qtbase5-dev libgtk-3-dev libxtst-dev)
+  packages+=(qtbase5-dev qtwayland5 libgtk-3-dev libxtst-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -94,6 +94,7 @@ class WaylandPresenter final : public Presenter {
     bool configured = false;  // the role's first configure was acknowledged
     bool activated = false;
     bool maximized = false;
+    SIZE restoredSize{};  // the client area's before it was maximised
     // The frame we draw around a window (the compositor draws none), and the state of its
     // parts under the pointer.
     bool framed = false;

@@ -271,12 +271,20 @@ void WaylandPresenter::OnConfigure(Surface& s, std::uint32_t serial) {
     // A compositor may ask for less than the window's minimum (weston's resize does): the
     // window stays at its minimum, as a window manager on X11 keeps it, and one the
     // person may not resize keeps its size.
+    // Leaving the maximised state, a compositor leaves the size to the window (weston's
+    // 0x0): it takes back the size it had before.
     const FrameExtents e = s.framed ? s.frame.Extents() : FrameExtents{};
-    const int outerWidth = std::max<int>(s.pendingWidth, s.info.minTrack.cx);
-    const int outerHeight = std::max<int>(s.pendingHeight, s.info.minTrack.cy);
+    if (s.pendingMaximized && !s.maximized) s.restoredSize = SIZE{Width(s.client), Height(s.client)};
+    int pendingWidth = s.pendingWidth, pendingHeight = s.pendingHeight;
+    if (!s.pendingMaximized && s.maximized && (pendingWidth <= 0 || pendingHeight <= 0) && s.restoredSize.cx > 0) {
+      pendingWidth = s.restoredSize.cx + e.left + e.right;
+      pendingHeight = s.restoredSize.cy + e.top + e.bottom;
+    }
+    const int outerWidth = std::max<int>(pendingWidth, s.info.minTrack.cx);
+    const int outerHeight = std::max<int>(pendingHeight, s.info.minTrack.cy);
     const int width = outerWidth - e.left - e.right, height = outerHeight - e.top - e.bottom;
     s.maximized = s.pendingMaximized;
-    if (s.info.resizable && s.pendingWidth > 0 && s.pendingHeight > 0 &&
+    if (s.info.resizable && pendingWidth > 0 && pendingHeight > 0 &&
         (width != Width(s.client) || height != Height(s.client))) {
       s.client.right = s.client.left + std::max(1, width);
       s.client.bottom = s.client.top + std::max(1, height);
