@@ -664,7 +664,11 @@ TEST_F(X11PresenterTest, APopupMappedUnderThePointerIsEnteredWithoutALeave) {
 // A settings list with one integer, least significant byte first, as a daemon writes it.
 std::vector<unsigned char> DoubleClickList(std::uint32_t ms) {
   const std::string name = "Net/DoubleClickTime";  // 19 bytes, padded to 20
-  std::vector<unsigned char> b = {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, static_cast<unsigned char>(name.size()), 0};
+  std::vector<unsigned char> b;
+  b.reserve(48);
+  for (const unsigned char c : {0, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0}) b.push_back(c);
+  b.push_back(static_cast<unsigned char>(name.size()));
+  b.push_back(0);
   b.insert(b.end(), name.begin(), name.end());
   b.push_back(0);
   for (int i = 0; i < 4; ++i) b.push_back(0);  // last change
