@@ -56,5 +56,7 @@ head -1 "$WORK/err" | grep -q "two.form:16: TForm1 has no published property Key
 printf 'class\tTForm1\n' >"$WORK/bad.classes"
 status=0
 "$SXRES" check "$FORM" "$WORK/bad.classes" 2>"$WORK/err" || status=$?
-[[ $status -eq 1 ]] && grep -q "bad.classes: class catalog line 1:" "$WORK/err" || fail "a bad catalog: exit $status, $(cat "$WORK/err")"
+if [[ $status -ne 1 ]] || ! grep -q "bad.classes: class catalog line 1:" "$WORK/err"; then
+  fail "a bad catalog: exit $status, $(cat "$WORK/err")"
+fi
 echo "sxres check: all cases pass"
