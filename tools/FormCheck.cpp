@@ -31,7 +31,7 @@ String Parameters(const String& Mangled) {
   std::unique_ptr<char, void (*)(void*)> text(abi::__cxa_demangle(Mangled.c_str(), nullptr, nullptr, &status),
                                               std::free);
   if (status != 0 || !text) return Mangled;
-  const String full = text.get();
+  String full = text.get();
   const std::size_t open = full.find(")(TObject*");
   if (open == String::npos) return full;
   String rest = full.substr(open + 10);
