@@ -13,6 +13,10 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 env -u DISPLAY -u WAYLAND_DISPLAY SX_CLASS_CATALOG="$WORK/classes" "$PROGRAM" >"$WORK/run.out" 2>&1 ||
   fail "the program does not describe its classes: $(cat "$WORK/run.out")"
 [[ ! -s $WORK/run.out ]] || fail "describing its classes, the program printed: $(cat "$WORK/run.out")"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY SX_CLASS_CATALOG="$WORK/none/classes" "$PROGRAM" >"$WORK/run.out" 2>&1 || status=$?
+[[ $status -eq 1 && $(cat "$WORK/run.out") == "SX_CLASS_CATALOG: cannot write the class catalog to $WORK/none/classes: No such file or directory" ]] ||
+  fail "an unwritable catalog: exit $status, $(cat "$WORK/run.out")"
 
 # name | sed script applied to the program's form | the one line expected on stderr ("" = passes)
 cases=(

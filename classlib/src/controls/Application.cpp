@@ -8,7 +8,9 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "classlib/classes/ClassCatalog.h"
 #include "classlib/rtl/ClassBuilder.h"
@@ -57,9 +59,14 @@ const char* CatalogFile() {
 
 void WriteCatalog(const char* Path, const String& Text) {
   std::FILE* f = std::fopen(Path, "wb");
-  const bool written = f && std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
-  if ((f && std::fclose(f) != 0) || !written) {
-    std::fprintf(stderr, "%s: cannot write the class catalog\n", Path);
+  bool written = f && std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
+  int error = written ? 0 : errno;
+  if (f && std::fclose(f) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    std::fprintf(stderr, "SX_CLASS_CATALOG: cannot write the class catalog to %s: %s\n", Path, std::strerror(error));
     std::exit(1);
   }
 }
