@@ -207,7 +207,7 @@ void ChangeClass(benchmark::State& state, TreeShape shape) {
     BenchDisplay::Pump();
     EvictCaches();
     const auto start = Clock::now();
-    TComponent* replacement = ChangeComponentClass(old, TComponentClass::Of<TsxTreeView>());
+    TComponent* replacement = ChangeComponentClass(old, ClassOf<TsxTreeView>());
     state.SetIterationTime(Seconds(start));
     auto* tree = dynamic_cast<TsxTreeView*>(replacement);
     if (!tree || tree->Items()->Count() != nodes) state.SkipWithError("the replacement lost its nodes");

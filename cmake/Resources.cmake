@@ -4,8 +4,16 @@
 # resource are stored one after the other (an icon's images).  Form resources are given
 # as text and turned into the binary component stream by sxres at build time.
 #
-# sx_add_form_resource(<target> <RESOURCE-NAME> <file.form>)
-# The form resource of a form class (TMYFORM for TMyForm) from its text form.
+# sx_add_form_resource(<target> <RESOURCE-NAME> <file.form> [CHECK])
+# The form resource of a form class (TMYFORM for TMyForm) from its text form.  With CHECK
+# the form is also checked against the program's classes, as sx_check_form does.
+#
+# sx_check_form(<program> <RESOURCE-NAME> <file.form>)
+# After <program> is built, runs it with SX_CLASS_CATALOG set (it then shows nothing and
+# describes the classes its forms may use) and `sxres check`s the form against that: a
+# class, property or event handler the program does not have fails the build with a line
+# naming the form's file and line.  The check is a target of its own in ALL,
+# <program>_<RESOURCE-NAME>_check, so a failed check is run again by the next build.
 #
 # Both work from this source tree (add_subdirectory) and from the installed package
 # (find_package(sx CONFIG)): sxres is the target sx::sxres either way, and the helper
@@ -13,8 +21,29 @@
 # scope).
 
 function(sx_add_form_resource target name file)
+  cmake_parse_arguments(PARSE_ARGV 3 arg "CHECK" "" "")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "sx_add_form_resource: unknown arguments ${arg_UNPARSED_ARGUMENTS} (only CHECK)")
+  endif()
   get_filename_component(path ${file} ABSOLUTE)
   sx_embed_resources(${target} NAME ${name} TYPE RCDATA_FORM FILE ${path})
+  if(arg_CHECK)
+    sx_check_form(${target} ${name} ${path})
+  endif()
+endfunction()
+
+function(sx_check_form program name file)
+  get_filename_component(path ${file} ABSOLUTE)
+  set(catalog ${CMAKE_CURRENT_BINARY_DIR}/${program}_${name}.classes)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${program}_${name}.checked)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -E env SX_CLASS_CATALOG=${catalog} $<TARGET_FILE:${program}>
+    COMMAND sx::sxres check ${path} ${catalog}
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${program} sx::sxres ${path}
+    VERBATIM
+    COMMENT "Checking form ${name} against the classes of ${program}")
+  add_custom_target(${program}_${name}_check ALL DEPENDS ${stamp})
 endfunction()
 
 function(sx_embed_resources target)

@@ -16,7 +16,7 @@ TForm1* Form1 = nullptr;
 
 void TForm1::FormCreate(TObject* /*Sender*/) {
   // From here on TreeView1 designates the replacement too: it took over the name.
-  sxTreeView1 = static_cast<TsxTreeView*>(ChangeComponentClass(TreeView1, TComponentClass::Of<TsxTreeView>()));
+  sxTreeView1 = static_cast<TsxTreeView*>(ChangeComponentClass(TreeView1, ClassOf<TsxTreeView>()));
 
   sxTreeView1->Items()->BeginUpdate();
   for (int i = 1; i <= 3; ++i) {

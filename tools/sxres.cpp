@@ -1,6 +1,10 @@
 // sxres: converts component streams between their text form and the binary form.
 //   sxres text2bin IN.form OUT.bin
 //   sxres bin2text IN.bin OUT.form
+//   sxres check IN.form CATALOG
+// The check tests a form against the classes of a program, as the program describes them
+// when run with SX_CLASS_CATALOG=CATALOG (classlib/classes/ClassCatalog.h): each problem
+// is one line "IN.form:LINE: what", and exit code 1.
 // "-" stands for standard input or output.  An input larger than 256 MiB is refused
 // before it is read; the conversion then needs some five times the input's size.  Every
 // failure is one line on stderr naming the file, and exit code 1; a failed conversion
@@ -17,6 +21,7 @@
 #include <new>
 #include <string>
 
+#include "FormCheck.h"
 #include "classlib/classes/MemoryStream.h"
 #include "classlib/classes/ObjectText.h"
 #include "classlib/rtl/Format.h"
@@ -29,7 +34,10 @@ constexpr Int64 kMaxInput = Int64{256} << 20;
 String Shown(const String& Path, const char* Standard) { return Path == "-" ? String(Standard) : Path; }
 
 int Usage() {
-  std::fputs("usage: sxres text2bin IN OUT | sxres bin2text IN OUT   (\"-\" for stdin/stdout)\n", stderr);
+  std::fputs(
+      "usage: sxres text2bin IN OUT | sxres bin2text IN OUT   (\"-\" for stdin/stdout)\n"
+      "       sxres check IN.form CATALOG\n",
+      stderr);
   return 2;
 }
 
@@ -129,11 +137,39 @@ void Report(const String& File, const String& Message) {
   std::fputs(line.c_str(), stderr);
 }
 
+String Text(TMemoryStream& Stream) {
+  return {static_cast<const char*>(static_cast<const TCustomMemoryStream&>(Stream).Memory()),
+          static_cast<std::size_t>(Stream.Size())};
+}
+
+int Check(const String& Form, const String& Catalog) {
+  String current = Shown(Catalog, "<stdin>");
+  try {
+    TMemoryStream catalog;
+    Load(Catalog, catalog);
+    const TFormCheck check(Text(catalog));
+    current = Shown(Form, "<stdin>");
+    TMemoryStream form;
+    Load(Form, form);
+    const std::vector<TFormCheck::TProblem> problems = check.Check(Text(form));
+    for (const TFormCheck::TProblem& p : problems) Report(Format("%s:%d", {current, p.Line}), p.What);
+    return problems.empty() ? 0 : 1;
+  } catch (const Exception& e) {
+    Report(current, e.Message());
+  } catch (const std::bad_alloc&) {
+    Report(current, "out of memory");
+  } catch (const std::exception& e) {
+    Report(current, e.what());
+  }
+  return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) return Usage();
   const String mode = argv[1];
+  if (mode == "check") return Check(argv[2], argv[3]);
   if (mode != "text2bin" && mode != "bin2text") return Usage();
   const String in = argv[2];
   const String out = argv[3];

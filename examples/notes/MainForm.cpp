@@ -27,7 +27,7 @@ SX_IMPLEMENT_CLASS(TMainForm) {
 void TMainForm::FormCreate(TObject* /*Sender*/) {
   // The strip read from the form becomes the program's own class; it stays on top of the
   // entry strip below it, with its buttons and their handlers.
-  ChangeComponentClass(ToolPanel, TComponentClass::Of<TToolPanel>());
+  ChangeComponentClass(ToolPanel, ClassOf<TToolPanel>());
   NotesTree->Items()->Add(nullptr, "First note");
 }
 
@@ -48,7 +48,6 @@ void TMainForm::DeleteButtonClick(TObject* /*Sender*/) {
 void TMainForm::RenewButtonClick(TObject* Sender) {
   // A button that replaces itself while its own click is being handled.
   ++FRenewals;
-  auto* renewed =
-      static_cast<TButton*>(ChangeComponentClass(static_cast<TComponent*>(Sender), TComponentClass::Of<TButton>()));
+  auto* renewed = static_cast<TButton*>(ChangeComponentClass(static_cast<TComponent*>(Sender), ClassOf<TButton>()));
   renewed->SetCaption("Renewed " + std::to_string(FRenewals));
 }

@@ -24,7 +24,7 @@ TEST_F(ComponentTest, OwnerListInCreationOrder) {
   b->Free();
   ASSERT_EQ(Form->ComponentCount(), 2);
   EXPECT_EQ(Form->Components(1), c);
-  TComponentClass cls = TComponentClass::Of<TCoreWidget>();
+  const TComponentClass cls = ClassOf<TCoreWidget>();
   TComponent* d = cls.Create(Form);
   EXPECT_EQ(d->ClassType(), ClassOf<TCoreWidget>());
   EXPECT_EQ(Form->Components(2), d);

@@ -80,7 +80,7 @@ TEST_F(StreamingTest, FormLikeRootWithChildrenFromText) {
 
 TEST_F(StreamingTest, ClassFactoryReadsTheResourceOfTheMostDerivedClass) {
   TestResource resource(L"TCORERESFORM", ReadFixture("CoreTestForm.form"));
-  TComponent* created = TComponentClass::Of<TCoreResForm>().Create(Form);
+  TComponent* created = TComponentClass(ClassOf<TCoreResForm>()).Create(Form);
   auto* form = dynamic_cast<TCoreResForm*>(created);
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->Name(), "Form1");
@@ -93,7 +93,7 @@ TEST_F(StreamingTest, ClassFactoryReadsTheResourceOfTheMostDerivedClass) {
 TEST_F(StreamingTest, FailedAfterConstructionFreesTheObject) {
   TestResource resource(L"TCORERESFORM",
                         "object Form1: TCoreResForm\n  Bogus = 1\n  object Panel1: TCoreWidget\n  end\nend\n");
-  EXPECT_THROW(TComponentClass::Of<TCoreResForm>().Create(Form), EReadError);
+  EXPECT_THROW(TComponentClass(ClassOf<TCoreResForm>()).Create(Form), EReadError);
   EXPECT_EQ(Form->ComponentCount(), 0);
   EXPECT_EQ(CoreTestLog().back(), "destroy form Form1");
 }

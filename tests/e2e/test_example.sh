@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A second program built from the installed package alone: the build tree is installed
 # into a fresh prefix, examples/notes is configured against that prefix with
-# find_package(sx CONFIG) and built; under a window manager the replaced tool strip is
+# find_package(sx CONFIG) and built, its form checked against its classes (a copy with a
+# misspelt property fails to build, saying where); under a window manager the replaced tool strip is
 # still on top of the entry strip, typing a note and pressing Add shows it in the tree,
 # and the button that replaces itself when clicked survives being clicked twice.
 source "$(dirname "$0")/lib.sh"
@@ -31,7 +32,26 @@ cmake --build "$WORK/notes" >"$WORK/build.log" 2>&1 || fail "the example does no
 if grep -q -- "$source_dir/\(platform\|classlib\|component_class\)" "$WORK/notes/build.ninja"; then
   fail "the example was built with something of the source tree instead of the prefix"
 fi
+grep -q "Checking form TMAINFORM against the classes of notes" "$WORK/build.log" ||
+  fail "the build did not check the example's form: $(tail -5 "$WORK/build.log")"
 NOTES=$WORK/notes/notes
+
+# A misspelt property fails the build with one line naming the form's file and line, and
+# fails the next build again rather than passing it for having been tried.
+cp -r "$source_dir/examples/notes" "$WORK/misspelt"
+sed -i "s/Caption = 'Add'/Captoin = 'Add'/" "$WORK/misspelt/MainForm.form"
+cmake -S "$WORK/misspelt" -B "$WORK/misspelt-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_PREFIX_PATH="$prefix" "${flags[@]}" >"$WORK/misspelt-configure.log" 2>&1 ||
+  fail "the misspelt example does not configure: $(tail -5 "$WORK/misspelt-configure.log")"
+want="sxres: $WORK/misspelt/MainForm.form:20: TButton has no published property Captoin"
+for run in 1 2; do
+  if cmake --build "$WORK/misspelt-build" >"$WORK/misspelt-$run.log" 2>&1; then
+    fail "build $run of a form with a misspelt property passed"
+  fi
+  if [[ $(grep -c '^sxres: ' "$WORK/misspelt-$run.log") != 1 ]] || ! grep -qxF "$want" "$WORK/misspelt-$run.log"; then
+    fail "build $run of the misspelt form did not say \"$want\": $(grep sxres "$WORK/misspelt-$run.log")"
+  fi
+done
 
 e2e_start_display openbox
 "$NOTES" >"$WORK/app.out" 2>"$WORK/app.err" &

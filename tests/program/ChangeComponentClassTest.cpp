@@ -141,7 +141,7 @@ TEST_F(ChangeComponentClassTest, ANonControlWithoutEventsTakesOverNameFieldAndSt
     const char* Name;
     TComponentClass NewClass;
   };
-  for (const Case& c : {Case{"same class", TComponentClass::Of<TPlain>()}}) {
+  for (const Case& c : {Case{"same class", ClassOf<TPlain>()}}) {
     SCOPED_TRACE(c.Name);
     TPlain* old = Make<TPlain>("Plain1");
     old->Value = 42;
@@ -165,7 +165,7 @@ TEST_F(ChangeComponentClassTest, EventHandlersCarryOverWhateverTheyAreBoundTo) {
   old->OnBeta = MakeEvent<&TEventful::OwnHandler>(old);      // its own published method
   old->Value = 7;
 
-  auto* result = dynamic_cast<TEventfulEx*>(ChangeComponentClass(old, TComponentClass::Of<TEventfulEx>()));
+  auto* result = dynamic_cast<TEventfulEx*>(ChangeComponentClass(old, ClassOf<TEventfulEx>()));
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(Form->Thing1, result);
   EXPECT_EQ(result->Value, 7);
@@ -179,7 +179,7 @@ TEST_F(ChangeComponentClassTest, EventHandlersCarryOverWhateverTheyAreBoundTo) {
 
 TEST_F(ChangeComponentClassTest, UnassignedHandlersAreWrittenBackAsUnassigned) {
   TEventful* old = Make<TEventful>("Thing1");
-  auto* result = dynamic_cast<TEventfulEx*>(ChangeComponentClass(old, TComponentClass::Of<TEventfulEx>()));
+  auto* result = dynamic_cast<TEventfulEx*>(ChangeComponentClass(old, ClassOf<TEventfulEx>()));
   ASSERT_NE(result, nullptr);
   EXPECT_FALSE(result->OnAlpha.Assigned());
   EXPECT_FALSE(result->OnBeta.Assigned());
@@ -200,7 +200,7 @@ TEST_F(ChangeComponentClassTest, ATreeViewWithNodesBecomesATsxTreeViewLastInTabO
   ASSERT_EQ(old->TabOrder(), 1);
   platform::headless::Pump();
 
-  auto* result = dynamic_cast<TsxTreeView*>(ChangeComponentClass(old, TComponentClass::Of<TsxTreeView>()));
+  auto* result = dynamic_cast<TsxTreeView*>(ChangeComponentClass(old, ClassOf<TsxTreeView>()));
   ASSERT_NE(result, nullptr);
   EXPECT_EQ(Form->TreeView1, result);
   EXPECT_EQ(result->Parent(), Form);
@@ -235,7 +235,7 @@ TEST_F(ChangeComponentClassTest, ANameBorneByAnyFormGetsASuffixAndTheFieldStaysC
     TForm* other = new TForm(c.Owner);
     other->SetName("Thing1");
     TEventful* old = Make<TEventful>("Thing1");
-    TComponent* result = ChangeComponentClass(old, TComponentClass::Of<TEventful>());
+    TComponent* result = ChangeComponentClass(old, ClassOf<TEventful>());
     EXPECT_EQ(result->Name(), "Thing1_1");
     EXPECT_EQ(Form->Thing1, nullptr);
     result->Free();
@@ -250,7 +250,7 @@ TEST_F(ChangeComponentClassTest, AFailureBeforeTheOldOneGoesLeavesItIntact) {
   old->SetCaption("Keep me");
   old->OnClick = MakeEvent<&TOwnerForm::FormHandler>(Form);
   TFragileButton::FailParent = true;
-  EXPECT_THROW(ChangeComponentClass(old, TComponentClass::Of<TFragileButton>()), EInvalidOperation);
+  EXPECT_THROW(ChangeComponentClass(old, ClassOf<TFragileButton>()), EInvalidOperation);
   EXPECT_EQ(Form->Button1, old);
   EXPECT_EQ(old->Caption(), "Keep me");
   EXPECT_TRUE(old->OnClick.Assigned());
@@ -264,7 +264,7 @@ TEST_F(ChangeComponentClassTest, AFailureAfterTheOldOneWentLeavesTheNewOneOwnedA
   TButton* old = Make<TButton>("Button1", Form);
   old->OnClick = MakeEvent<&TOwnerForm::FormHandler>(Form);
   TFragileButton::FailLoaded = true;
-  EXPECT_THROW(ChangeComponentClass(old, TComponentClass::Of<TFragileButton>()), EReadError);
+  EXPECT_THROW(ChangeComponentClass(old, ClassOf<TFragileButton>()), EReadError);
   ASSERT_EQ(Form->ComponentCount(), 1);
   auto* fresh = dynamic_cast<TFragileButton*>(Owned().back());
   ASSERT_NE(fresh, nullptr);
@@ -273,7 +273,7 @@ TEST_F(ChangeComponentClassTest, AFailureAfterTheOldOneWentLeavesTheNewOneOwnedA
 }
 
 TEST_F(ChangeComponentClassTest, NoComponentToReplaceIsAnError) {
-  EXPECT_THROW(ChangeComponentClass(nullptr, TComponentClass::Of<TPlain>()), EInvalidOperation);
+  EXPECT_THROW(ChangeComponentClass(nullptr, ClassOf<TPlain>()), EInvalidOperation);
 }
 
 }  // namespace

@@ -310,7 +310,7 @@ const ReplacementCase kCases[] = {
        s.Note1->OnRing = MakeEvent<&TNote::Ring>(s.Note1);               // bound to itself
        return s.Panel1;
      },
-     [] { return TComponentClass::Of<TOuterPanelEx>(); },
+     []() -> TComponentClass { return ClassOf<TOuterPanelEx>(); },
      "Form: TCaseForm Panel1=Panel1\n"
      "  Panel1: TOuterPanelEx in Form #0 tab 0 z 0 'outer' Inner1=Inner1 Deep1=Deep1 Note1=Note1\n"
      "    Note1: TNote OnRing=Note1.Ring\n"
@@ -349,7 +349,7 @@ const ReplacementCase kCases[] = {
        Kept() = {b1, b2, b3};
        return s.Panel1;
      },
-     [] { return TComponentClass::Of<TOuterPanelEx>(); },
+     []() -> TComponentClass { return ClassOf<TOuterPanelEx>(); },
      "Form: TCaseForm Panel1=Panel1 Button1=Button1 Button2=Button2 Misnamed=Misnamed\n"
      "  Button1: TButton in Panel1 #0 tab 1 z 1 'one'\n"
      "  Button2: TButton in Panel1 #2 tab 0 z 0 'two'\n"
@@ -375,7 +375,7 @@ const ReplacementCase kCases[] = {
        Form->OnClick = MakeEvent<&TOuterPanel::DeepClick>(s.Panel1);
        return s.Panel1;
      },
-     [] { return TComponentClass::Of<TOuterPanelEx>(); },
+     []() -> TComponentClass { return ClassOf<TOuterPanelEx>(); },
      "Form: TCaseForm Panel1=Panel1 OnClick=Panel1.DeepClick\n"
      "  Panel1: TOuterPanelEx in Form #0 tab 0 z 0 'outer' Inner1=Inner1 Deep1=Deep1 Note1=Note1 "
      "OnClick=Form.FormClick\n"
@@ -395,7 +395,7 @@ const ReplacementCase kCases[] = {
        Kept() = {b1};
        return s.Panel1;
      },
-     [] { return TComponentClass::Of<TOuterPanelEx>(); },
+     []() -> TComponentClass { return ClassOf<TOuterPanelEx>(); },
      "Form: TCaseForm Panel1=Panel1 Button1=Button1\n"
      "  Button1: TButton in Form #0 tab 0 z 0 OnClick=Panel1.DeepClick\n"
      "  Panel1: TOuterPanelEx in Form #1 tab 1 z 1 'outer' Inner1=Inner1 Deep1=Deep1 Note1=Note1\n"
@@ -419,7 +419,7 @@ const ReplacementCase kCases[] = {
        b1->OnClick = MakeEvent<&TNote::Ring>(s.Note1);
        return s.Panel1;
      },
-     [] { return TComponentClass::Of<TOuterPanelEx>(); },
+     []() -> TComponentClass { return ClassOf<TOuterPanelEx>(); },
      "Form: TCaseForm Panel1=Panel1 Button1=Button1\n"
      "  Button1: TButton in Form #0 tab 0 z 0 OnClick=Note1.Ring\n"
      "  Panel1: TOuterPanelEx in Form #1 tab 1 z 1 'outer' Inner1=Inner1 Deep1=Deep1 Note1=Note1 "
@@ -448,7 +448,7 @@ const ReplacementCase kCases[] = {
        Kept() = {stray, nested};
        return s.Panel1;
      },
-     [] { return TComponentClass::Of<TOuterPanelEx>(); },
+     []() -> TComponentClass { return ClassOf<TOuterPanelEx>(); },
      "Form: TCaseForm Panel1=Panel1\n"
      "  Panel1: TOuterPanelEx in Form #1 tab 1 z 1 'outer' Inner1=Inner1 Deep1=Deep1 Note1=Note1 Stray1=Stray1\n"
      "    Note1: TNote\n"
@@ -471,7 +471,7 @@ const ReplacementCase kCases[] = {
        s.Deep1->OnClick = MakeEvent<&TOuterPanel::DeepClick>(s.Panel1);
        return s.Panel1;
      },
-     [] { return TComponentClass::Of<TPanel>(); },
+     []() -> TComponentClass { return ClassOf<TPanel>(); },
      "Cannot replace Panel1 (TOuterPanel) by a TPanel: the new class must be TOuterPanel or a descendant of it",
      true,
      nullptr,
@@ -479,7 +479,7 @@ const ReplacementCase kCases[] = {
 
     {"AnUnrelatedClassIsRefused",
      [](TCaseForm* Form) -> TComponent* { return NestedPanel(Form).Panel1; },
-     [] { return TComponentClass::Of<TNote>(); },
+     []() -> TComponentClass { return ClassOf<TNote>(); },
      "Cannot replace Panel1 (TOuterPanel) by a TNote: the new class must be TOuterPanel or a descendant of it",
      true,
      nullptr,
@@ -491,7 +491,7 @@ const ReplacementCase kCases[] = {
        (new TFixedNote(s.Panel1, 7))->SetName("Fixed1");
        return s.Panel1;
      },
-     [] { return TComponentClass::Of<TOuterPanelEx>(); },
+     []() -> TComponentClass { return ClassOf<TOuterPanelEx>(); },
      "Cannot replace Panel1 (TOuterPanel): it owns Fixed1 (TFixedNote), which cannot be made anew from its class",
      true,
      nullptr,
@@ -504,7 +504,7 @@ const ReplacementCase kCases[] = {
        Form->InsertComponent(note);
        return note;
      },
-     [] { return TComponentClass::Of<TNote>(); },
+     []() -> TComponentClass { return ClassOf<TNote>(); },
      "Cannot replace Misnamed (TNote) by a TNote: the field TCaseForm.Misnamed holds a TButton",
      true,
      nullptr,
@@ -535,7 +535,7 @@ TEST(ReplaceFormTest, AFormComesBackWithItsControls) {
   old->Show();
   hl::Pump();
 
-  auto* result = dynamic_cast<TForm*>(ChangeComponentClass(old, TComponentClass::Of<TForm>()));
+  auto* result = dynamic_cast<TForm*>(ChangeComponentClass(old, ClassOf<TForm>()));
   ASSERT_NE(result, nullptr);
   hl::Pump();
   EXPECT_EQ(result->Name(), "Dialog1");
@@ -574,7 +574,7 @@ TEST(ReplaceFailureTest, AFailedReadKeepsTheChildrenOfOthersAndLeaksNothing) {
   const int components = form->ComponentCount();
 
   TBrittleNote::Armed = true;
-  EXPECT_THROW(ChangeComponentClass(s.Panel1, TComponentClass::Of<TOuterPanelEx>()), EReadError);
+  EXPECT_THROW(ChangeComponentClass(s.Panel1, ClassOf<TOuterPanelEx>()), EReadError);
   TBrittleNote::Armed = false;
   hl::Pump();
   auto* fresh = dynamic_cast<TOuterPanelEx*>(form->Panel1);
@@ -620,7 +620,7 @@ TEST(ReplaceAlignedTest, ATopAlignedPanelKeepsItsPlaceAboveItsSibling) {
   const auto colourAt = [&](int y) { return hl::PixelColor(window, 100, y); };
   ASSERT_EQ(colourAt(20), COLORREF{0x0000FF});
 
-  auto* fresh = dynamic_cast<TOuterPanelEx*>(ChangeComponentClass(top, TComponentClass::Of<TOuterPanelEx>()));
+  auto* fresh = dynamic_cast<TOuterPanelEx*>(ChangeComponentClass(top, ClassOf<TOuterPanelEx>()));
   ASSERT_NE(fresh, nullptr);
   hl::Pump();
   EXPECT_EQ(fresh->BoundsRect(), (RECT{0, 0, 200, 40}));

@@ -254,6 +254,12 @@ TClass GetClass(std::string_view ClassName) {
   return it == ClassRegistry().end() ? nullptr : it->second;
 }
 
+std::vector<TClass> RegisteredClasses() {
+  std::vector<TClass> result;
+  for (const auto& [name, c] : ClassRegistry()) result.push_back(c);
+  return result;
+}
+
 TClass FindClass(std::string_view ClassName) {
   TClass c = GetClass(ClassName);
   if (!c) throw EClassNotFound("Class " + String(ClassName) + " not found");

@@ -8,8 +8,11 @@
 #include <exception>
 #include <new>
 #include <utility>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
+#include "classlib/classes/ClassCatalog.h"
 #include "classlib/rtl/ClassBuilder.h"
 #include "classlib/rtl/Format.h"
 #include "platform/TextConv.h"
@@ -49,6 +52,25 @@ struct TApplicationInstance {
 };
 const TApplicationInstance gApplicationInstance;
 
+const char* CatalogFile() {
+  const char* path = std::getenv("SX_CLASS_CATALOG");
+  return path && *path ? path : nullptr;
+}
+
+void WriteCatalog(const char* Path, const String& Text) {
+  std::FILE* f = std::fopen(Path, "wb");
+  bool written = f && std::fwrite(Text.data(), 1, Text.size(), f) == Text.size();
+  int error = written ? 0 : errno;
+  if (f && std::fclose(f) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) {
+    std::fprintf(stderr, "SX_CLASS_CATALOG: cannot write the class catalog to %s: %s\n", Path, std::strerror(error));
+    std::exit(1);
+  }
+}
+
 }  // namespace
 
 TApplication::TApplication(TComponent* AOwner) : TComponent(AOwner) {}
@@ -66,6 +88,11 @@ void TApplication::CreateFormInstance(TClass InstanceClass, const std::function<
   const TComponentClass formClass(InstanceClass);
   if (!formClass->InheritsFrom(ClassOf<TCustomForm>()))
     throw EInvalidCast("CreateForm needs a form class, not " + formClass->ClassName());
+  if (CatalogFile()) {
+    FCatalogRoots.push_back(InstanceClass);
+    Assign(nullptr);
+    return;
+  }
   FAssignCreating = Assign;
   try {
     formClass.Create(this);
@@ -101,6 +128,10 @@ void TApplication::StartupFailed(const String& ClassName, const String& Message)
 // ---- message loop -------------------------------------------------------------------------
 
 void TApplication::Run() {
+  if (const char* path = CatalogFile()) {
+    WriteCatalog(path, TClassCatalog::Describe(FCatalogRoots));
+    return;
+  }
   if (FMainForm) {
     FMainForm->Show();
     MSG msg;

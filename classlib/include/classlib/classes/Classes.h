@@ -51,7 +51,7 @@
 // Stored(&T::IsXStored) overrides.
 //
 // Component classes are constructed `T(TComponent* AOwner)`; that constructor is the
-// virtual constructor of TComponentClass::Of<T>(), which then calls AfterConstruction
+// virtual constructor of ClassOf<T>(), which then calls AfterConstruction
 // (as Construct<T>(AOwner) does).  During the constructors the object is not yet of its
 // final class (ClassType(), virtual calls), so reading a form resource, which binds the
 // most derived class's fields and methods, belongs in AfterConstruction.  Register classes that a stream may

@@ -157,3 +157,4 @@ void RegisterClasses(std::initializer_list<TClass> Classes);
 void UnRegisterClass(TClass Class);
 TClass GetClass(std::string_view ClassName);   // null if not registered
 TClass FindClass(std::string_view ClassName);  // EClassNotFound "Class TX not found"
+std::vector<TClass> RegisteredClasses();       // by name

@@ -22,4 +22,5 @@ class TPersistent : public TObject {
  private:
   friend class TReader;
   friend class TWriter;
+  friend class TCatalogWriter;
 };

@@ -38,6 +38,11 @@ class TApplication : public TComponent {
 
   // Shows the main form in the normal state and runs the message loop until the main
   // form is closed (or Terminate); then destroys the forms.
+  //
+  // With SX_CLASS_CATALOG=<file> in the environment the program shows nothing: CreateForm
+  // makes no form (the variable stays null) and Run writes the catalog of the classes the
+  // program offers to its forms (TClassCatalog) to <file> and returns.  A build runs the
+  // program so to check its .form files (`sxres check`).
   void Run();
   // Ends the message loop (until a new main form is created).
   void Terminate();
@@ -82,6 +87,7 @@ class TApplication : public TComponent {
   TCustomForm* FMainForm = nullptr;
   std::function<void(TCustomForm*)> FAssignCreating;
   bool FTerminated = false;
+  std::vector<TClass> FCatalogRoots;
   String FTitle;
   bool FTitleSet = false;
   HICON FIcon = nullptr;

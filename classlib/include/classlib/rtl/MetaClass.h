@@ -86,16 +86,14 @@ class TMetaClass {
 };
 
 // A class reference of a component class with its virtual constructor
-// (`NewClass.Create(AOwner)`).  Made from a class that can be constructed.
+// (`NewClass.Create(AOwner)`).  Made from a class that can be constructed; a class
+// reference converts to it where one is expected, as `ClassOf<TButton>()` given to
+// ChangeComponentClass.
 class TComponentClass {
  public:
   TComponentClass() = default;
   // Raises EInvalidCast if Class is not a constructible component class.
-  explicit TComponentClass(TClass Class);
-  template <class T>
-  static TComponentClass Of() {
-    return TComponentClass(T::StaticClass());
-  }
+  TComponentClass(TClass Class);  // NOLINT(google-explicit-constructor): a class reference is one
 
   TComponent* Create(TComponent* AOwner) const;  // EInvalidOperation when empty
   TClass ClassType() const { return FClass; }
