@@ -21,6 +21,10 @@ unsigned long X11WindowOf(Presenter& x11Presenter, HWND top) {
 
 unsigned long X11RefusedRequests() { return X11Presenter::RefusedRequests(); }
 
+void X11Sync(Presenter& x11Presenter) {
+  if (auto* x11 = dynamic_cast<X11Presenter*>(&x11Presenter)) x11->Sync();
+}
+
 std::vector<std::uint8_t> X11ImageRow(const X11Visual& visual, const std::vector<std::uint32_t>& rgb) {
   X11PixelFormat::Layout layout;
   layout.redMask = visual.redMask;

@@ -540,6 +540,8 @@ TEST_F(X11PresenterTest, AWindowDestroyedByAnotherClientIsReportedOnceAndLeftAlo
   // Nothing more goes to the dead window, and nothing more is reported.
   std::vector<std::uint32_t> pixels(80 * 40, 0xFFFFFFFFu);
   presenter_->Present(top_, {reinterpret_cast<const std::uint8_t*>(pixels.data()), 80, 40, 80 * 4}, {0, 0, 80, 40});
+  // What was sent before the loss was known may still be refused; only what follows counts.
+  platform::testing::X11Sync(*presenter_);
   const unsigned long refused = platform::testing::X11RefusedRequests();
   presenter_->SetTitle(top_, "gone");
   presenter_->MoveSurface(top_, {0, 0, 10, 10});

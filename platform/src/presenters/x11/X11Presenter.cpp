@@ -247,6 +247,8 @@ Window X11Presenter::WindowOf(HWND top) const {
   return s ? s->window : 0;
 }
 
+void X11Presenter::Sync() const { XSync(display_, False); }
+
 DWORD X11Presenter::Now() { return MonotonicMs(); }
 
 unsigned long X11Presenter::RefusedRequests() { return errors.count; }

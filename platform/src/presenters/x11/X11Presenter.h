@@ -77,6 +77,9 @@ class X11Presenter final : public Presenter {
 
   // The X window of a surface (for tests and diagnostics); 0 if there is none.
   Window WindowOf(HWND top) const;
+  // Waits until the server has answered every request sent so far (tests: their refusals
+  // are counted by then).
+  void Sync() const;
   // Requests the server refused since the connection opened (for tests and diagnostics).
   static unsigned long RefusedRequests();
 
