@@ -25,6 +25,7 @@
 #include "presenters/wayland/ShmBuffer.h"
 #include "presenters/wayland/WaylandFrame.h"
 #include "presenters/wayland/WaylandKeyboard.h"
+#include "presenters/wayland/WaylandSelections.h"
 
 struct xdg_wm_base;
 struct xdg_surface;
@@ -64,11 +65,11 @@ class WaylandPresenter final : public Presenter {
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override;
-  // The clipboard and the primary selection within the program only, until the data
-  // device is served: what it copies it can paste, other programs do not see it.
-  void OwnSelection(Selection which, const std::string& utf8) override { selections_[Index(which)] = utf8; }
-  std::optional<std::string> ReadSelection(Selection which) override { return selections_[Index(which)]; }
-  bool SelectionHasText(Selection which) override { return selections_[Index(which)].has_value(); }
+  // The clipboard through the compositor's data device (WaylandSelections), taken with
+  // the serial of the latest input event.
+  void OwnSelection(Selection which, const std::string& utf8) override { selections_->Own(which, utf8, inputSerial_); }
+  std::optional<std::string> ReadSelection(Selection which) override { return selections_->Read(which); }
+  bool SelectionHasText(Selection which) override { return selections_->HasText(which); }
   // The desktop's settings: a Wayland compositor publishes none, so the defaults hold.
   DesktopSettings Settings() override { return {}; }
   void SetPointerShape(HWND top, PointerShape shape) override;
@@ -78,8 +79,6 @@ class WaylandPresenter final : public Presenter {
   void SetTextCaret(HWND, const RECT&) override {}
 
  private:
-  static std::size_t Index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
-  std::array<std::optional<std::string>, 2> selections_;
   struct Surface {
     WaylandPresenter* presenter = nullptr;  // for the listeners, whose data is the surface
     HWND top = nullptr;
@@ -198,6 +197,8 @@ class WaylandPresenter final : public Presenter {
   bool pointerInClient_ = false;
   int clientButtons_ = 0;  // held since a press in the client area: they stay the client's
   std::uint32_t enterSerial_ = 0;
+  std::uint32_t inputSerial_ = 0;  // the latest key, button or keyboard focus
+  std::unique_ptr<WaylandSelections> selections_;
   const char* cursorShown_ = nullptr;
   const char* clientCursor_ = "left_ptr";  // what the window system asked for in the client area
   HWND keyboardTop_ = nullptr;

@@ -65,6 +65,7 @@ const wl_pointer_listener WaylandPresenter::kPointerListener = {
     .button =
         [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button, std::uint32_t state) {
           auto* self = static_cast<WaylandPresenter*>(data);
+          self->inputSerial_ = serial;
           if (Surface* s = self->pointerTop_ ? self->Find(self->pointerTop_) : nullptr)
             self->OnButton(*s, serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
         },
@@ -120,8 +121,9 @@ const wl_keyboard_listener WaylandPresenter::kKeyboardListener = {
           close(fd);
         },
     .enter =
-        [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+        [](void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface, wl_array*) {
           auto* self = static_cast<WaylandPresenter*>(data);
+          self->inputSerial_ = serial;
           const Surface* s = self->FindBySurface(surface);
           self->keyboardTop_ = s ? s->top : nullptr;
         },
@@ -132,8 +134,9 @@ const wl_keyboard_listener WaylandPresenter::kKeyboardListener = {
           self->keyboardTop_ = nullptr;
         },
     .key =
-        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+        [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key, std::uint32_t state) {
           auto* self = static_cast<WaylandPresenter*>(data);
+          self->inputSerial_ = serial;
           std::optional<KeyEvent> k = self->keys_.Key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, self->Now());
           if (k && self->keyboardTop_ && self->sink_) self->sink_->OnKey(self->keyboardTop_, *k);
         },
