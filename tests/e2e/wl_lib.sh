@@ -67,7 +67,8 @@ INI
   [[ -S $XDG_RUNTIME_DIR/sxtest ]] || fail "weston made no socket"
   exec 7<>"$WL_FIFO"   # kept open: each command a line, in order
   [[ ${2:-} == noseat ]] && return 0
-  wl_wait_view '-' 0 0 $((1280 / WL_SCALE)) $((1024 / WL_SCALE)) || true   # the background is up
+  # The headless output's size is logical: the background covers 1280x1024 at any scale.
+  wl_wait_view '-' 0 0 1280 1024 || true   # the background is up
 }
 
 # Ends weston (and with it whatever the tests left on it).
@@ -93,7 +94,7 @@ wl_ask() {
 
 wl_list() { cat "$(wl_ask list)"; }
 # The views that are tips or menus (no title), as "X Y W H BW BH -" lines.
-wl_untitled() { wl_list | awk '$7 == "-" && !($1 == 0 && $2 == 0 && $3 == 1280 / s && $4 == 1024 / s)' s="$WL_SCALE"; }
+wl_untitled() { wl_list | awk '$7 == "-" && !($1 == 0 && $2 == 0 && $3 == 1280 && $4 == 1024)'; }
 
 # Sets VX VY VW VH (desktop, logical) and VBW VBH (its buffer, device pixels) to the
 # mapped view titled $1, and CX CY CW CH to its client area inside the frame (wl_frame),
