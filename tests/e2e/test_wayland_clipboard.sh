@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The clipboard between the program and another Wayland client: a label copied in the
-# tree's label editor reads in wl-paste as it shows, and what wl-copy offers pastes into
-# the editor (and is copied back out the same).
+# tree's label editor reads in wl-paste as it shows, what wl-copy offers pastes into the
+# editor (and is copied back out the same), and what is no text pastes nothing.
 source "$(dirname "$0")/wl_lib.sh"
 wl_start_compositor 1
 wl_start_app
@@ -38,6 +38,14 @@ edit_row1
 wl_keys ctrl+c esc
 got=$(paste_out)
 [[ $got == from-outside ]] || fail "after pasting 'from-outside' into the label, Ctrl+C gave '$got'"
+# Something that is no text pastes nothing: the label stays as it was.
+timeout 5 wl-copy --type image/png 'not text' 2>>"$WORK/copy.err" || fail "wl-copy failed: $(cat "$WORK/copy.err")"
+edit_row1
+wl_keys ctrl+v return
+edit_row1
+wl_keys ctrl+c esc
+got=$(paste_out)
+[[ $got == from-outside ]] || fail "after pasting an image into the label, it reads '$got'"
 ! grep -q . "$WORK/app.err" || fail "the program complained: $(cat "$WORK/app.err")"
 wl_close
 [[ $APP_RC == 0 ]] || fail "the program ended with $APP_RC"
