@@ -24,7 +24,7 @@ wl_start_compositor() {
   export XDG_DATA_HOME="$WORK/home/.local/share" XDG_CACHE_HOME="$WORK/home/.cache"
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  # No panel, no input method, no animations (a window fading in is a blend of it and
+  # No panel, no input method (but WL_INPUT_METHOD's), no animations (a window fading in is a blend of it and
   # the background), a plain background, the US keyboard; key repeat slow enough that no
   # test's key press repeats.
   cat >"$WORK/weston.ini" <<INI
@@ -40,7 +40,7 @@ close-animation=none
 startup-animation=none
 focus-animation=none
 [input-method]
-path=
+path=${WL_INPUT_METHOD:-}
 [keyboard]
 keymap_layout=us
 repeat-delay=2000

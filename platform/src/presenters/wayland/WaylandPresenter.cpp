@@ -15,6 +15,7 @@
 
 #include "base/ProgramName.h"
 #include "base/RectMath.h"
+#include "presenters/KeysymMap.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -91,6 +92,29 @@ WaylandPresenter::WaylandPresenter() {
     throw std::runtime_error(std::string("cannot reach the Wayland compositor \"") +
                              (name && *name ? name : "wayland-0") + "\": " + std::strerror(errno));
   selections_ = std::make_unique<WaylandSelections>(display_);
+  textInput_ = std::make_unique<WaylandTextInput>(WaylandTextInput::Handlers{
+      .commit =
+          [this](const std::string& text) {
+            KeyEvent k;
+            k.text = text;
+            k.time = Now();
+            if (sink_ && keyboardTop_) sink_->OnKey(keyboardTop_, k);
+          },
+      .preedit =
+          [this](const std::string& text, int caret) {
+            if (sink_ && keyboardTop_) sink_->OnPreedit(keyboardTop_, text, caret);
+          },
+      .key =
+          [this](std::uint32_t keysym, bool down) {
+            KeyEvent k;
+            k.down = down;
+            k.vk = VirtualKeyOfKeysym(keysym);
+            k.keysym = keysym;
+            k.modifiers = keys_.Modifiers();
+            k.time = Now();
+            if (sink_ && keyboardTop_ && k.vk != 0) sink_->OnKey(keyboardTop_, k);
+          },
+  });
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
   // The globals, then what binding them told (output modes and scales, the seat's devices).
@@ -133,6 +157,7 @@ void WaylandPresenter::Disconnect() {
   if (cursorSurface_) wl_surface_destroy(cursorSurface_);
   if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
   selections_.reset();
+  textInput_.reset();
   if (pointer_) wl_pointer_destroy(pointer_);
   if (keyboard_) wl_keyboard_destroy(keyboard_);
   if (seat_) wl_seat_destroy(seat_);
@@ -166,6 +191,8 @@ void WaylandPresenter::OnGlobal(std::uint32_t name, const char* interface, std::
     o.name = name;
     wl_output_add_listener(o.output, &kOutputListener, this);
     outputs_.push_back(o);
+  } else if (i == "zwp_text_input_manager_v1") {
+    textInput_->Bind(registry_, name, version);
   } else if (i == wl_data_device_manager_interface.name) {
     selections_->Bind(registry_, name, version);
   } else if (i == wl_seat_interface.name && !seat_) {
@@ -209,6 +236,7 @@ void WaylandPresenter::OnSeatCapabilities(std::uint32_t caps) {
     wl_keyboard_destroy(keyboard_);
     keyboard_ = nullptr;
     keyboardTop_ = nullptr;
+    textInput_->Focus(nullptr, nullptr, std::nullopt);
     keys_.ReleaseAll();
   }
 }

@@ -26,6 +26,7 @@
 #include "presenters/wayland/WaylandFrame.h"
 #include "presenters/wayland/WaylandKeyboard.h"
 #include "presenters/wayland/WaylandSelections.h"
+#include "presenters/wayland/WaylandTextInput.h"
 
 struct xdg_wm_base;
 struct xdg_surface;
@@ -75,8 +76,9 @@ class WaylandPresenter final : public Presenter {
   void SetPointerShape(HWND top, PointerShape shape) override;
   // No bell: the core protocol has none and weston offers no extension for it.
   void Bell() override {}
-  // No text-input protocol is served yet, so no input method asks where the caret is.
-  void SetTextCaret(HWND, const RECT&) override {}
+  // Told to the input method through text-input (WaylandTextInput) while `top` has the
+  // keyboard, kept for when it comes back.
+  void SetTextCaret(HWND top, const RECT& caret) override;
 
  private:
   struct Surface {
@@ -116,7 +118,8 @@ class WaylandPresenter final : public Presenter {
     std::array<RECT, 2> stale{};  // per buffer: where it lags behind the kept frame
     RECT damage{};                // changed since the last commit
     wl_callback* frameCallback = nullptr;
-    bool presented = false;  // a frame of this showing reached the screen
+    bool presented = false;     // a frame of this showing reached the screen
+    std::optional<RECT> caret;  // the text caret, logical coordinates of the wl_surface
   };
 
   static const wl_registry_listener kRegistryListener;
@@ -199,6 +202,7 @@ class WaylandPresenter final : public Presenter {
   std::uint32_t enterSerial_ = 0;
   std::uint32_t inputSerial_ = 0;  // the latest key, button or keyboard focus
   std::unique_ptr<WaylandSelections> selections_;
+  std::unique_ptr<WaylandTextInput> textInput_;
   const char* cursorShown_ = nullptr;
   const char* clientCursor_ = "left_ptr";  // what the window system asked for in the client area
   HWND keyboardTop_ = nullptr;

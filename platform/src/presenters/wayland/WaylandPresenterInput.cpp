@@ -126,12 +126,14 @@ const wl_keyboard_listener WaylandPresenter::kKeyboardListener = {
           self->inputSerial_ = serial;
           const Surface* s = self->FindBySurface(surface);
           self->keyboardTop_ = s ? s->top : nullptr;
+          self->textInput_->Focus(self->seat_, s ? surface : nullptr, s ? s->caret : std::nullopt);
         },
     .leave =
         [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
           auto* self = static_cast<WaylandPresenter*>(data);
           self->keys_.ReleaseAll();
           self->keyboardTop_ = nullptr;
+          self->textInput_->Focus(nullptr, nullptr, std::nullopt);
         },
     .key =
         [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key, std::uint32_t state) {
@@ -264,6 +266,15 @@ void WaylandPresenter::SetPointerShape(HWND, PointerShape shape) {
   const auto index = static_cast<std::size_t>(shape);
   clientCursor_ = index < std::size(kNames) ? kNames[index] : nullptr;
   if (pointerInClient_) SetCursor(clientCursor_);
+}
+
+void WaylandPresenter::SetTextCaret(HWND top, const RECT& caret) {
+  Surface* s = Find(top);
+  if (!s) return;
+  // The program's caret is in the client area; our surface begins with the frame.
+  const FrameExtents e = s->framed ? s->frame.Extents() : FrameExtents{};
+  s->caret = RECT{caret.left + e.left, caret.top + e.top, caret.right + e.left, caret.bottom + e.top};
+  if (top == keyboardTop_) textInput_->SetCaret(*s->caret);
 }
 
 void WaylandPresenter::SetCursor(const char* name) {
