@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The clipboard between the program and another Wayland client: a label copied in the
 # tree's label editor reads in wl-paste as it shows, what wl-copy offers pastes into the
-# editor (and is copied back out the same), and what is no text pastes nothing.
+# editor (and is copied back out the same); what is no text, or does not come, or is too
+# large, pastes nothing.
 source "$(dirname "$0")/wl_lib.sh"
 wl_start_compositor 1
 wl_start_app
@@ -47,5 +48,27 @@ wl_keys ctrl+c esc
 got=$(paste_out)
 [[ $got == from-outside ]] || fail "after pasting an image into the label, it reads '$got'"
 ! grep -q . "$WORK/app.err" || fail "the program complained: $(cat "$WORK/app.err")"
+
+# An owner that never answers, or answers with more than 16 MiB, pastes nothing, and the
+# program says so in one line each time.
+OWNER=${SX_E2E_SELECTION_OWNER:?the misbehaving owner: SX_E2E_SELECTION_OWNER=path/to/sxtest_selection_owner}
+lines=0
+for mode in silent huge; do
+  "$OWNER" "$mode" 2>"$WORK/owner.err" &
+  OWNER_PID=$!
+  E2E_PIDS+=("$OWNER_PID")
+  wl_find owner 50 || fail "the $mode owner's window did not show: $(cat "$WORK/owner.err")"
+  edit_row1
+  wl_keys ctrl+v return
+  edit_row1
+  wl_keys ctrl+c esc
+  got=$(paste_out)
+  [[ $got == from-outside ]] || fail "pasting from the $mode owner left the label '$got'"
+  lines=$((lines + 1))
+  [[ $(wc -l <"$WORK/app.err") == "$lines" ]] || fail "after the $mode owner the program said: $(cat "$WORK/app.err")"
+  e2e_signal "$OWNER_PID"
+  wait "$OWNER_PID" 2>/dev/null || true
+done
+note "$(cat "$WORK/app.err")"
 wl_close
 [[ $APP_RC == 0 ]] || fail "the program ended with $APP_RC"
