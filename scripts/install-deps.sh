@@ -11,7 +11,7 @@ packages=(build-essential cmake ninja-build pkg-config libcairo2-dev libpango1.0
 if [[ $mode == test || $mode == bench ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
              wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin orca
-             weston libweston-10-dev
+             weston libweston-10-dev wl-clipboard
              xclip xsettingsd dmz-cursor-theme ibus ibus-m17n
              dbus-x11)   # dbus-launch, so that a bare session could autolaunch a bus as a desktop's does
 fi

@@ -4,8 +4,8 @@
 # .clang-tidy), and shellcheck on every shell script.  Runs all three, then exits
 # non-zero when any of them found something, naming which.
 # The compile database comes from build/tidy, configured with clang++ (GCC's own warning
-# flags would stop clang's tools); only the Wayland protocols' headers, which
-# wayland-scanner makes at build time, need to be built there.
+# flags would stop clang's tools); only the Wayland protocols' headers (ours and the test
+# clients'), which wayland-scanner makes at build time, need to be built there.
 # Usage: scripts/lint.sh   (JOBS=n sets clang-tidy's parallel runs, all cores by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,7 @@ fi
 build=build/tidy
 cmake -S . -B $build -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DSX_BUILD_TESTS=ON -DSX_BUILD_BENCH=ON -DSX_BUILD_FUZZ=ON >/dev/null
-cmake --build $build --target sx_wayland_protocols >/dev/null
+cmake --build $build --target sx_wayland_protocols sxtest_wayland_protocols >/dev/null
 # Our headers are reached through their own folders and through the build tree's folder
 # links (cmake/Folders.cmake); the sources generated into the build tree are not ours to
 # lint, and tests/boundaries/ holds sources that must not compile.

@@ -24,7 +24,7 @@ wl_start_compositor() {
   export XDG_DATA_HOME="$WORK/home/.local/share" XDG_CACHE_HOME="$WORK/home/.cache"
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  # No panel, no input method, no animations (a window fading in is a blend of it and
+  # No panel, no input method (but WL_INPUT_METHOD's), no animations (a window fading in is a blend of it and
   # the background), a plain background, the US keyboard; key repeat slow enough that no
   # test's key press repeats.
   cat >"$WORK/weston.ini" <<INI
@@ -40,7 +40,7 @@ close-animation=none
 startup-animation=none
 focus-animation=none
 [input-method]
-path=
+path=${WL_INPUT_METHOD:-}
 [keyboard]
 keymap_layout=us
 repeat-delay=2000
@@ -67,7 +67,8 @@ INI
   [[ -S $XDG_RUNTIME_DIR/sxtest ]] || fail "weston made no socket"
   exec 7<>"$WL_FIFO"   # kept open: each command a line, in order
   [[ ${2:-} == noseat ]] && return 0
-  wl_wait_view '-' 0 0 $((1280 / WL_SCALE)) $((1024 / WL_SCALE)) || true   # the background is up
+  # The headless output's size is logical: the background covers 1280x1024 at any scale.
+  wl_wait_view '-' 0 0 1280 1024 || true   # the background is up
 }
 
 # Ends weston (and with it whatever the tests left on it).
@@ -93,7 +94,7 @@ wl_ask() {
 
 wl_list() { cat "$(wl_ask list)"; }
 # The views that are tips or menus (no title), as "X Y W H BW BH -" lines.
-wl_untitled() { wl_list | awk '$7 == "-" && !($1 == 0 && $2 == 0 && $3 == 1280 / s && $4 == 1024 / s)' s="$WL_SCALE"; }
+wl_untitled() { wl_list | awk '$7 == "-" && !($1 == 0 && $2 == 0 && $3 == 1280 && $4 == 1024)'; }
 
 # Sets VX VY VW VH (desktop, logical) and VBW VBH (its buffer, device pixels) to the
 # mapped view titled $1, and CX CY CW CH to its client area inside the frame (wl_frame),

@@ -12,6 +12,9 @@
  *                     size on the desktop (logical), size of its buffer (device pixels),
  *                     title ("-" if none)
  *   shot FILE         the output's pixels as a PPM, in device pixels
+ *   refocus           takes the keyboard from the window that has it and gives it back
+ *   cursor FILE       the pointer's picture as the client set it: "HX HY W H", its
+ *                     hotspot (logical) and its buffer's size (device pixels), or "none"
  * Answers are written to FILE.part and renamed, so a file that exists is complete. */
 #include <errno.h>
 #include <fcntl.h>
@@ -138,6 +141,33 @@ static void shoot(struct sxtest *t, const char *path)
 	free(pixels);
 }
 
+static void tell_cursor(struct sxtest *t, const char *path)
+{
+	char part[4200];
+	FILE *f = open_answer(path, part, sizeof part);
+	struct weston_pointer *pointer = weston_seat_get_pointer(&t->seat);
+	int bw = 0, bh = 0;
+	if (!f)
+		return;
+	if (pointer && pointer->sprite && weston_surface_is_mapped(pointer->sprite->surface)) {
+		weston_surface_get_content_size(pointer->sprite->surface, &bw, &bh);
+		fprintf(f, "%d %d %d %d\n", pointer->hotspot_x, pointer->hotspot_y, bw, bh);
+	} else {
+		fprintf(f, "none\n");
+	}
+	close_answer(f, part, path);
+}
+
+static void refocus(struct sxtest *t)
+{
+	struct weston_keyboard *keyboard = weston_seat_get_keyboard(&t->seat);
+	struct weston_surface *focus = keyboard ? keyboard->focus : NULL;
+	if (!focus)
+		return;
+	weston_keyboard_set_focus(keyboard, NULL);
+	weston_keyboard_set_focus(keyboard, focus);
+}
+
 static void run(struct sxtest *t, char *line)
 {
 	struct timespec now;
@@ -173,6 +203,10 @@ static void run(struct sxtest *t, char *line)
 		list_views(t, arg);
 	} else if (strcmp(word, "shot") == 0 && sscanf(line, "%*s %4095s", arg) == 1) {
 		shoot(t, arg);
+	} else if (strcmp(word, "refocus") == 0) {
+		refocus(t);
+	} else if (strcmp(word, "cursor") == 0 && sscanf(line, "%*s %4095s", arg) == 1) {
+		tell_cursor(t, arg);
 	} else {
 		weston_log("sxtest: unknown command: %s\n", line);
 	}

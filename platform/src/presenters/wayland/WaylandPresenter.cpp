@@ -15,6 +15,7 @@
 
 #include "base/ProgramName.h"
 #include "base/RectMath.h"
+#include "presenters/KeysymMap.h"
 #include "viewporter-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
@@ -90,6 +91,30 @@ WaylandPresenter::WaylandPresenter() {
   if (!display_)
     throw std::runtime_error(std::string("cannot reach the Wayland compositor \"") +
                              (name && *name ? name : "wayland-0") + "\": " + std::strerror(errno));
+  selections_ = std::make_unique<WaylandSelections>(display_);
+  textInput_ = std::make_unique<WaylandTextInput>(WaylandTextInput::Handlers{
+      .commit =
+          [this](const std::string& text) {
+            KeyEvent k;
+            k.text = text;
+            k.time = Now();
+            if (sink_ && keyboardTop_) sink_->OnKey(keyboardTop_, k);
+          },
+      .preedit =
+          [this](const std::string& text, int caret) {
+            if (sink_ && keyboardTop_) sink_->OnPreedit(keyboardTop_, text, caret);
+          },
+      .key =
+          [this](std::uint32_t keysym, bool down) {
+            KeyEvent k;
+            k.down = down;
+            k.vk = VirtualKeyOfKeysym(keysym);
+            k.keysym = keysym;
+            k.modifiers = keys_.Modifiers();
+            k.time = Now();
+            if (sink_ && keyboardTop_ && k.vk != 0) sink_->OnKey(keyboardTop_, k);
+          },
+  });
   registry_ = wl_display_get_registry(display_);
   wl_registry_add_listener(registry_, &kRegistryListener, this);
   // The globals, then what binding them told (output modes and scales, the seat's devices).
@@ -102,6 +127,7 @@ WaylandPresenter::WaylandPresenter() {
     Disconnect();
     throw std::runtime_error(std::string("the Wayland compositor offers no ") + missing + ", which windows need");
   }
+  selections_->SetSeat(seat_);
 
   int outputScale = 1;
   for (const Output& o : outputs_) outputScale = std::max(outputScale, o.scale);
@@ -130,6 +156,8 @@ void WaylandPresenter::Disconnect() {
   while (!surfaces_.empty()) DestroySurface(surfaces_.begin()->first);
   if (cursorSurface_) wl_surface_destroy(cursorSurface_);
   if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
+  selections_.reset();
+  textInput_.reset();
   if (pointer_) wl_pointer_destroy(pointer_);
   if (keyboard_) wl_keyboard_destroy(keyboard_);
   if (seat_) wl_seat_destroy(seat_);
@@ -163,6 +191,10 @@ void WaylandPresenter::OnGlobal(std::uint32_t name, const char* interface, std::
     o.name = name;
     wl_output_add_listener(o.output, &kOutputListener, this);
     outputs_.push_back(o);
+  } else if (i == "zwp_text_input_manager_v1") {
+    textInput_->Bind(registry_, name, version);
+  } else if (i == wl_data_device_manager_interface.name) {
+    selections_->Bind(registry_, name, version);
   } else if (i == wl_seat_interface.name && !seat_) {
     seat_ = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, 5);
     seatName_ = name;
@@ -173,6 +205,7 @@ void WaylandPresenter::OnGlobal(std::uint32_t name, const char* interface, std::
 void WaylandPresenter::OnGlobalRemove(std::uint32_t name) {
   if (seat_ && name == seatName_) {
     OnSeatCapabilities(0);
+    selections_->SetSeat(nullptr);
     wl_seat_destroy(seat_);
     seat_ = nullptr;
     return;
@@ -203,6 +236,7 @@ void WaylandPresenter::OnSeatCapabilities(std::uint32_t caps) {
     wl_keyboard_destroy(keyboard_);
     keyboard_ = nullptr;
     keyboardTop_ = nullptr;
+    textInput_->Focus(nullptr, nullptr, std::nullopt);
     keys_.ReleaseAll();
   }
 }

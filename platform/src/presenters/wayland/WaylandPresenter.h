@@ -25,6 +25,8 @@
 #include "presenters/wayland/ShmBuffer.h"
 #include "presenters/wayland/WaylandFrame.h"
 #include "presenters/wayland/WaylandKeyboard.h"
+#include "presenters/wayland/WaylandSelections.h"
+#include "presenters/wayland/WaylandTextInput.h"
 
 struct xdg_wm_base;
 struct xdg_surface;
@@ -64,22 +66,21 @@ class WaylandPresenter final : public Presenter {
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override;
-  // The clipboard and the primary selection within the program only, until the data
-  // device is served: what it copies it can paste, other programs do not see it.
-  void OwnSelection(Selection which, const std::string& utf8) override { selections_[Index(which)] = utf8; }
-  std::optional<std::string> ReadSelection(Selection which) override { return selections_[Index(which)]; }
-  bool SelectionHasText(Selection which) override { return selections_[Index(which)].has_value(); }
+  // The clipboard through the compositor's data device (WaylandSelections), taken with
+  // the serial of the latest input event.
+  void OwnSelection(Selection which, const std::string& utf8) override { selections_->Own(which, utf8, inputSerial_); }
+  std::optional<std::string> ReadSelection(Selection which) override { return selections_->Read(which); }
+  bool SelectionHasText(Selection which) override { return selections_->HasText(which); }
   // The desktop's settings: a Wayland compositor publishes none, so the defaults hold.
   DesktopSettings Settings() override { return {}; }
   void SetPointerShape(HWND top, PointerShape shape) override;
   // No bell: the core protocol has none and weston offers no extension for it.
   void Bell() override {}
-  // No text-input protocol is served yet, so no input method asks where the caret is.
-  void SetTextCaret(HWND, const RECT&) override {}
+  // Told to the input method through text-input (WaylandTextInput) while `top` has the
+  // keyboard, kept for when it comes back.
+  void SetTextCaret(HWND top, const RECT& caret) override;
 
  private:
-  static std::size_t Index(Selection which) { return which == Selection::Clipboard ? 0 : 1; }
-  std::array<std::optional<std::string>, 2> selections_;
   struct Surface {
     WaylandPresenter* presenter = nullptr;  // for the listeners, whose data is the surface
     HWND top = nullptr;
@@ -117,7 +118,8 @@ class WaylandPresenter final : public Presenter {
     std::array<RECT, 2> stale{};  // per buffer: where it lags behind the kept frame
     RECT damage{};                // changed since the last commit
     wl_callback* frameCallback = nullptr;
-    bool presented = false;  // a frame of this showing reached the screen
+    bool presented = false;     // a frame of this showing reached the screen
+    std::optional<RECT> caret;  // the text caret, logical coordinates of the wl_surface
   };
 
   static const wl_registry_listener kRegistryListener;
@@ -198,6 +200,9 @@ class WaylandPresenter final : public Presenter {
   bool pointerInClient_ = false;
   int clientButtons_ = 0;  // held since a press in the client area: they stay the client's
   std::uint32_t enterSerial_ = 0;
+  std::uint32_t inputSerial_ = 0;  // the latest key, button or keyboard focus
+  std::unique_ptr<WaylandSelections> selections_;
+  std::unique_ptr<WaylandTextInput> textInput_;
   const char* cursorShown_ = nullptr;
   const char* clientCursor_ = "left_ptr";  // what the window system asked for in the client area
   HWND keyboardTop_ = nullptr;

@@ -65,6 +65,7 @@ const wl_pointer_listener WaylandPresenter::kPointerListener = {
     .button =
         [](void* data, wl_pointer*, std::uint32_t serial, std::uint32_t, std::uint32_t button, std::uint32_t state) {
           auto* self = static_cast<WaylandPresenter*>(data);
+          self->inputSerial_ = serial;
           if (Surface* s = self->pointerTop_ ? self->Find(self->pointerTop_) : nullptr)
             self->OnButton(*s, serial, button, state == WL_POINTER_BUTTON_STATE_PRESSED);
         },
@@ -120,20 +121,24 @@ const wl_keyboard_listener WaylandPresenter::kKeyboardListener = {
           close(fd);
         },
     .enter =
-        [](void* data, wl_keyboard*, std::uint32_t, wl_surface* surface, wl_array*) {
+        [](void* data, wl_keyboard*, std::uint32_t serial, wl_surface* surface, wl_array*) {
           auto* self = static_cast<WaylandPresenter*>(data);
+          self->inputSerial_ = serial;
           const Surface* s = self->FindBySurface(surface);
           self->keyboardTop_ = s ? s->top : nullptr;
+          self->textInput_->Focus(self->seat_, s ? surface : nullptr, s ? s->caret : std::nullopt);
         },
     .leave =
         [](void* data, wl_keyboard*, std::uint32_t, wl_surface*) {
           auto* self = static_cast<WaylandPresenter*>(data);
           self->keys_.ReleaseAll();
           self->keyboardTop_ = nullptr;
+          self->textInput_->Focus(nullptr, nullptr, std::nullopt);
         },
     .key =
-        [](void* data, wl_keyboard*, std::uint32_t, std::uint32_t, std::uint32_t key, std::uint32_t state) {
+        [](void* data, wl_keyboard*, std::uint32_t serial, std::uint32_t, std::uint32_t key, std::uint32_t state) {
           auto* self = static_cast<WaylandPresenter*>(data);
+          self->inputSerial_ = serial;
           std::optional<KeyEvent> k = self->keys_.Key(key, state == WL_KEYBOARD_KEY_STATE_PRESSED, self->Now());
           if (k && self->keyboardTop_ && self->sink_) self->sink_->OnKey(self->keyboardTop_, *k);
         },
@@ -261,6 +266,15 @@ void WaylandPresenter::SetPointerShape(HWND, PointerShape shape) {
   const auto index = static_cast<std::size_t>(shape);
   clientCursor_ = index < std::size(kNames) ? kNames[index] : nullptr;
   if (pointerInClient_) SetCursor(clientCursor_);
+}
+
+void WaylandPresenter::SetTextCaret(HWND top, const RECT& caret) {
+  Surface* s = Find(top);
+  if (!s) return;
+  // The program's caret is in the client area; our surface begins with the frame.
+  const FrameExtents e = s->framed ? s->frame.Extents() : FrameExtents{};
+  s->caret = RECT{caret.left + e.left, caret.top + e.top, caret.right + e.left, caret.bottom + e.top};
+  if (top == keyboardTop_) textInput_->SetCaret(*s->caret);
 }
 
 void WaylandPresenter::SetCursor(const char* name) {

@@ -102,7 +102,10 @@ void WaylandPresenter::DestroySurface(HWND top) {
   for (auto& b : s.buffers) b.reset();
   wl_surface_destroy(s.surface);
   if (pointerTop_ == top) pointerTop_ = nullptr;
-  if (keyboardTop_ == top) keyboardTop_ = nullptr;
+  if (keyboardTop_ == top) {
+    keyboardTop_ = nullptr;
+    textInput_->Focus(nullptr, nullptr, std::nullopt);
+  }
   surfaces_.erase(it);
   wl_display_flush(display_);
 }
