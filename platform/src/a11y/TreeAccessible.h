@@ -1,7 +1,11 @@
 #pragma once
 // The system tree control: a tree whose children are its rows (the items shown when
 // scrolled through, top to bottom), then its child windows (the label edit box) and its
-// scroll bars.  Item objects are made when first asked for and kept while their item
+// scroll bars.  A tree of more than kManagedRows rows manages its descendants: its
+// children are then only the rows on screen, so that a bulk query (a collection query of
+// the showing items walks every child of every object) costs a screenful whatever the
+// tree holds; the other rows are reached through the focus, the Table view and the
+// relations.  Item objects are made when first asked for and kept while their item
 // lives, so that a screenful of a huge tree costs a screenful of objects; they belong to
 // the control's model, so a re-created window of the same model keeps them.
 
@@ -56,6 +60,13 @@ class TreeAccessible final : public WindowAccessible {
   // its label: a query of the showing items asks every row).
   bool RowShowing(int row) const;
   bool IsAncestor(HTREEITEM ancestor, HTREEITEM item) const;
+  bool Managed() const { return Rows() > kManagedRows; }
+  // The rows that are children: all of them, or for a managed tree those from the top
+  // row that are in the client area (none while the control is hidden).
+  int FirstChildRow() const;
+  int ChildRows() const;
+  // The child index of a row, -1 for a row that is no child.
+  int ChildIndexOfRow(int row) const;
 
   // A tree of more rows than this manages its descendants: assistive technology asks for
   // the rows it needs rather than walking them all, and the AT-SPI bridge then passes on
@@ -89,7 +100,7 @@ class TreeAccessible final : public WindowAccessible {
 
  protected:
   void Created() override;
-  int ChildOffset() override { return Rows(); }
+  int ChildOffset() override { return ChildRows(); }
 
  private:
   void Pending(int row);

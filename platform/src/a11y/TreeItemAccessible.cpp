@@ -61,7 +61,7 @@ std::string TreeItemAccessible::Name() const {
 
 AccessibleNode* TreeItemAccessible::Parent() { return &tree_; }
 
-int TreeItemAccessible::IndexInParent() { return tree_.RowOf(item_); }
+int TreeItemAccessible::IndexInParent() { return tree_.ChildIndexOfRow(tree_.RowOf(item_)); }
 
 StateBits TreeItemAccessible::States() {
   const TVITEMW item = Get(TVIF_STATE | TVIF_CHILDREN);
@@ -76,7 +76,7 @@ StateBits TreeItemAccessible::States() {
     bits |= Bit(ATK_STATE_EXPANDABLE);
     bits |= Bit((item.state & TVIS_EXPANDED) ? ATK_STATE_EXPANDED : ATK_STATE_COLLAPSED);
   }
-  const int row = IndexInParent();
+  const int row = tree_.RowOf(item_);
   if (row >= 0) {
     bits |= Bit(ATK_STATE_VISIBLE);
     if (tree_.RowShowing(row)) bits |= Bit(ATK_STATE_SHOWING);
