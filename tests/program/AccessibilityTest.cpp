@@ -609,7 +609,8 @@ TEST_F(AccessibilityTest, WalkOverEveryRowLeavesAScreenfulOfObjects) {
 // A tree too big to list manages its descendants: its children are the rows on screen,
 // each showing, in order from the top row, so that a walk over every child of every
 // object (a collection query) costs a screenful; scrolling moves them, selection by
-// child index follows, and the Table view still counts every row.
+// child index follows, and the Table view and the items' place in their set still
+// count every row.
 TEST_F(AccessibilityTest, AManagedTreesChildrenAreTheRowsOnScreen) {
   const int sampleRows = atk_object_get_n_accessible_children(tree_);
   EXPECT_FALSE(Has(tree_, ATK_STATE_MANAGES_DESCENDANTS));
@@ -626,7 +627,14 @@ TEST_F(AccessibilityTest, AManagedTreesChildrenAreTheRowsOnScreen) {
   ASSERT_TRUE(Has(tree_, ATK_STATE_MANAGES_DESCENDANTS));
   const int rows = atk_table_get_n_rows(ATK_TABLE(tree_));
   EXPECT_GT(rows, 3000);
-  for (const int top : {0, sampleNodes + 1500, nodes->Count() - 1}) {
+  // The place of the row scrolled to among its siblings (the sample's 3 roots, then the
+  // 3000 added), told however big the set: a client not told counts the rows on screen.
+  const struct {
+    int top;
+    const char* posinset;
+    const char* setsize;
+  } kTops[] = {{0, "1", "3003"}, {sampleNodes + 1500, "1504", "3003"}, {nodes->Count() - 1, "3003", "3003"}};
+  for (const auto& [top, posinset, setsize] : kTops) {
     SCOPED_TRACE(top);
     Tree()->SetTopItem(nodes->Item(top));
     hl::Pump();
@@ -642,6 +650,10 @@ TEST_F(AccessibilityTest, AManagedTreesChildrenAreTheRowsOnScreen) {
       Ref cell(atk_table_ref_at(ATK_TABLE(tree_), first + i, 0));
       EXPECT_EQ(cell.p, child.p) << "child " << i << " is row " << first + i;
     }
+    Ref scrolledTo(atk_table_ref_at(ATK_TABLE(tree_), rowOf(nodes->Item(top)), 0));
+    EXPECT_GE(atk_object_get_index_in_parent(scrolledTo.p), 0) << "on screen, a child";
+    EXPECT_EQ(Attribute(scrolledTo.p, "posinset"), posinset);
+    EXPECT_EQ(Attribute(scrolledTo.p, "setsize"), setsize);
     EXPECT_GT(items, 5);
     EXPECT_LT(items, 40) << "a screenful, not every row";
     EXPECT_LE(items, rows - first);

@@ -307,6 +307,15 @@ std::vector<HTREEITEM> TreeAccessible::ChildrenOf(HTREEITEM parent) const {
   return out;
 }
 
+std::pair<int, int> TreeAccessible::PlaceInSet(HTREEITEM item) const {
+  const auto* model = reinterpret_cast<const ITreeViewModel*>(SendMessageW(hwnd_, TVM_GETMODEL, 0, 0));
+  if (!model || !item) return {0, 0};
+  int before = 0, after = 0;
+  for (HTREEITEM p = model->GetPrevSibling(item); p; p = model->GetPrevSibling(p)) ++before;
+  for (HTREEITEM n = model->GetNextSibling(item); n; n = model->GetNextSibling(n)) ++after;
+  return {before + 1, before + 1 + after};
+}
+
 void TreeAccessible::AddRelation(AtkRelationSet* set, AtkRelationType type, const std::vector<HTREEITEM>& items) {
   std::vector<AtkObject*> targets;
   targets.reserve(items.size());

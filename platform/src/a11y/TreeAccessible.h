@@ -12,6 +12,7 @@
 #include <climits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/TreeModel.h"
@@ -88,10 +89,13 @@ class TreeAccessible final : public WindowAccessible {
   // The roots, as the items' parent: the tree is the node they are children of.
   void AddRelations(AtkRelationSet* set) override;
   // The children of `parent` (the roots for null), or none where there are more than
-  // kMaxSet: a set that large is not named item by item (as relation targets, or as
-  // position and size), so that a client counts the rows instead and no query makes an
-  // object of every item or walks every sibling.
+  // kMaxSet: a set that large is not named item by item as relation targets, so that no
+  // query makes an object of every item.
   std::vector<HTREEITEM> ChildrenOf(HTREEITEM parent) const;
+  // The item's place among its siblings from 1, and their number, however many: a
+  // client that is not told counts the tree's children, which are only the rows on
+  // screen in a managed tree.  {0, 0} without a model.
+  std::pair<int, int> PlaceInSet(HTREEITEM item) const;
   static constexpr int kMaxSet = kManagedRows;
   // Adds a relation of `type` to the objects of `items`, if there are any.
   void AddRelation(AtkRelationSet* set, AtkRelationType type, const std::vector<HTREEITEM>& items);
