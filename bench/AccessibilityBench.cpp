@@ -79,8 +79,10 @@ void BM_AccessibleFirstScreenful(benchmark::State& state) {
 BENCHMARK(BM_AccessibleFirstScreenful)->Arg(21)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 
 // What the AT-SPI bridge does for a collection query of the showing items (a screen
-// reader's "what is on screen"): every child of the tree asked for its states.  Reports
-// the objects alive after the message loop's next idle moment and what stays resident.
+// reader's "what is on screen"): every child of the tree asked for its states (/0; a tree
+// of more than 500 rows has the rows on screen as its children), or every row through the
+// Table view, as a client reading the whole table would (/1).  Reports the objects alive
+// after the message loop's next idle moment and what stays resident.
 void BM_AccessibleShowingQuery(benchmark::State& state) {
   BenchTree host(static_cast<int>(state.range(0)));
   platform::headless::Pump();
@@ -95,9 +97,10 @@ void BM_AccessibleShowingQuery(benchmark::State& state) {
   int showing = 0;
   for (auto _ : state) {
     showing = 0;
-    const int count = atk_object_get_n_accessible_children(tree);
+    const bool table = state.range(1) != 0;
+    const int count = table ? atk_table_get_n_rows(ATK_TABLE(tree)) : atk_object_get_n_accessible_children(tree);
     for (int i = 0; i < count; ++i) {
-      AtkObject* child = atk_object_ref_accessible_child(tree, i);
+      AtkObject* child = table ? atk_table_ref_at(ATK_TABLE(tree), i, 0) : atk_object_ref_accessible_child(tree, i);
       if (!child) continue;
       AtkStateSet* states = atk_object_ref_state_set(child);
       showing += atk_state_set_contains_state(states, ATK_STATE_SHOWING) ? 1 : 0;
@@ -113,6 +116,9 @@ void BM_AccessibleShowingQuery(benchmark::State& state) {
   g_object_unref(tree);
   platform::testing::DeactivateAccessibility();
 }
-BENCHMARK(BM_AccessibleShowingQuery)->Arg(21)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AccessibleShowingQuery)
+    ->ArgsProduct({{21, 1'000'000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

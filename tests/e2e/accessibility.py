@@ -2,6 +2,7 @@
 
 Usage: accessibility.py main WORK   (the program's window)
        accessibility.py raise WORK  (the helper whose button's handler raises)
+       accessibility.py huge WORK   (the helper with a huge tree)
 """
 import subprocess
 import sys
@@ -243,6 +244,36 @@ def raising_handler():
     print("-- OK through its action closes the alert; the program goes on")
 
 
+def huge_tree():
+    """A collection query of the showing objects over a tree of many thousand rows
+    answers the rows on screen, and a second one the same."""
+    app, frame = find_frame("sxe2e_huge_tree", "Huge tree")
+    tree = wait(lambda: find(frame, pyatspi.ROLE_TREE), "the tree")
+    if pyatspi.STATE_MANAGES_DESCENDANTS not in states(tree):
+        fail("the huge tree does not manage its descendants")
+    rows = tree.queryTable().nRows
+    row = rows // 2 + 7  # a child of the block's root
+    far = tree.queryTable().getAccessibleAt(row, 0)
+    if far is None or far.name != "%05d-%05d" % (row // 1000 + 1, row % 1000):
+        fail("row %d through the table: %r" % (row, far and far.name))
+    answers = []
+    for _ in range(2):
+        collection = app.queryCollection()
+        rule = collection.createMatchRule(pyatspi.StateSet(pyatspi.STATE_SHOWING).raw(), collection.MATCH_ALL,
+                                          "", collection.MATCH_NONE, "", collection.MATCH_NONE, "",
+                                          collection.MATCH_NONE, False)
+        found = collection.getMatches(rule, collection.SORT_ORDER_CANONICAL, 0, True)
+        answers.append([(o.getRole(), o.name) for o in found])
+    items = [name for role, name in answers[0] if role == pyatspi.ROLE_TREE_ITEM]
+    if answers[1] != answers[0]:
+        fail("the second query answered otherwise: %r then %r" % (answers[0], answers[1]))
+    if not 5 < len(items) < 40 or items[:2] != ["00001", "00001-00001"]:
+        fail("showing items: %d of %d rows, %r" % (len(items), rows, items[:4]))
+    if far.name in items:
+        fail("a row far below the screen matched as showing")
+    print("-- a collection query of the showing objects of %d rows answers %d items, twice" % (rows, len(items)))
+
+
 pyatspi.Registry.registerEventListener(on_event, "object:state-changed", "object:children-changed",
                                        "object:selection-changed")
-{"main": main_window, "raise": raising_handler}[sys.argv[1]]()
+{"main": main_window, "raise": raising_handler, "huge": huge_tree}[sys.argv[1]]()

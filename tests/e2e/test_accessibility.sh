@@ -49,5 +49,12 @@ SX_ACCESSIBILITY=1 "$SX_E2E_RAISE" >"$WORK/raise.out" 2>"$WORK/raise.err" &
 APP_PID=$!
 "$PY" "$HERE/accessibility.py" raise "$WORK" || fail "the alert as assistive technology sees it"
 kill -0 "$APP_PID" || fail "the helper died: $(cat "$WORK/raise.err")"
-[[ -s $WORK/app.err || -s $WORK/raise.err ]] && fail "stderr: $(cat "$WORK/app.err" "$WORK/raise.err")"
+kill "$APP_PID"; wait "$APP_PID" 2>/dev/null || true; APP_PID=
+
+note "a tree of 200,000 nodes: a collection query of the showing objects answers the screen"
+SX_ACCESSIBILITY=1 "$SX_E2E_HUGE_TREE" 200000 >"$WORK/huge.out" 2>"$WORK/huge.err" &
+APP_PID=$!
+"$PY" "$HERE/accessibility.py" huge "$WORK" || fail "the huge tree as assistive technology sees it"
+kill -0 "$APP_PID" || fail "the huge tree's helper died: $(cat "$WORK/huge.err")"
+[[ -s $WORK/app.err || -s $WORK/raise.err || -s $WORK/huge.err ]] && fail "stderr: $(cat "$WORK/app.err" "$WORK/raise.err" "$WORK/huge.err")"
 echo "PASS"

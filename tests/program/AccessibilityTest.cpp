@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "classlib/controls/Application.h"
+#include "classlib/rtl/Format.h"
 #include "main_window/Unit1.h"
 #include "platform/CommCtrl.h"
 #include "platform/Headless.h"
@@ -575,8 +576,9 @@ TEST_F(AccessibilityTest, DeactivationTellsTheFocusGoneAndActivationComesFirst) 
   g_signal_handlers_disconnect_by_data(first, &heard);
 }
 
-// A query that asks every row of a big tree (a collection query of the showing items)
-// leaves behind the rows showing, the selection and what a client still holds.
+// A client that asks every row of a big tree (through the Table view: its children are
+// only the rows on screen) leaves behind the rows showing, the selection and what a
+// client still holds.
 TEST_F(AccessibilityTest, WalkOverEveryRowLeavesAScreenfulOfObjects) {
   TTreeNodes* nodes = Tree()->Items();
   nodes->BeginUpdate();
@@ -585,12 +587,12 @@ TEST_F(AccessibilityTest, WalkOverEveryRowLeavesAScreenfulOfObjects) {
   hl::Pump();
   Ref shown(atk_object_ref_accessible_child(tree_, 0));
   const long before = platform::testing::AccessibleObjectCount();
-  const int count = atk_object_get_n_accessible_children(tree_);
+  const int count = atk_table_get_n_rows(ATK_TABLE(tree_));
   ASSERT_GT(count, 3000);
-  Ref held(atk_object_ref_accessible_child(tree_, 2000));
+  Ref held(atk_table_ref_at(ATK_TABLE(tree_), 2000, 0));
   int showing = 0;
   for (int i = 0; i < count; ++i) {
-    Ref child(atk_object_ref_accessible_child(tree_, i));
+    Ref child(atk_table_ref_at(ATK_TABLE(tree_), i, 0));
     showing += child.p && Has(child.p, ATK_STATE_SHOWING) ? 1 : 0;
   }
   EXPECT_GT(platform::testing::AccessibleObjectCount() - before, 2900);
@@ -600,8 +602,82 @@ TEST_F(AccessibilityTest, WalkOverEveryRowLeavesAScreenfulOfObjects) {
   Ref again(atk_object_ref_accessible_child(tree_, 0));
   EXPECT_EQ(again.p, shown.p) << "the rows showing keep their objects";
   EXPECT_FALSE(Has(held.p, ATK_STATE_DEFUNCT)) << "what a client holds stays";
-  Ref heldAgain(atk_object_ref_accessible_child(tree_, 2000));
+  Ref heldAgain(atk_table_ref_at(ATK_TABLE(tree_), 2000, 0));
   EXPECT_EQ(heldAgain.p, held.p);
+}
+
+// A tree too big to list manages its descendants: its children are the rows on screen,
+// each showing, in order from the top row, so that a walk over every child of every
+// object (a collection query) costs a screenful; scrolling moves them, selection by
+// child index follows, and the Table view and the items' place in their set still
+// count every row.
+TEST_F(AccessibilityTest, AManagedTreesChildrenAreTheRowsOnScreen) {
+  const int sampleRows = atk_object_get_n_accessible_children(tree_);
+  EXPECT_FALSE(Has(tree_, ATK_STATE_MANAGES_DESCENDANTS));
+  TTreeNodes* nodes = Tree()->Items();
+  const int sampleNodes = nodes->Count();
+  const auto rowOf = [](TTreeNode* node) {
+    return static_cast<int>(
+        SendMessageW(Tree()->Handle(), TVM_GETITEMROW, 0, reinterpret_cast<LPARAM>(TTreeNodes::ToItem(node))));
+  };
+  nodes->BeginUpdate();
+  for (int i = 0; i < 3000; ++i) nodes->Add(nullptr, Format("m%d", {i}));
+  nodes->EndUpdate();
+  hl::Pump();
+  ASSERT_TRUE(Has(tree_, ATK_STATE_MANAGES_DESCENDANTS));
+  const int rows = atk_table_get_n_rows(ATK_TABLE(tree_));
+  EXPECT_GT(rows, 3000);
+  // The place of the row scrolled to among its siblings (the sample's 3 roots, then the
+  // 3000 added), told however big the set: a client not told counts the rows on screen.
+  const struct {
+    int top;
+    const char* posinset;
+    const char* setsize;
+  } kTops[] = {{0, "1", "3003"}, {sampleNodes + 1500, "1504", "3003"}, {nodes->Count() - 1, "3003", "3003"}};
+  for (const auto& [top, posinset, setsize] : kTops) {
+    SCOPED_TRACE(top);
+    Tree()->SetTopItem(nodes->Item(top));
+    hl::Pump();
+    const int first = rowOf(Tree()->TopItem());
+    const int count = atk_object_get_n_accessible_children(tree_);
+    int items = 0;
+    for (int i = 0; i < count; ++i) {
+      Ref child(atk_object_ref_accessible_child(tree_, i));
+      if (!child.p || atk_object_get_role(child.p) != ATK_ROLE_TREE_ITEM) continue;
+      ++items;
+      EXPECT_TRUE(Has(child.p, ATK_STATE_SHOWING)) << i;
+      EXPECT_EQ(atk_object_get_index_in_parent(child.p), i);
+      Ref cell(atk_table_ref_at(ATK_TABLE(tree_), first + i, 0));
+      EXPECT_EQ(cell.p, child.p) << "child " << i << " is row " << first + i;
+    }
+    Ref scrolledTo(atk_table_ref_at(ATK_TABLE(tree_), rowOf(nodes->Item(top)), 0));
+    EXPECT_GE(atk_object_get_index_in_parent(scrolledTo.p), 0) << "on screen, a child";
+    EXPECT_EQ(Attribute(scrolledTo.p, "posinset"), posinset);
+    EXPECT_EQ(Attribute(scrolledTo.p, "setsize"), setsize);
+    EXPECT_GT(items, 5);
+    EXPECT_LT(items, 40) << "a screenful, not every row";
+    EXPECT_LE(items, rows - first);
+  }
+  // A row scrolled away is no child, though still a cell of the table.
+  Ref away(atk_table_ref_at(ATK_TABLE(tree_), 10, 0));
+  EXPECT_EQ(atk_object_get_index_in_parent(away.p), -1);
+  EXPECT_FALSE(Has(away.p, ATK_STATE_SHOWING));
+  // Selecting the second child selects the row below the top one.
+  const int first = rowOf(Tree()->TopItem());
+  if (atk_object_get_n_accessible_children(tree_) > 1) {
+    ASSERT_TRUE(atk_selection_add_selection(ATK_SELECTION(tree_), 1));
+    hl::Pump();
+    ASSERT_NE(Tree()->Selected(), nullptr);
+    EXPECT_EQ(rowOf(Tree()->Selected()), first + 1);
+    EXPECT_TRUE(atk_selection_is_child_selected(ATK_SELECTION(tree_), 1));
+  }
+  // Back to a small tree: every row a child again.
+  nodes->BeginUpdate();
+  while (nodes->Count() > sampleNodes) nodes->Item(nodes->Count() - 1)->Delete();
+  nodes->EndUpdate();
+  hl::Pump();
+  EXPECT_FALSE(Has(tree_, ATK_STATE_MANAGES_DESCENDANTS));
+  EXPECT_EQ(atk_object_get_n_accessible_children(tree_), sampleRows);
 }
 
 TEST_F(AccessibilityTest, TheLabelEditorsContextMenuIsAMenuOfItems) {

@@ -75,6 +75,30 @@ bool TreeAccessible::RowShowing(int row) const {
   return first >= 0 && height > 0 && row >= first && (row - first) * height < client.bottom - client.top;
 }
 
+int TreeAccessible::FirstChildRow() const {
+  if (!Managed()) return 0;
+  const HTREEITEM top = Next(hwnd_, TVGN_FIRSTVISIBLE, nullptr);
+  return top ? std::max(0, RowOf(top)) : 0;
+}
+
+int TreeAccessible::ChildRows() const {
+  if (detached_) return 0;
+  const int rows = Rows();
+  if (rows <= kManagedRows) return rows;
+  if (!IsWindowVisible(hwnd_)) return 0;
+  const int height = static_cast<int>(SendMessageW(hwnd_, TVM_GETITEMHEIGHT, 0, 0));
+  RECT client;
+  GetClientRect(hwnd_, &client);
+  const int span = static_cast<int>(client.bottom - client.top);
+  if (height <= 0 || span <= 0) return 0;
+  return std::clamp((span + height - 1) / height, 0, rows - FirstChildRow());
+}
+
+int TreeAccessible::ChildIndexOfRow(int row) const {
+  const int index = row - FirstChildRow();
+  return row >= 0 && index >= 0 && index < ChildRows() ? index : -1;
+}
+
 bool TreeAccessible::IsAncestor(HTREEITEM ancestor, HTREEITEM item) const {
   for (HTREEITEM p = ParentOf(item); p; p = ParentOf(p))
     if (p == ancestor) return true;
@@ -212,16 +236,16 @@ void TreeAccessible::AnnounceItemStates() {
 
 StateBits TreeAccessible::States() {
   StateBits bits = WindowAccessible::States();
-  if (Rows() > kManagedRows) bits |= Bit(ATK_STATE_MANAGES_DESCENDANTS);
+  if (Managed()) bits |= Bit(ATK_STATE_MANAGES_DESCENDANTS);
   return bits;
 }
 
-int TreeAccessible::ChildCount() { return (detached_ ? 0 : Rows()) + static_cast<int>(WindowChildren().size()); }
+int TreeAccessible::ChildCount() { return ChildRows() + static_cast<int>(WindowChildren().size()); }
 
 AccessibleNode* TreeAccessible::ChildAt(int index) {
-  const int rows = detached_ ? 0 : Rows();
+  const int rows = ChildRows();
   if (index < 0) return nullptr;
-  if (index < rows) return ItemFor(ItemAtRow(index));
+  if (index < rows) return ItemFor(ItemAtRow(FirstChildRow() + index));
   const auto others = WindowChildren();
   const auto i = static_cast<std::size_t>(index - rows);
   return i < others.size() ? others[i] : nullptr;
@@ -250,12 +274,12 @@ AccessibleNode* TreeAccessible::SelectedChild(int index) {
 
 bool TreeAccessible::IsChildSelected(int index) {
   const HTREEITEM caret = Caret();
-  return caret && index >= 0 && RowOf(caret) == index;
+  return caret && index >= 0 && ChildIndexOfRow(RowOf(caret)) == index;
 }
 
 bool TreeAccessible::SelectChild(int index) {
-  if (index < 0 || index >= Rows()) return false;
-  TreeItemAccessible* item = ItemFor(ItemAtRow(index));
+  if (index < 0 || index >= ChildRows()) return false;
+  TreeItemAccessible* item = ItemFor(ItemAtRow(FirstChildRow() + index));
   return item && item->Select();
 }
 
@@ -281,6 +305,15 @@ std::vector<HTREEITEM> TreeAccessible::ChildrenOf(HTREEITEM parent) const {
     out.push_back(child);
   }
   return out;
+}
+
+std::pair<int, int> TreeAccessible::PlaceInSet(HTREEITEM item) const {
+  const auto* model = reinterpret_cast<const ITreeViewModel*>(SendMessageW(hwnd_, TVM_GETMODEL, 0, 0));
+  if (!model || !item) return {0, 0};
+  int before = 0, after = 0;
+  for (HTREEITEM p = model->GetPrevSibling(item); p; p = model->GetPrevSibling(p)) ++before;
+  for (HTREEITEM n = model->GetNextSibling(item); n; n = model->GetNextSibling(n)) ++after;
+  return {before + 1, before + 1 + after};
 }
 
 void TreeAccessible::AddRelation(AtkRelationSet* set, AtkRelationType type, const std::vector<HTREEITEM>& items) {

@@ -1,13 +1,18 @@
 #pragma once
 // The system tree control: a tree whose children are its rows (the items shown when
 // scrolled through, top to bottom), then its child windows (the label edit box) and its
-// scroll bars.  Item objects are made when first asked for and kept while their item
+// scroll bars.  A tree of more than kManagedRows rows manages its descendants: its
+// children are then only the rows on screen, so that a bulk query (a collection query of
+// the showing items walks every child of every object) costs a screenful whatever the
+// tree holds; the other rows are reached through the focus, the Table view and the
+// relations.  Item objects are made when first asked for and kept while their item
 // lives, so that a screenful of a huge tree costs a screenful of objects; they belong to
 // the control's model, so a re-created window of the same model keeps them.
 
 #include <climits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/TreeModel.h"
@@ -56,6 +61,13 @@ class TreeAccessible final : public WindowAccessible {
   // its label: a query of the showing items asks every row).
   bool RowShowing(int row) const;
   bool IsAncestor(HTREEITEM ancestor, HTREEITEM item) const;
+  bool Managed() const { return Rows() > kManagedRows; }
+  // The rows that are children: all of them, or for a managed tree those from the top
+  // row that are in the client area (none while the control is hidden).
+  int FirstChildRow() const;
+  int ChildRows() const;
+  // The child index of a row, -1 for a row that is no child.
+  int ChildIndexOfRow(int row) const;
 
   // A tree of more rows than this manages its descendants: assistive technology asks for
   // the rows it needs rather than walking them all, and the AT-SPI bridge then passes on
@@ -77,10 +89,13 @@ class TreeAccessible final : public WindowAccessible {
   // The roots, as the items' parent: the tree is the node they are children of.
   void AddRelations(AtkRelationSet* set) override;
   // The children of `parent` (the roots for null), or none where there are more than
-  // kMaxSet: a set that large is not named item by item (as relation targets, or as
-  // position and size), so that a client counts the rows instead and no query makes an
-  // object of every item or walks every sibling.
+  // kMaxSet: a set that large is not named item by item as relation targets, so that no
+  // query makes an object of every item.
   std::vector<HTREEITEM> ChildrenOf(HTREEITEM parent) const;
+  // The item's place among its siblings from 1, and their number, however many: a
+  // client that is not told counts the tree's children, which are only the rows on
+  // screen in a managed tree.  {0, 0} without a model.
+  std::pair<int, int> PlaceInSet(HTREEITEM item) const;
   static constexpr int kMaxSet = kManagedRows;
   // Adds a relation of `type` to the objects of `items`, if there are any.
   void AddRelation(AtkRelationSet* set, AtkRelationType type, const std::vector<HTREEITEM>& items);
@@ -89,7 +104,7 @@ class TreeAccessible final : public WindowAccessible {
 
  protected:
   void Created() override;
-  int ChildOffset() override { return Rows(); }
+  int ChildOffset() override { return ChildRows(); }
 
  private:
   void Pending(int row);

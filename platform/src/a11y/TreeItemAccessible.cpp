@@ -2,7 +2,6 @@
 
 #include <glib-object.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -61,7 +60,7 @@ std::string TreeItemAccessible::Name() const {
 
 AccessibleNode* TreeItemAccessible::Parent() { return &tree_; }
 
-int TreeItemAccessible::IndexInParent() { return tree_.RowOf(item_); }
+int TreeItemAccessible::IndexInParent() { return tree_.ChildIndexOfRow(tree_.RowOf(item_)); }
 
 StateBits TreeItemAccessible::States() {
   const TVITEMW item = Get(TVIF_STATE | TVIF_CHILDREN);
@@ -76,7 +75,7 @@ StateBits TreeItemAccessible::States() {
     bits |= Bit(ATK_STATE_EXPANDABLE);
     bits |= Bit((item.state & TVIS_EXPANDED) ? ATK_STATE_EXPANDED : ATK_STATE_COLLAPSED);
   }
-  const int row = IndexInParent();
+  const int row = tree_.RowOf(item_);
   if (row >= 0) {
     bits |= Bit(ATK_STATE_VISIBLE);
     if (tree_.RowShowing(row)) bits |= Bit(ATK_STATE_SHOWING);
@@ -87,11 +86,10 @@ StateBits TreeItemAccessible::States() {
 // Level counts from 1 at the roots; position in the set from 1 among the siblings.
 std::vector<std::pair<std::string, std::string>> TreeItemAccessible::Attributes() {
   std::vector<std::pair<std::string, std::string>> out{{"level", std::to_string(Level())}};
-  const std::vector<HTREEITEM> set = tree_.ChildrenOf(tree_.ParentOf(item_));
-  const auto at = std::find(set.begin(), set.end(), item_);
-  if (at != set.end()) {
-    out.emplace_back("posinset", std::to_string(at - set.begin() + 1));
-    out.emplace_back("setsize", std::to_string(set.size()));
+  const auto [position, size] = tree_.PlaceInSet(item_);
+  if (size > 0) {
+    out.emplace_back("posinset", std::to_string(position));
+    out.emplace_back("setsize", std::to_string(size));
   }
   return out;
 }
