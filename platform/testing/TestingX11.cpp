@@ -21,6 +21,8 @@ unsigned long X11WindowOf(Presenter& x11Presenter, HWND top) {
 
 unsigned long X11RefusedRequests() { return X11Presenter::RefusedRequests(); }
 
+unsigned long X11LastRefusedResource() { return X11Presenter::LastRefusedResource(); }
+
 void X11Sync(Presenter& x11Presenter) {
   if (auto* x11 = dynamic_cast<X11Presenter*>(&x11Presenter)) x11->Sync();
 }

@@ -134,6 +134,8 @@ class WaylandKeyboardFeed {
 unsigned long X11WindowOf(Presenter& x11Presenter, HWND top);
 // Requests the X server refused the X11 presenter since its connection opened.
 unsigned long X11RefusedRequests();
+// The resource the last request the X server refused named (0 when none was refused).
+unsigned long X11LastRefusedResource();
 // Waits until the server has answered every request the X11 presenter sent so far.
 void X11Sync(Presenter& x11Presenter);
 

@@ -253,6 +253,8 @@ DWORD X11Presenter::Now() { return MonotonicMs(); }
 
 unsigned long X11Presenter::RefusedRequests() { return errors.count; }
 
+unsigned long X11Presenter::LastRefusedResource() { return errors.count ? errors.last.resourceid : 0; }
+
 bool X11Presenter::Refused(unsigned long serial, std::string* error) {
   XSync(display_, False);
   if (errors.count == 0 || errors.lastSerial != serial) return false;

@@ -82,6 +82,8 @@ class X11Presenter final : public Presenter {
   void Sync() const;
   // Requests the server refused since the connection opened (for tests and diagnostics).
   static unsigned long RefusedRequests();
+  // The resource the last refused request named (a window, a property's owner, ...).
+  static unsigned long LastRefusedResource();
 
   // What the protocol carries: positions are 16-bit signed, a window's sizes 1..32767.
   static constexpr int kMinPosition = -32768;
