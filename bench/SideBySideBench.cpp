@@ -3,8 +3,10 @@
 // program) on one private Xvfb without a window manager, started in turn round by round
 // so that a slow spell of the machine falls on all three.  Each gets the same
 // environment: this process's, with DISPLAY the private server, a private empty
-// XDG_RUNTIME_DIR, the session bus disabled (DBUS_SESSION_BUS_ADDRESS=disabled:), Qt's
-// GL integration off, desktop scale 1 and no SX_THEME.  A program that does not end a
+// XDG_RUNTIME_DIR, the session bus disabled (DBUS_SESSION_BUS_ADDRESS=disabled:), no
+// WAYLAND_DISPLAY (the Wayland figures leave this process's naming a compositor that is
+// gone, which ours and GTK would try first), Qt's GL integration off, desktop scale 1
+// and no SX_THEME.  A program that does not end a
 // workload in time (or fails it) is recorded as such, and not started again for that
 // tree.
 
@@ -63,6 +65,7 @@ std::map<std::string, std::string> Environment(const XvfbServer& Server, bool St
   return {{"DISPLAY", Server.Display()},
           {"XDG_RUNTIME_DIR", RuntimeDir()},
           {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+          {"WAYLAND_DISPLAY", ""},
           {"QT_XCB_GL_INTEGRATION", "none"},
           {"SX_SCALE", "1"},
           {"SX_THEME", ""},

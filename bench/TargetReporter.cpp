@@ -2,6 +2,8 @@
 
 #include "bench/SideBySide.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -18,6 +20,8 @@ std::string Duration(double Seconds) {
 const char* const kShapes[] = {"blocks", "wide", "deep"};
 
 }  // namespace
+
+TargetReporter::TargetReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
 benchmark::internal::Benchmark* TargetReporter::WithFastest(benchmark::internal::Benchmark* Figure) {
   return Figure->ComputeStatistics(

@@ -21,6 +21,8 @@
 
 class TargetReporter : public benchmark::ConsoleReporter {
  public:
+  // Coloured on a terminal only: the output sent to a file stays plain text.
+  TargetReporter();
   void ReportRuns(const std::vector<Run>& Runs) override;
   void Finalize() override;
   bool AllMet() const { return FAllMet; }
