@@ -110,6 +110,21 @@ std::unique_ptr<XvfbServer> StartServer(benchmark::State& State) {
   }
 }
 
+// Whether peer P's first run was more than three times slower than the other peer's in
+// every figure of it: it cannot be the faster peer, the one ours is judged against, so it
+// is not started again for this workload (GTK builds a tree of a million for seconds at
+// each start) and its first run is the figure shown.
+bool FarBehind(int P, const std::vector<double> (&Wall)[kPrograms], const std::vector<double> (&Cpu)[kPrograms],
+               const std::vector<double> (&Step)[kPrograms]) {
+  if (P == kOurs) return false;
+  const int other = P == 1 ? 2 : 1;
+  if (Wall[P].empty() || Wall[other].empty()) return false;
+  const auto behind = [&](const std::vector<double>(&Figure)[kPrograms]) {
+    return Figure[P].front() > 3 * Figure[other].front();
+  };
+  return behind(Wall) && behind(Cpu) && behind(Step);
+}
+
 void Workload(benchmark::State& State, const std::string& Mode, const std::string& Shape, int Rounds) {
   const int nodes = static_cast<int>(State.range(0));
   auto server = StartServer(State);
@@ -123,6 +138,7 @@ void Workload(benchmark::State& State, const std::string& Mode, const std::strin
         const int p = InTurn(round, turn);
         const std::string tree = std::string(kProgramNames[p]) + "/" + Shape + "/" + std::to_string(nodes);
         if (DidNotEnd().count(tree)) continue;
+        if (round > 0 && FarBehind(p, wall, cpu, step)) continue;
         ChildProcess child(Command(p, Mode, nodes, Shape), env, true);
         const auto out = child.ReadOutput(kTimeoutSeconds);
         if (!out) {
