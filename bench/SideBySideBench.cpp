@@ -3,8 +3,10 @@
 // program, also on a private weston) on one private Xvfb without a window manager, started in turn round by round
 // so that a slow spell of the machine falls on all three.  Each gets the same
 // environment: this process's, with DISPLAY the private server, a private empty
-// XDG_RUNTIME_DIR, the session bus disabled (DBUS_SESSION_BUS_ADDRESS=disabled:), Qt's
-// GL integration off, desktop scale 1 and no SX_THEME.  A program that does not end a
+// XDG_RUNTIME_DIR, the session bus disabled (DBUS_SESSION_BUS_ADDRESS=disabled:), no
+// WAYLAND_DISPLAY (the Wayland figures leave this process's naming a compositor that is
+// gone, which ours and GTK would try first), Qt's GL integration off, desktop scale 1
+// and no SX_THEME.  A program that does not end a
 // workload in time (or fails it) is recorded as such, and not started again for that
 // tree.
 
@@ -65,6 +67,7 @@ std::map<std::string, std::string> Environment(const XvfbServer& Server, bool St
   return {{"DISPLAY", Server.Display()},
           {"XDG_RUNTIME_DIR", RuntimeDir()},
           {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
+          {"WAYLAND_DISPLAY", ""},
           {"QT_XCB_GL_INTEGRATION", "none"},
           {"SX_SCALE", "1"},
           {"SX_THEME", ""},
@@ -109,6 +112,21 @@ std::unique_ptr<XvfbServer> StartServer(benchmark::State& State) {
   }
 }
 
+// Whether peer P's first run was more than three times slower than the other peer's in
+// every figure of it: it cannot be the faster peer, the one ours is judged against, so it
+// is not started again for this workload (GTK builds a tree of a million for seconds at
+// each start) and its first run is the figure shown.
+bool FarBehind(int P, const std::vector<double> (&Wall)[kPrograms], const std::vector<double> (&Cpu)[kPrograms],
+               const std::vector<double> (&Step)[kPrograms]) {
+  if (P == kOurs) return false;
+  const int other = P == 1 ? 2 : 1;
+  if (Wall[P].empty() || Wall[other].empty()) return false;
+  const auto behind = [&](const std::vector<double>(&Figure)[kPrograms]) {
+    return Figure[P].front() > 3 * Figure[other].front();
+  };
+  return behind(Wall) && behind(Cpu) && behind(Step);
+}
+
 void Workload(benchmark::State& State, const std::string& Mode, const std::string& Shape, int Rounds) {
   const int nodes = static_cast<int>(State.range(0));
   auto server = StartServer(State);
@@ -122,6 +140,7 @@ void Workload(benchmark::State& State, const std::string& Mode, const std::strin
         const int p = InTurn(round, turn);
         const std::string tree = std::string(kProgramNames[p]) + "/" + Shape + "/" + std::to_string(nodes);
         if (DidNotEnd().count(tree)) continue;
+        if (round > 0 && FarBehind(p, wall, cpu, step)) continue;
         ChildProcess child(Command(p, Mode, nodes, Shape), env, true);
         const auto out = child.ReadOutput(kTimeoutSeconds);
         if (!out) {

@@ -2,6 +2,8 @@
 
 #include "bench/SideBySide.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -18,6 +20,8 @@ std::string Duration(double Seconds) {
 const char* const kShapes[] = {"blocks", "wide", "deep"};
 
 }  // namespace
+
+TargetReporter::TargetReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
 benchmark::internal::Benchmark* TargetReporter::WithFastest(benchmark::internal::Benchmark* Figure) {
   return Figure->ComputeStatistics(
@@ -36,6 +40,8 @@ void TargetReporter::ReportRuns(const std::vector<Run>& Runs) {
     auto [it, added] = FFigures.try_emplace(key);
     if (fastest) {
       it->second.Fastest = seconds;
+      if (const auto cpu = run.counters.find("cpu_us"); cpu != run.counters.end())
+        it->second.FastestCpu = cpu->second.value * 1e-6;
       continue;
     }
     // A single run, or the median of the repeated runs (reported after them).
@@ -54,7 +60,8 @@ const TargetReporter::Figure* TargetReporter::Find(const std::string& Name, cons
   return Nodes == 21 ? Find(Name + "/blocks/21") : nullptr;
 }
 
-void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const std::string& Shape, Growth Target) {
+void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const std::string& Shape, Growth Target,
+                               Measure By) {
   const Figure* sample = Find(Name, Shape, 21);
   const Figure* small = Find(Name, Shape, 100'000);
   const Figure* large = Find(Name, Shape, 1'000'000);
@@ -62,8 +69,9 @@ void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const
     std::printf("  %-24s %-6s not measured\n", Label, Shape.c_str());
     return;
   }
-  const auto show = [](const Figure* f) { return f ? Duration(f->Judged()) : std::string("-"); };
-  const auto ratio = [&](const Figure* f) { return f && f->Judged() > 0 ? large->Judged() / f->Judged() : -1.0; };
+  const auto judged = [By](const Figure* f) { return By == Measure::Cpu ? f->FastestCpu : f->Judged(); };
+  const auto show = [&](const Figure* f) { return f ? Duration(judged(f)) : std::string("-"); };
+  const auto ratio = [&](const Figure* f) { return f && judged(f) > 0 ? judged(large) / judged(f) : -1.0; };
   const double perTenfold = ratio(small), overall = ratio(sample);
   double limit = 0, got = 0;
   const char* what = "";
@@ -98,9 +106,10 @@ void TargetReporter::GrowthRow(const char* Label, const std::string& Name, const
                         : "MISSED");
 }
 
-void TargetReporter::Growths(const char* Label, const std::string& Name, Growth Blocks, Growth Wide, Growth Deep) {
+void TargetReporter::Growths(const char* Label, const std::string& Name, Growth Blocks, Growth Wide, Growth Deep,
+                             Measure By) {
   const Growth targets[] = {Blocks, Wide, Deep};
-  for (int i = 0; i < 3; ++i) GrowthRow(Label, Name, kShapes[i], targets[i]);
+  for (int i = 0; i < 3; ++i) GrowthRow(Label, Name, kShapes[i], targets[i], By);
 }
 
 void TargetReporter::Anchor(const char* Label, const std::string& Key, const std::string& Counter, double Scale,
@@ -192,13 +201,13 @@ void TargetReporter::Finalize() {
   std::printf("\nGrowth, by the fastest of the repeated runs\n");
   std::printf("                                  N=21      N=100k       N=1M   1M/100k   1M/21   target\n");
   Growths("toggle", "BM_HideScrollBarsToggle", G::Flat, G::Flat, G::Flat);
-  Growths("toggle (X11)", "BM_X11HideScrollBarsToggle", G::Flat, G::Flat, G::Flat);
+  Growths("toggle (X11, CPU)", "BM_X11HideScrollBarsToggle", G::Flat, G::Flat, G::Flat, Measure::Cpu);
   Growths("paint, scrolled to middle", "BM_PaintScrolledToMiddle", G::Flat, G::Flat, G::Flat);
   Growths("key Up/Down at the end", "BM_KeyUpDown", G::Flat, G::Flat, G::Flat);
-  Growths("key (X11)", "BM_X11KeyUpDown", G::Flat, G::Flat, G::Flat);
+  Growths("key (X11, CPU)", "BM_X11KeyUpDown", G::Flat, G::Flat, G::Flat, Measure::Cpu);
   Growths("scroll to anywhere", "BM_ScrollToAnywhere", G::Flat, G::Flat, G::Depth);
   Growths("hover", "BM_Hover", G::Flat, G::Flat, G::Flat);
-  Growths("hover (X11)", "BM_X11Hover", G::Flat, G::Flat, G::Flat);
+  Growths("hover (X11, CPU)", "BM_X11Hover", G::Flat, G::Flat, G::Flat, Measure::Cpu);
   Growths("fill + FullExpand", "BM_FillAndFullExpand", G::Linear, G::Linear, G::Linear);
   Growths("ChangeComponentClass", "BM_ChangeComponentClass", G::Linear, G::Linear, G::Linear);
 

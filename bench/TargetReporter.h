@@ -7,7 +7,8 @@
 //   depth   linear in the depth of the row scrolled to (scroll to anywhere, deep chain).
 // Every growth row prints 1M/100k and 1M/21.  AllMet is false when a measured figure
 // missed its target.
-// Growths are judged by the fastest of a figure's repeated runs, where the figure has
+// Growths are judged by the fastest of a figure's repeated runs (the X11 ones by the least
+// CPU time of our process, see Measure), where the figure has
 // one (WithFastest): on a shared machine the runs of one figure spread by 30-45 % on the
 // real X11 presenter, which a ratio of medians cannot tell from growth, while a cost that
 // grows with the tree raises the fastest run as much as the others.  The side-by-side
@@ -21,6 +22,8 @@
 
 class TargetReporter : public benchmark::ConsoleReporter {
  public:
+  // Coloured on a terminal only: the output sent to a file stays plain text.
+  TargetReporter();
   void ReportRuns(const std::vector<Run>& Runs) override;
   void Finalize() override;
   bool AllMet() const { return FAllMet; }
@@ -33,13 +36,19 @@ class TargetReporter : public benchmark::ConsoleReporter {
     double Fastest = 0;  // per iteration; the fastest of them, when reported
     double Judged() const { return Fastest > 0 ? Fastest : Seconds; }
     std::map<std::string, double> Counters;
+    double FastestCpu = 0;  // the least CPU per iteration ("cpu_us") of the repeated runs
   };
   enum class Growth { Flat, Linear, Depth };
+  // What a growth is judged by: the wall time of a step, or the process's CPU time for it
+  // (the X11 figures: their wall time holds the X server's wake-ups, 38 or 70 us a step
+  // depending on how idle the machine's cores are, whatever the tree).
+  enum class Measure { Wall, Cpu };
   const Figure* Find(const std::string& Key) const;
   // Name/shape/N, falling back to the sample under "blocks" for N = 21.
   const Figure* Find(const std::string& Name, const std::string& Shape, int Nodes) const;
-  void GrowthRow(const char* Label, const std::string& Name, const std::string& Shape, Growth Target);
-  void Growths(const char* Label, const std::string& Name, Growth Blocks, Growth Wide, Growth Deep);
+  void GrowthRow(const char* Label, const std::string& Name, const std::string& Shape, Growth Target, Measure By);
+  void Growths(const char* Label, const std::string& Name, Growth Blocks, Growth Wide, Growth Deep,
+               Measure By = Measure::Wall);
   // Our figure (seconds per iteration, or a counter scaled by Scale) against a limit.
   void Anchor(const char* Label, const std::string& Key, const std::string& Counter, double Scale, double Limit,
               const char* Unit, const char* Source);
