@@ -39,6 +39,7 @@ struct RecordingSink final : platform::EventSink {
   void OnFocusChange(HWND, bool) override {}
   void OnExpose(HWND, const RECT&) override { ++exposes; }
   void OnSettingsChanged() override { ++settingsChanges; }
+  void OnScaleChanged() override {}
   void OnPreedit(HWND, const std::string&, int) override {}
 
   std::vector<MouseEvent> mice;

@@ -36,6 +36,7 @@ struct NullSink final : platform::EventSink {
   void OnFocusChange(HWND, bool) override {}
   void OnExpose(HWND, const RECT&) override {}
   void OnSettingsChanged() override {}
+  void OnScaleChanged() override {}
   void OnPreedit(HWND, const std::string&, int) override {}
 };
 

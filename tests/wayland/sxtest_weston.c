@@ -15,6 +15,15 @@
  *   refocus           takes the keyboard from the window that has it and gives it back
  *   cursor FILE       the pointer's picture as the client set it: "HX HY W H", its
  *                     hotspot (logical) and its buffer's size (device pixels), or "none"
+ *   pixels TITLE FILE the buffer of the window titled TITLE as a PPM, in its own pixels
+ *   decoration MODE   server or client: what the compositor configures each window's
+ *                     decoration to from now on, told to the windows at once
+ *   scale N           the preferred scale of every surface, in 120ths (180 = 1.5)
+ * Where SX_WESTON_DECORATION is server or client, the compositor offers the windows
+ * their decorations (zxdg_decoration_manager_v1) and configures them so, whatever a
+ * window asks for (weston draws none: a server-side window shows without a frame); where
+ * SX_WESTON_SCALE is a number of 120ths, it offers wp_fractional_scale_manager_v1 and
+ * prefers that scale for every surface.
  * Answers are written to FILE.part and renamed, so a file that exists is complete. */
 #include <errno.h>
 #include <fcntl.h>
@@ -30,6 +39,9 @@
 #include <libweston/libweston.h>
 #include <pixman.h>
 #include <wayland-server.h>
+
+#include "fractional-scale-v1-server-protocol.h"
+#include "xdg-decoration-unstable-v1-server-protocol.h"
 
 /* What libweston exports for its backends, not declared in its public headers. */
 void notify_motion_absolute(struct weston_seat *seat, const struct timespec *time, double x, double y);
@@ -53,6 +65,12 @@ struct sxtest {
 	struct wl_listener destroy;
 	char line[4096];
 	size_t used;
+	/* The decorations and fractional scales handed out: their resources' links. */
+	struct wl_list decorations;
+	struct wl_list scales;
+	uint32_t decoration_mode;
+	uint32_t scale120;
+	bool resizing; /* told with each switch of decorations, so that weston configures */
 };
 
 static FILE *open_answer(const char *path, char *part, size_t size)
@@ -168,10 +186,163 @@ static void refocus(struct sxtest *t)
 	weston_keyboard_set_focus(keyboard, focus);
 }
 
+static void destroy_request(struct wl_client *client, struct wl_resource *resource)
+{
+	(void)client;
+	wl_resource_destroy(resource);
+}
+
+static void unlink_resource(struct wl_resource *resource)
+{
+	wl_list_remove(wl_resource_get_link(resource));
+}
+
+static void decoration_set_mode(struct wl_client *client, struct wl_resource *resource, uint32_t mode)
+{
+	struct sxtest *t = wl_resource_get_user_data(resource);
+	(void)client;
+	(void)mode; /* this compositor decides */
+	zxdg_toplevel_decoration_v1_send_configure(resource, t->decoration_mode);
+}
+
+static void decoration_unset_mode(struct wl_client *client, struct wl_resource *resource)
+{
+	decoration_set_mode(client, resource, 0);
+}
+
+static const struct zxdg_toplevel_decoration_v1_interface decoration_implementation = {
+	.destroy = destroy_request,
+	.set_mode = decoration_set_mode,
+	.unset_mode = decoration_unset_mode,
+};
+
+static void get_toplevel_decoration(struct wl_client *client, struct wl_resource *manager, uint32_t id,
+				    struct wl_resource *toplevel)
+{
+	struct sxtest *t = wl_resource_get_user_data(manager);
+	struct wl_resource *resource =
+		wl_resource_create(client, &zxdg_toplevel_decoration_v1_interface, wl_resource_get_version(manager), id);
+	(void)toplevel;
+	if (!resource) {
+		wl_client_post_no_memory(client);
+		return;
+	}
+	wl_resource_set_implementation(resource, &decoration_implementation, t, unlink_resource);
+	wl_list_insert(&t->decorations, wl_resource_get_link(resource));
+}
+
+static const struct zxdg_decoration_manager_v1_interface decoration_manager_implementation = {
+	.destroy = destroy_request,
+	.get_toplevel_decoration = get_toplevel_decoration,
+};
+
+static void bind_decoration_manager(struct wl_client *client, void *data, uint32_t version, uint32_t id)
+{
+	struct wl_resource *resource = wl_resource_create(client, &zxdg_decoration_manager_v1_interface, version, id);
+	if (!resource) {
+		wl_client_post_no_memory(client);
+		return;
+	}
+	wl_resource_set_implementation(resource, &decoration_manager_implementation, data, NULL);
+}
+
+static const struct wp_fractional_scale_v1_interface scale_implementation = {
+	.destroy = destroy_request,
+};
+
+static void get_fractional_scale(struct wl_client *client, struct wl_resource *manager, uint32_t id,
+				 struct wl_resource *surface)
+{
+	struct sxtest *t = wl_resource_get_user_data(manager);
+	struct wl_resource *resource =
+		wl_resource_create(client, &wp_fractional_scale_v1_interface, wl_resource_get_version(manager), id);
+	(void)surface;
+	if (!resource) {
+		wl_client_post_no_memory(client);
+		return;
+	}
+	wl_resource_set_implementation(resource, &scale_implementation, t, unlink_resource);
+	wl_list_insert(&t->scales, wl_resource_get_link(resource));
+	wp_fractional_scale_v1_send_preferred_scale(resource, t->scale120);
+}
+
+static const struct wp_fractional_scale_manager_v1_interface scale_manager_implementation = {
+	.destroy = destroy_request,
+	.get_fractional_scale = get_fractional_scale,
+};
+
+static void bind_scale_manager(struct wl_client *client, void *data, uint32_t version, uint32_t id)
+{
+	struct wl_resource *resource = wl_resource_create(client, &wp_fractional_scale_manager_v1_interface, version, id);
+	if (!resource) {
+		wl_client_post_no_memory(client);
+		return;
+	}
+	wl_resource_set_implementation(resource, &scale_manager_implementation, data, NULL);
+}
+
+/* A decoration's configure takes effect with the window's next configure, which weston
+ * sends only for a change of its own state: the resizing state, which the windows do not
+ * look at, changes with each switch. */
+static void switch_decorations(struct sxtest *t, uint32_t mode)
+{
+	struct wl_resource *resource;
+	struct weston_view *view;
+	t->decoration_mode = mode;
+	t->resizing = !t->resizing;
+	wl_resource_for_each(resource, &t->decorations)
+		zxdg_toplevel_decoration_v1_send_configure(resource, mode);
+	wl_list_for_each(view, &t->compositor->view_list, link) {
+		struct weston_desktop_surface *desktop = weston_surface_get_desktop_surface(view->surface);
+		const char *title = desktop ? weston_desktop_surface_get_title(desktop) : NULL;
+		if (title && *title)
+			weston_desktop_surface_set_resizing(desktop, t->resizing);
+	}
+}
+
+static void prefer_scale(struct sxtest *t, uint32_t scale120)
+{
+	struct wl_resource *resource;
+	t->scale120 = scale120;
+	wl_resource_for_each(resource, &t->scales)
+		wp_fractional_scale_v1_send_preferred_scale(resource, scale120);
+}
+
+static void dump_surface(struct sxtest *t, const char *title, const char *path)
+{
+	struct weston_view *view;
+	wl_list_for_each(view, &t->compositor->view_list, link) {
+		struct weston_desktop_surface *desktop = weston_surface_get_desktop_surface(view->surface);
+		const char *name = desktop ? weston_desktop_surface_get_title(desktop) : NULL;
+		char part[4200];
+		FILE *f;
+		uint8_t *pixels;
+		int width = 0, height = 0;
+		size_t size;
+		if (!name || strcmp(name, title) != 0)
+			continue;
+		weston_surface_get_content_size(view->surface, &width, &height);
+		size = (size_t)width * (size_t)height * 4;
+		if (size == 0 || !(pixels = malloc(size)))
+			return;
+		if (weston_surface_copy_content(view->surface, pixels, size, 0, 0, width, height) == 0 &&
+		    (f = open_answer(path, part, sizeof part))) {
+			fprintf(f, "P6\n%d %d\n255\n", width, height);
+			/* The copy is R, G, B, A in memory, whatever the buffer's format. */
+			for (size_t i = 0; i < (size_t)width * (size_t)height; ++i)
+				fwrite(pixels + i * 4, 1, 3, f);
+			close_answer(f, part, path);
+		}
+		free(pixels);
+		return;
+	}
+	weston_log("sxtest: no window titled %s\n", title);
+}
+
 static void run(struct sxtest *t, char *line)
 {
 	struct timespec now;
-	char word[16] = "", arg[4096] = "";
+	char word[16] = "", arg[4096] = "", word2[4096] = "";
 	double a = 0, b = 0;
 	weston_compositor_get_time(&now);
 	if (sscanf(line, "%15s", word) != 1)
@@ -207,6 +378,13 @@ static void run(struct sxtest *t, char *line)
 		refocus(t);
 	} else if (strcmp(word, "cursor") == 0 && sscanf(line, "%*s %4095s", arg) == 1) {
 		tell_cursor(t, arg);
+	} else if (strcmp(word, "pixels") == 0 && sscanf(line, "%*s %4095s %4095s", arg, word2) == 2) {
+		dump_surface(t, arg, word2);
+	} else if (strcmp(word, "decoration") == 0 && sscanf(line, "%*s %4095s", arg) == 1) {
+		switch_decorations(t, strcmp(arg, "server") == 0 ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+								: ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
+	} else if (strcmp(word, "scale") == 0 && sscanf(line, "%*s %lf", &a) == 1 && a >= 1) {
+		prefer_scale(t, (uint32_t)a);
 	} else {
 		weston_log("sxtest: unknown command: %s\n", line);
 	}
@@ -249,6 +427,7 @@ static void on_destroy(struct wl_listener *listener, void *data)
 WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, char *argv[])
 {
 	const char *path = getenv("SX_WESTON_FIFO");
+	const char *decoration, *scale;
 	struct sxtest *t;
 	(void)argc;
 	(void)argv;
@@ -266,6 +445,21 @@ WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, c
 		weston_log("sxtest: cannot open %s: %s\n", path, strerror(errno));
 		free(t);
 		return -1;
+	}
+	wl_list_init(&t->decorations);
+	wl_list_init(&t->scales);
+	decoration = getenv("SX_WESTON_DECORATION");
+	if (decoration && (strcmp(decoration, "server") == 0 || strcmp(decoration, "client") == 0)) {
+		t->decoration_mode = strcmp(decoration, "server") == 0 ? ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE
+								       : ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE;
+		wl_global_create(compositor->wl_display, &zxdg_decoration_manager_v1_interface, 1, t,
+				 bind_decoration_manager);
+	}
+	scale = getenv("SX_WESTON_SCALE");
+	if (scale && atoi(scale) >= 120) {
+		t->scale120 = (uint32_t)atoi(scale);
+		wl_global_create(compositor->wl_display, &wp_fractional_scale_manager_v1_interface, 1, t,
+				 bind_scale_manager);
 	}
 	weston_seat_init(&t->seat, compositor, "sxtest");
 	weston_seat_init_pointer(&t->seat);

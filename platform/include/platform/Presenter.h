@@ -152,6 +152,9 @@ class EventSink {
   virtual void OnExpose(HWND top, const RECT& area) = 0;
   // The person changed a desktop setting; Presenter::Settings() has the new ones.
   virtual void OnSettingsChanged() = 0;
+  // The desktop's scale changed (Presenter::Scale()): every window is painted anew for
+  // the new device pixels; logical sizes and places stay.
+  virtual void OnScaleChanged() = 0;
   // What an input method is composing (UTF-8, the caret `caret` characters into it),
   // shown at the caret until it commits it as typed text; empty: nothing any more.
   virtual void OnPreedit(HWND top, const std::string& text, int caret) = 0;

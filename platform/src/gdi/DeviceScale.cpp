@@ -151,4 +151,6 @@ DeviceScale DeviceScale::FromDesktop(const char* setting, const std::optional<st
   return DeviceScale();
 }
 
+bool DeviceScale::SettingDecides(const char* setting) { return setting && *setting && Number(setting).has_value(); }
+
 }  // namespace platform

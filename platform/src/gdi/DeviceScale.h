@@ -53,6 +53,8 @@ class DeviceScale {
   // readable, else the Xft.dpi resource `xftDpi`, else 1.  `warning` receives a line for a
   // setting that could not be read.
   static DeviceScale FromDesktop(const char* setting, const std::optional<std::string>& xftDpi, std::string* warning);
+  // Whether `setting` (SX_SCALE) decides the scale over the desktop's: given and a number.
+  static bool SettingDecides(const char* setting);
 
  private:
   double factor_ = 1.0;

@@ -113,6 +113,14 @@ void InputRouter::OnSettingsChanged() {
   });
 }
 
+void InputRouter::OnScaleChanged() {
+  pending_.push_back([] {
+    WindowManager& wm = Wm();
+    for (HWND top : wm.TopLevels())
+      if (wm.FindLive(top)) wm.Rescale(top);
+  });
+}
+
 // The focused window hears of the composition as of an input method's on the platform:
 // a start, each change, an end; it asks for the text itself (Preedit()).
 void InputRouter::OnPreedit(HWND top, const std::string& text, int caret) {

@@ -24,6 +24,7 @@ class InputRouter final : public EventSink {
   void OnFocusChange(HWND top, bool focused) override;
   void OnExpose(HWND top, const RECT& area) override;
   void OnSettingsChanged() override;
+  void OnScaleChanged() override;
   void OnPreedit(HWND top, const std::string& text, int caret) override;
 
   // What the input method is composing for `hwnd` (empty unless it is the window told of

@@ -388,6 +388,13 @@ void WindowManager::SyncSurface(HWND hwnd, bool fromPresenter) {
   if (w->surfaceCreated && !fromPresenter) Display().MoveSurface(hwnd, surface);
 }
 
+void WindowManager::Rescale(HWND top) {
+  Window* w = Find(top);
+  if (!w || w->IsChild() || !w->buffer) return;
+  w->buffer = NewBuffer(top);
+  if (IsVisible(top)) RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
 RECT WindowManager::SeenPart(HWND top) {
   const RECT surface = SurfaceScreenRect(top);
   return Offset(Intersect(surface, Display().VirtualScreenRect()), -surface.left, -surface.top);

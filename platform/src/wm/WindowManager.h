@@ -53,6 +53,9 @@ class WindowManager {
   SurfaceState StateOf(HWND hwnd);
   HWND SetParent(HWND child, HWND newParent);
   void RecomputeFrame(HWND hwnd);
+  // The desktop's scale changed: the top-level window's back buffer is made anew in the
+  // new device pixels and all of the window painted into it again.
+  void Rescale(HWND top);
   // The smallest outer size the person may drag a top-level window to, as the window's
   // answer to WM_GETMINMAXINFO has it.
   SIZE MinTrackSize(HWND top);

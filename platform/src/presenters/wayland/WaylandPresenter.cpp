@@ -12,11 +12,14 @@
 #include <ctime>
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "base/ProgramName.h"
 #include "base/RectMath.h"
 #include "presenters/KeysymMap.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 // The presenter's connection: the compositor's globals, its outputs and seat, the scale,
@@ -133,13 +136,22 @@ WaylandPresenter::WaylandPresenter() {
   for (const Output& o : outputs_) outputScale = std::max(outputScale, o.scale);
   std::string warning;
   const std::optional<std::string> dpi = std::to_string(96 * outputScale);
-  scale_ = DeviceScale::FromDesktop(std::getenv("SX_SCALE"), dpi, &warning);
+  const char* setting = std::getenv("SX_SCALE");
+  scale_ = DeviceScale::FromDesktop(setting, dpi, &warning);
+  scaleSet_ = DeviceScale::SettingDecides(setting);
   if (!warning.empty()) std::fprintf(stderr, "%s: %s\n", ProgramName().c_str(), warning.c_str());
   const double factor = scale_.Factor();
-  if (factor == std::floor(factor)) {
-    bufferScale_ = static_cast<int>(factor);
-  } else if (viewporter_) {
+  if (fractionalScaleManager_ && !viewporter_) {
+    // A fractional scale can only be told through a viewport.
+    wp_fractional_scale_manager_v1_destroy(fractionalScaleManager_);
+    fractionalScaleManager_ = nullptr;
+  }
+  if (fractionalScaleManager_ || (factor != std::floor(factor) && viewporter_)) {
+    // Buffers in device pixels shown at the surface's logical size: any scale, and one
+    // the compositor changes at run time, without a new buffer scale.
     useViewport_ = true;
+  } else if (factor == std::floor(factor)) {
+    bufferScale_ = static_cast<int>(factor);
   } else {
     // Without a viewport a fractional buffer cannot be told apart from a bigger window:
     // the compositor scales the next whole scale down instead.
@@ -164,6 +176,8 @@ void WaylandPresenter::Disconnect() {
   for (const Output& o : outputs_) wl_output_destroy(o.output);
   outputs_.clear();
   if (viewporter_) wp_viewporter_destroy(viewporter_);
+  if (decorationManager_) zxdg_decoration_manager_v1_destroy(decorationManager_);
+  if (fractionalScaleManager_) wp_fractional_scale_manager_v1_destroy(fractionalScaleManager_);
   if (wmBase_) xdg_wm_base_destroy(wmBase_);
   if (shm_) wl_shm_destroy(shm_);
   if (compositor_) wl_compositor_destroy(compositor_);
@@ -185,6 +199,12 @@ void WaylandPresenter::OnGlobal(std::uint32_t name, const char* interface, std::
     xdg_wm_base_add_listener(wmBase_, &listener, this);
   } else if (i == wp_viewporter_interface.name) {
     viewporter_ = Bind<wp_viewporter>(registry_, name, &wp_viewporter_interface, version, 1);
+  } else if (i == zxdg_decoration_manager_v1_interface.name) {
+    decorationManager_ =
+        Bind<zxdg_decoration_manager_v1>(registry_, name, &zxdg_decoration_manager_v1_interface, version, 1);
+  } else if (i == wp_fractional_scale_manager_v1_interface.name) {
+    fractionalScaleManager_ =
+        Bind<wp_fractional_scale_manager_v1>(registry_, name, &wp_fractional_scale_manager_v1_interface, version, 1);
   } else if (i == wl_output_interface.name) {
     Output o;
     o.output = Bind<wl_output>(registry_, name, &wl_output_interface, version, 2);
@@ -196,7 +216,8 @@ void WaylandPresenter::OnGlobal(std::uint32_t name, const char* interface, std::
   } else if (i == wl_data_device_manager_interface.name) {
     selections_->Bind(registry_, name, version);
   } else if (i == wl_seat_interface.name && !seat_) {
-    seat_ = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, 5);
+    // Version 8 tells a high-resolution wheel's 120ths of a notch instead of notches.
+    seat_ = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, 8);
     seatName_ = name;
     wl_seat_add_listener(seat_, &kSeatListener, this);
   }
@@ -223,6 +244,7 @@ void WaylandPresenter::OnSeatCapabilities(std::uint32_t caps) {
   const bool keyboard = (caps & WL_SEAT_CAPABILITY_KEYBOARD) != 0;
   if (pointer && !pointer_) {
     pointer_ = wl_seat_get_pointer(seat_);
+    pointerVersion_ = wl_pointer_get_version(pointer_);
     wl_pointer_add_listener(pointer_, &kPointerListener, this);
   } else if (!pointer && pointer_) {
     wl_pointer_destroy(pointer_);
@@ -255,6 +277,32 @@ void WaylandPresenter::ConnectionLost() {
   }
   std::fflush(stderr);
   _exit(1);
+}
+
+// The compositor prefers a scale for each surface (wp_fractional_scale_v1, at its
+// creation and whenever it moves to another output or the output's scale changes); the
+// window system has one desktop scale, which follows the latest told.  The frames at the
+// old scale are dropped: the compositor shows the last one stretched until the window
+// system has painted anew.
+void WaylandPresenter::OnPreferredScale(double factor) {
+  if (scaleSet_) return;
+  const DeviceScale next(factor);
+  if (next.Factor() == scale_.Factor()) return;
+  scale_ = next;
+  for (auto& [top, s] : surfaces_) {
+    std::vector<std::uint8_t>().swap(s->kept);
+    s->frameWidth = s->frameHeight = 0;
+    s->damage = RECT{};
+    s->frameStale = {true, true};
+  }
+  // The cursors are loaded anew at the new scale when next shown.
+  if (cursorSurface_) wl_surface_destroy(cursorSurface_);
+  if (cursorTheme_) wl_cursor_theme_destroy(cursorTheme_);
+  cursorSurface_ = nullptr;
+  cursorTheme_ = nullptr;
+  cursorTried_ = false;
+  cursorShown_ = nullptr;
+  scaleChanged_ = true;
 }
 
 DWORD WaylandPresenter::Now() { return MonotonicMs(); }
@@ -339,6 +387,7 @@ bool WaylandPresenter::DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait*
   if (wl_display_dispatch_pending(display_) < 0) ConnectionLost();
   if (keyboardTop_)
     for (const KeyEvent& k : keys_.TakeRepeats(Now())) sink.OnKey(keyboardTop_, k);
+  if (std::exchange(scaleChanged_, false)) sink.OnScaleChanged();
   // Buffers the compositor gave back may let waiting frames go.
   for (auto& [top, s] : surfaces_) Commit(*s);
   if (wl_display_flush(display_) < 0 && errno != EAGAIN) ConnectionLost();

@@ -27,6 +27,7 @@
 #include "presenters/wayland/WaylandKeyboard.h"
 #include "presenters/wayland/WaylandSelections.h"
 #include "presenters/wayland/WaylandTextInput.h"
+#include "presenters/wayland/WaylandWheel.h"
 
 struct xdg_wm_base;
 struct xdg_surface;
@@ -34,6 +35,10 @@ struct xdg_toplevel;
 struct xdg_popup;
 struct wp_viewporter;
 struct wp_viewport;
+struct zxdg_decoration_manager_v1;
+struct zxdg_toplevel_decoration_v1;
+struct wp_fractional_scale_manager_v1;
+struct wp_fractional_scale_v1;
 struct wl_cursor_theme;
 
 namespace platform {
@@ -91,13 +96,18 @@ class WaylandPresenter final : public Presenter {
     xdg_toplevel* toplevel = nullptr;
     xdg_popup* popup = nullptr;
     wp_viewport* viewport = nullptr;
+    wp_fractional_scale_v1* fractionalScale = nullptr;
+    // The compositor's decoration where it offers them (xdg-decoration): asked for its
+    // own; what it chose is taken at the next configure.
+    zxdg_toplevel_decoration_v1* decoration = nullptr;
+    std::optional<bool> pendingServerSide;
     bool shown = false;
     bool configured = false;  // the role's first configure was acknowledged
     bool activated = false;
     bool maximized = false;
     SIZE restoredSize{};  // the client area's before it was maximised
-    // The frame we draw around a window (the compositor draws none), and the state of its
-    // parts under the pointer.
+    // The frame we draw around a window where the compositor draws none, and the state of
+    // its parts under the pointer.
     bool framed = false;
     WaylandFrame frame;
     WaylandFrame::Part hot = WaylandFrame::Part::Client;
@@ -139,11 +149,20 @@ class WaylandPresenter final : public Presenter {
   void Unmap(Surface& s);
   void OnConfigure(Surface& s, std::uint32_t serial);
   void ApplyScale(Surface& s);
+  // The compositor configured its decoration (true) or ours: the client area keeps its
+  // size when the compositor leaves the window's size to us.
+  void SetServerSide(Surface& s, bool serverSide);
+  // Bounds the person may resize the whole window within, our frame included.
+  void SetSizeBounds(Surface& s);
+  // The compositor prefers `factor` for a surface: the desktop's scale follows it.
+  void OnPreferredScale(double factor);
   // Hands the kept frame to the compositor when it may take one.
   void Commit(Surface& s);
   void OnFrameDone(Surface& s);
   [[noreturn]] void ConnectionLost();
   void Deliver(const MouseEvent& event);
+  // The wheel's turns so far, to the client area under the pointer.
+  void DeliverWheel();
   // The pointer moved on `s` to device point `at` of its surface: to its client area or
   // over the frame we draw.
   void PointerAt(Surface& s, POINT at);
@@ -167,6 +186,8 @@ class WaylandPresenter final : public Presenter {
   static void PopupConfigure(void* data, xdg_popup* popup, std::int32_t x, std::int32_t y, std::int32_t w,
                              std::int32_t h);
   static void PopupDone(void* data, xdg_popup* popup);
+  static void DecorationConfigure(void* data, zxdg_toplevel_decoration_v1* decoration, std::uint32_t mode);
+  static void PreferredScale(void* data, wp_fractional_scale_v1* scale, std::uint32_t numerator);
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
@@ -174,6 +195,8 @@ class WaylandPresenter final : public Presenter {
   wl_shm* shm_ = nullptr;
   xdg_wm_base* wmBase_ = nullptr;
   wp_viewporter* viewporter_ = nullptr;
+  zxdg_decoration_manager_v1* decorationManager_ = nullptr;
+  wp_fractional_scale_manager_v1* fractionalScaleManager_ = nullptr;
   wl_seat* seat_ = nullptr;
   std::uint32_t seatName_ = 0;
   wl_pointer* pointer_ = nullptr;
@@ -187,7 +210,9 @@ class WaylandPresenter final : public Presenter {
   };
   std::vector<Output> outputs_;
   DeviceScale scale_;
-  int bufferScale_ = 1;  // whole scales go as the buffer scale; 1 with a viewport
+  bool scaleSet_ = false;      // by SX_SCALE, over what the compositor prefers
+  bool scaleChanged_ = false;  // to be told to the window system
+  int bufferScale_ = 1;        // whole scales go as the buffer scale; 1 with a viewport
   bool useViewport_ = false;
   wl_cursor_theme* cursorTheme_ = nullptr;
   wl_surface* cursorSurface_ = nullptr;
@@ -206,8 +231,8 @@ class WaylandPresenter final : public Presenter {
   const char* cursorShown_ = nullptr;
   const char* clientCursor_ = "left_ptr";  // what the window system asked for in the client area
   HWND keyboardTop_ = nullptr;
-  std::array<double, 2> axisAccumulated_{};  // vertical, horizontal: toward a notch
-  std::array<int, 2> axisDiscrete_{};        // notches told ahead of this frame's axis event
+  WaylandWheel wheel_;
+  std::uint32_t pointerVersion_ = 0;
   bool exitAfterFirstFrame_ = false;
   std::unordered_map<HWND, std::unique_ptr<Surface>> surfaces_;
 };

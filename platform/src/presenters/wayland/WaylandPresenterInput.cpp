@@ -72,34 +72,21 @@ const wl_pointer_listener WaylandPresenter::kPointerListener = {
     .axis =
         [](void* data, wl_pointer*, std::uint32_t, std::uint32_t axis, wl_fixed_t value) {
           auto* self = static_cast<WaylandPresenter*>(data);
-          if (axis > WL_POINTER_AXIS_HORIZONTAL_SCROLL) return;
-          const bool vertical = axis == WL_POINTER_AXIS_VERTICAL_SCROLL;
-          // Positive values go down or right; a wheel's notch is 10 units where the
-          // compositor tells no notches of its own.
-          int notches = std::exchange(self->axisDiscrete_[axis], 0);
-          if (notches == 0) {
-            double& sum = self->axisAccumulated_[axis];
-            sum += wl_fixed_to_double(value);
-            notches = static_cast<int>(sum / 10.0);
-            sum -= notches * 10.0;
-          }
-          if (notches == 0 || !self->pointerInClient_) return;
-          MouseEvent m;
-          m.action = vertical ? MouseAction::Wheel : MouseAction::HWheel;
-          m.wheelDelta = (vertical ? -notches : notches) * WHEEL_DELTA;
-          self->Deliver(m);
+          self->wheel_.Axis(axis, wl_fixed_to_double(value));
+          // A pointer before version 5 ends no frames: each event is a turn of its own.
+          if (self->pointerVersion_ < WL_POINTER_FRAME_SINCE_VERSION) self->DeliverWheel();
         },
-    .frame = [](void*, wl_pointer*) {},
+    .frame = [](void* data, wl_pointer*) { static_cast<WaylandPresenter*>(data)->DeliverWheel(); },
     .axis_source = [](void*, wl_pointer*, std::uint32_t) {},
-    .axis_stop =
-        [](void* data, wl_pointer*, std::uint32_t, std::uint32_t axis) {
-          if (axis <= WL_POINTER_AXIS_HORIZONTAL_SCROLL)
-            static_cast<WaylandPresenter*>(data)->axisAccumulated_[axis] = 0;
-        },
+    .axis_stop = [](void* data, wl_pointer*, std::uint32_t,
+                    std::uint32_t axis) { static_cast<WaylandPresenter*>(data)->wheel_.Stop(axis); },
     .axis_discrete =
         [](void* data, wl_pointer*, std::uint32_t axis, std::int32_t discrete) {
-          if (axis <= WL_POINTER_AXIS_HORIZONTAL_SCROLL)
-            static_cast<WaylandPresenter*>(data)->axisDiscrete_[axis] = discrete;
+          static_cast<WaylandPresenter*>(data)->wheel_.Discrete(axis, discrete);
+        },
+    .axis_value120 =
+        [](void* data, wl_pointer*, std::uint32_t axis, std::int32_t value120) {
+          static_cast<WaylandPresenter*>(data)->wheel_.Value120(axis, value120);
         },
 };
 
@@ -159,6 +146,16 @@ void WaylandPresenter::Deliver(const MouseEvent& event) {
   m.modifiers = keys_.Modifiers();
   m.time = Now();
   sink_->OnMouse(pointerTop_, m);
+}
+
+void WaylandPresenter::DeliverWheel() {
+  for (const WaylandWheel::Turn& turn : wheel_.Take()) {
+    if (!pointerInClient_) continue;
+    MouseEvent m;
+    m.action = turn.vertical ? MouseAction::Wheel : MouseAction::HWheel;
+    m.wheelDelta = turn.delta;
+    Deliver(m);
+  }
 }
 
 void WaylandPresenter::PointerAt(Surface& s, POINT at) {

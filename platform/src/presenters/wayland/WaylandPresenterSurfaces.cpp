@@ -5,11 +5,14 @@
 
 #include "base/RectMath.h"
 #include "platform/UxTheme.h"
+#include "fractional-scale-v1-client-protocol.h"
 #include "viewporter-client-protocol.h"
+#include "xdg-decoration-unstable-v1-client-protocol.h"
 #include "xdg-shell-client-protocol.h"
 
 // The presenter's surfaces: their roles (xdg_toplevel for windows, xdg_popup for tips),
-// what the compositor configures, and the window state it is asked for.
+// what the compositor configures, its decorations and preferred scale, and the window
+// state it is asked for.
 
 namespace platform {
 
@@ -44,6 +47,14 @@ void WaylandPresenter::ToplevelClose(void* data, xdg_toplevel*) {
   if (EventSink* sink = s->presenter->sink_) sink->OnCloseRequest(s->top);
 }
 
+void WaylandPresenter::DecorationConfigure(void* data, zxdg_toplevel_decoration_v1*, std::uint32_t mode) {
+  static_cast<Surface*>(data)->pendingServerSide = mode == ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE;
+}
+
+void WaylandPresenter::PreferredScale(void* data, wp_fractional_scale_v1*, std::uint32_t scale) {
+  static_cast<Surface*>(data)->presenter->OnPreferredScale(scale / 120.0);
+}
+
 void WaylandPresenter::PopupConfigure(void*, xdg_popup*, std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
 
 // The compositor took the tip away (it does so when its parent loses a grab it never
@@ -72,10 +83,17 @@ void WaylandPresenter::CreateSurface(HWND top, const SurfaceInfo& info) {
   s->top = top;
   s->info = info;
   s->client = info.client;
-  // A window gets our frame; a tip or other borderless popup none.
-  s->framed = info.decorated;
-  if (s->framed) s->frame = WaylandFrame(info, IsAppThemed() != FALSE);
+  // A window gets our frame where the compositor offers none of its own (it is asked for
+  // its own, and what it chooses comes with the first configure); a tip or other
+  // borderless popup none.
+  if (info.decorated) s->frame = WaylandFrame(info, IsAppThemed() != FALSE);
+  s->framed = info.decorated && !decorationManager_;
   s->surface = wl_compositor_create_surface(compositor_);
+  if (fractionalScaleManager_) {
+    static const wp_fractional_scale_v1_listener scaleListener = {.preferred_scale = &WaylandPresenter::PreferredScale};
+    s->fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(fractionalScaleManager_, s->surface);
+    wp_fractional_scale_v1_add_listener(s->fractionalScale, &scaleListener, s.get());
+  }
   if (info.passesPointer) {
     // An empty input region: the pointer acts on what lies below the tip.
     wl_region* none = wl_compositor_create_region(compositor_);
@@ -95,9 +113,12 @@ void WaylandPresenter::DestroySurface(HWND top) {
   for (auto& [other, o] : surfaces_)
     if (o->popup && o->info.owner == top) Unmap(*o);
   Unmap(s);
+  // The decoration goes before its toplevel, as the protocol wants.
+  if (s.decoration) zxdg_toplevel_decoration_v1_destroy(s.decoration);
   if (s.toplevel) xdg_toplevel_destroy(s.toplevel);
   if (s.xdg) xdg_surface_destroy(s.xdg);
   if (s.viewport) wp_viewport_destroy(s.viewport);
+  if (s.fractionalScale) wp_fractional_scale_v1_destroy(s.fractionalScale);
   if (s.frameCallback) wl_callback_destroy(s.frameCallback);
   for (auto& b : s.buffers) b.reset();
   wl_surface_destroy(s.surface);
@@ -146,21 +167,18 @@ void WaylandPresenter::Map(Surface& s) {
       s.toplevel = xdg_surface_get_toplevel(s.xdg);
       xdg_toplevel_add_listener(s.toplevel, &toplevelListener, &s);
       xdg_toplevel_set_app_id(s.toplevel, kAppId);
+      if (decorationManager_) {
+        static const zxdg_toplevel_decoration_v1_listener decorationListener = {
+            .configure = &WaylandPresenter::DecorationConfigure};
+        s.decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decorationManager_, s.toplevel);
+        zxdg_toplevel_decoration_v1_add_listener(s.decoration, &decorationListener, &s);
+        zxdg_toplevel_decoration_v1_set_mode(s.decoration, ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
+      }
     }
     xdg_toplevel_set_title(s.toplevel, s.info.title.c_str());
     if (const Surface* owner = s.info.owner ? Find(s.info.owner) : nullptr; owner && owner->toplevel)
       xdg_toplevel_set_parent(s.toplevel, owner->toplevel);
-    // Sizes here are the window geometry's: the whole surface, our frame included.
-    const SIZE outer = LogicalOuterSize(s);
-    const int width = outer.cx, height = outer.cy;
-    if (s.info.resizable) {
-      xdg_toplevel_set_min_size(s.toplevel, std::max<int>(1, s.info.minTrack.cx), std::max<int>(1, s.info.minTrack.cy));
-      xdg_toplevel_set_max_size(s.toplevel, 0, 0);
-    } else {
-      // A window the person may not resize says so by equal bounds.
-      xdg_toplevel_set_min_size(s.toplevel, std::max(1, width), std::max(1, height));
-      xdg_toplevel_set_max_size(s.toplevel, std::max(1, width), std::max(1, height));
-    }
+    SetSizeBounds(s);
   } else {
     // A tip hangs from its owner, or from the window that has the keyboard.
     const Surface* parent = s.info.owner ? Find(s.info.owner) : nullptr;
@@ -215,6 +233,41 @@ void WaylandPresenter::Unmap(Surface& s) {
   }
 }
 
+// Sizes here are the window geometry's: the whole surface, our frame included.
+void WaylandPresenter::SetSizeBounds(Surface& s) {
+  if (!s.toplevel) return;
+  if (s.info.resizable) {
+    // The minimum the window system computed is for the window with its frame as reported.
+    xdg_toplevel_set_min_size(s.toplevel, std::max<int>(1, s.info.minTrack.cx), std::max<int>(1, s.info.minTrack.cy));
+    xdg_toplevel_set_max_size(s.toplevel, 0, 0);
+  } else {
+    // A window the person may not resize says so by equal bounds.
+    const SIZE outer = LogicalOuterSize(s);
+    xdg_toplevel_set_min_size(s.toplevel, std::max<int>(1, outer.cx), std::max<int>(1, outer.cy));
+    xdg_toplevel_set_max_size(s.toplevel, std::max<int>(1, outer.cx), std::max<int>(1, outer.cy));
+  }
+}
+
+void WaylandPresenter::SetServerSide(Surface& s, bool serverSide) {
+  const FrameExtents before = s.framed ? s.frame.Extents() : FrameExtents{};
+  s.framed = !serverSide;
+  const FrameExtents after = s.framed ? s.frame.Extents() : FrameExtents{};
+  // The window system's minimum is for the window with the frame it was told of.
+  s.info.minTrack.cx += after.left + after.right - before.left - before.right;
+  s.info.minTrack.cy += after.top + after.bottom - before.top - before.bottom;
+  s.hot = s.pressed = WaylandFrame::Part::Client;
+  // Every buffer is painted whole again: its size, and where the client area lies in it, change.
+  s.frameStale = {true, true};
+  s.frameChanged = true;
+  if (!s.kept.empty()) {
+    const RECT all{0, 0, s.frameWidth, s.frameHeight};
+    s.damage = all;
+    s.stale = {all, all};
+  }
+  ApplyScale(s);
+  SetSizeBounds(s);
+}
+
 void WaylandPresenter::ApplyScale(Surface& s) {
   const SIZE outer = LogicalOuterSize(s);
   if (s.viewport) wp_viewport_set_destination(s.viewport, std::max<int>(1, outer.cx), std::max<int>(1, outer.cy));
@@ -233,11 +286,7 @@ void WaylandPresenter::MoveSurface(HWND top, const RECT& client) {
     Map(*s);
   } else if (resized) {
     ApplyScale(*s);
-    if (s->toplevel && !s->info.resizable && s->shown) {
-      const SIZE outer = LogicalOuterSize(*s);
-      xdg_toplevel_set_min_size(s->toplevel, std::max<int>(1, outer.cx), std::max<int>(1, outer.cy));
-      xdg_toplevel_set_max_size(s->toplevel, std::max<int>(1, outer.cx), std::max<int>(1, outer.cy));
-    }
+    if (!s->info.resizable && s->shown) SetSizeBounds(*s);
   }
   wl_display_flush(display_);
 }
@@ -268,6 +317,12 @@ SurfaceState WaylandPresenter::GetSurfaceState(HWND top) {
 void WaylandPresenter::OnConfigure(Surface& s, std::uint32_t serial) {
   xdg_surface_ack_configure(s.xdg, serial);
   s.configured = true;
+  bool frameSwitched = false;
+  if (s.pendingServerSide && s.info.decorated && *s.pendingServerSide == s.framed) {
+    SetServerSide(s, *s.pendingServerSide);
+    frameSwitched = true;
+  }
+  s.pendingServerSide.reset();
   if (s.toplevel) {
     // 0 leaves the size to us; a size is what the person or the compositor chose, for
     // the whole window, our frame included.
@@ -293,6 +348,9 @@ void WaylandPresenter::OnConfigure(Surface& s, std::uint32_t serial) {
       s.client.bottom = s.client.top + std::max(1, height);
       ApplyScale(s);
       if (sink_) sink_->OnSurfaceConfigured(s.top, s.client);
+    } else if (frameSwitched && sink_) {
+      // The window system reads the new frame (GetFrameExtents) around the same client area.
+      sink_->OnSurfaceConfigured(s.top, s.client);
     }
     if (s.pendingActivated != s.activated) {
       s.activated = s.pendingActivated;
