@@ -5,6 +5,7 @@
 
 #include "platform/Testing.h"
 #include "presenters/wayland/WaylandKeyboard.h"
+#include "presenters/wayland/WaylandWheel.h"
 
 namespace platform::testing {
 
@@ -52,5 +53,22 @@ std::optional<KeyEvent> WaylandKeyboardFeed::Key(std::uint32_t code, bool down, 
 int WaylandKeyboardFeed::MsUntilRepeat(DWORD now) const { return state_->keyboard.MsUntilRepeat(now); }
 
 std::vector<KeyEvent> WaylandKeyboardFeed::TakeRepeats(DWORD now) { return state_->keyboard.TakeRepeats(now); }
+
+struct WaylandWheelFeed::State {
+  WaylandWheel wheel;
+};
+
+WaylandWheelFeed::WaylandWheelFeed() : state_(std::make_unique<State>()) {}
+WaylandWheelFeed::~WaylandWheelFeed() = default;
+void WaylandWheelFeed::Axis(std::uint32_t axis, double value) { state_->wheel.Axis(axis, value); }
+void WaylandWheelFeed::Discrete(std::uint32_t axis, std::int32_t steps) { state_->wheel.Discrete(axis, steps); }
+void WaylandWheelFeed::Value120(std::uint32_t axis, std::int32_t value120) { state_->wheel.Value120(axis, value120); }
+void WaylandWheelFeed::Stop(std::uint32_t axis) { state_->wheel.Stop(axis); }
+
+std::vector<std::pair<bool, int>> WaylandWheelFeed::Frame() {
+  std::vector<std::pair<bool, int>> turns;
+  for (const WaylandWheel::Turn& t : state_->wheel.Take()) turns.emplace_back(t.vertical, t.delta);
+  return turns;
+}
 
 }  // namespace platform::testing

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Presenter.h"
@@ -124,6 +125,27 @@ class WaylandKeyboardFeed {
   std::optional<KeyEvent> Key(std::uint32_t code, bool down, DWORD now);
   int MsUntilRepeat(DWORD now) const;
   std::vector<KeyEvent> TakeRepeats(DWORD now);
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+// The Wayland presenter's wheel fed as a compositor's pointer events feed it (axis 0
+// vertical, 1 horizontal): what each frame of them comes to, as (vertical, wheel delta)
+// turns in WHEEL_DELTA units.
+class WaylandWheelFeed {
+ public:
+  WaylandWheelFeed();
+  ~WaylandWheelFeed();
+  WaylandWheelFeed(const WaylandWheelFeed&) = delete;
+  WaylandWheelFeed& operator=(const WaylandWheelFeed&) = delete;
+
+  void Axis(std::uint32_t axis, double value);
+  void Discrete(std::uint32_t axis, std::int32_t steps);
+  void Value120(std::uint32_t axis, std::int32_t value120);
+  void Stop(std::uint32_t axis);
+  std::vector<std::pair<bool, int>> Frame();
 
  private:
   struct State;
