@@ -12,6 +12,7 @@ if [[ $mode == test || $mode == bench ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
              wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin orca
              weston libweston-10-dev wl-clipboard
+             kwin-wayland kwin-style-breeze plasma-wayland-protocols   # the kwin test: ~480 packages, about a minute
              xclip xsettingsd dmz-cursor-theme ibus ibus-m17n
              dbus-x11)   # dbus-launch, so that a bare session could autolaunch a bus as a desktop's does
 fi
