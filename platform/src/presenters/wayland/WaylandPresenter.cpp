@@ -287,6 +287,7 @@ void WaylandPresenter::ConnectionLost() {
 void WaylandPresenter::OnPreferredScale(double factor) {
   if (scaleSet_) return;
   const DeviceScale next(factor);
+  scaleFromCompositor_ = true;
   if (next.Factor() == scale_.Factor()) return;
   scale_ = next;
   for (auto& [top, s] : surfaces_) {
@@ -311,9 +312,12 @@ RECT WaylandPresenter::PrimaryMonitorRect() {
   int width = 1280, height = 1024;
   if (!outputs_.empty() && outputs_.front().width > 0) {
     // The output's mode is in its own pixels; the screen the program sees is logical.
+    // A compositor with fractional scales tells the output's scale rounded up; the scale
+    // it prefers for the windows is the output's own.
     const Output& o = outputs_.front();
-    width = scale_.ToLogicalCovering(static_cast<int>(std::lround(o.width * scale_.Factor() / o.scale)));
-    height = scale_.ToLogicalCovering(static_cast<int>(std::lround(o.height * scale_.Factor() / o.scale)));
+    const double outputScale = scaleFromCompositor_ ? scale_.Factor() : o.scale;
+    width = scale_.ToLogicalCovering(static_cast<int>(std::lround(o.width * scale_.Factor() / outputScale)));
+    height = scale_.ToLogicalCovering(static_cast<int>(std::lround(o.height * scale_.Factor() / outputScale)));
   }
   return RECT{0, 0, width, height};
 }

@@ -210,9 +210,10 @@ class WaylandPresenter final : public Presenter {
   };
   std::vector<Output> outputs_;
   DeviceScale scale_;
-  bool scaleSet_ = false;      // by SX_SCALE, over what the compositor prefers
-  bool scaleChanged_ = false;  // to be told to the window system
-  int bufferScale_ = 1;        // whole scales go as the buffer scale; 1 with a viewport
+  bool scaleSet_ = false;             // by SX_SCALE, over what the compositor prefers
+  bool scaleChanged_ = false;         // to be told to the window system
+  bool scaleFromCompositor_ = false;  // its preferred scale, not the outputs', is the scale
+  int bufferScale_ = 1;               // whole scales go as the buffer scale; 1 with a viewport
   bool useViewport_ = false;
   wl_cursor_theme* cursorTheme_ = nullptr;
   wl_surface* cursorSurface_ = nullptr;
