@@ -6,7 +6,8 @@
 # round(v x 1.5)), pixel for pixel what the program draws on X11 at SX_SCALE=1.5.  The
 # compositor's scale changed to 1.25 at run time: the buffer is 254x324 and again the
 # X11 picture at 1.25.  Button1 toggles.  The compositor switching to client-side
-# decorations: our caption and border around the same client area, and back.
+# decorations: our caption and border around the same client area, and back; one that
+# leaves them to the window from the start: our frame, as where none are offered.
 source "$(dirname "$0")/wl_lib.sh"
 export SX_WESTON_DECORATION=server SX_WESTON_SCALE=180
 wl_start_compositor 1
@@ -87,6 +88,22 @@ diff=$(compare -metric AE "$WORK/hidden.png" "$WORK/unframed.png" null: 2>&1 || 
 wl_click 47 15
 wl_away
 await_bars back 1.25 shown || fail "Button1 did not bring the bars back"
+wl_close
+[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
+grep -q . "$WORK/app.err" && fail "stderr: $(cat "$WORK/app.err")"
+
+# A compositor that offers decorations but leaves them to the window from the start:
+# our frame, as where none are offered, the client area in it as ever.
+wl_stop_compositor
+export SX_WESTON_DECORATION=client
+unset SX_WESTON_SCALE
+wl_start_compositor 1
+wl_frame themed resizable
+wl_start_app
+[[ $CW == 203 && $CH == 259 && $VW == $((203 + FL + FR)) ]] || fail "left its own decorations, the window is ${VW}x$VH"
+wl_shot_window "$WORK/own.png"
+read -r tw th _ _ < <(e2e_ink_box "$WORK/own.png" "100x$((FT - 4))+4+4")
+((tw > 20 && th > 6)) || fail "no title in our caption when the compositor leaves decorations to us (ink ${tw}x$th)"
 wl_close
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
 grep -q . "$WORK/app.err" && fail "stderr: $(cat "$WORK/app.err")"
