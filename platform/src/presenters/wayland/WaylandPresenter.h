@@ -4,9 +4,12 @@
 // shared memory, two buffers a surface so that one can be written while the compositor
 // holds the other, paced by frame callbacks.  The compositor places windows; positions
 // here are the ones the program set, kept so that what the program computes from them
-// holds.  The desktop's scale comes from SX_SCALE or the largest output scale, read once
-// at start-up; buffers are in device pixels, told to the compositor by the buffer scale
-// (whole scales) or a viewport (fractional ones).  The member functions live in a source
+// holds.  The desktop's scale comes from SX_SCALE, else the scale the compositor
+// prefers for the surfaces (followed while the program runs), else the largest output
+// scale read at start-up; buffers are in device pixels, told to the compositor by a
+// viewport (any scale the compositor prefers, fractional ones) or the buffer scale
+// (whole ones).  The compositor's decorations are asked for where it offers them; our
+// frame is drawn where it leaves them to the window or offers none.  The member functions live in a source
 // file per concern: WaylandPresenter.cpp the connection, the screen and the loop,
 // WaylandPresenterSurfaces.cpp, WaylandPresenterFrames.cpp, WaylandPresenterInput.cpp.
 
