@@ -190,7 +190,7 @@ class WaylandPresenter final : public Presenter {
                              std::int32_t h);
   static void PopupDone(void* data, xdg_popup* popup);
   static void DecorationConfigure(void* data, zxdg_toplevel_decoration_v1* decoration, std::uint32_t mode);
-  static void PreferredScale(void* data, wp_fractional_scale_v1* scale, std::uint32_t numerator);
+  static void PreferredScale(void* data, wp_fractional_scale_v1* fractionalScale, std::uint32_t scale);
 
   wl_display* display_ = nullptr;
   wl_registry* registry_ = nullptr;
