@@ -4,11 +4,10 @@
 # editor (and is copied back out the same); what is no text, or does not come, or is too
 # large, pastes nothing.
 source "$(dirname "$0")/wl_lib.sh"
+source "$(dirname "$0")/rows.sh"
 wl_start_compositor 1
 wl_start_app
 
-readonly ROW0=34 ROWH=18
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
 # The editor on row 1 (00001-00001), its whole label selected.
 edit_row1() { wl_find Form1 10 || fail "Form1 is gone"; wl_click 70 "$(row_y 1)"; wl_keys f2; }
 paste_out() { timeout 5 wl-paste --no-newline 2>"$WORK/paste.err" || true; }
