@@ -203,14 +203,20 @@ e2e_close_alt_f4() {
   xdotool keyup F4 alt 2>/dev/null || true
 }
 
-# Closes the program with Alt+F4 on window $1 (waiting at most $2 tenths of a second)
-# and fails unless it ended with 0 and wrote nothing on stderr; $3, when given, names the
-# case at the head of the failure.
-e2e_close_cleanly() {
-  local what=${3:+$3: }
-  e2e_close_alt_f4 "$1" "${2:-50}"
-  [[ $APP_RC == 0 ]] || fail "${what}exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
+# After e2e_wait_exit: fails unless the program ended with 0 and wrote nothing on
+# stderr.  $1: what ended it ("Alt+F4"); $2, when given, names the case at the head of
+# the failure.
+e2e_expect_clean_exit() {
+  local what=${2:+$2: }
+  [[ $APP_RC == 0 ]] || fail "${what}exit code $APP_RC after $1: $(cat "$WORK/app.err")"
   [[ ! -s $WORK/app.err ]] || fail "${what}unexpected output on stderr: $(cat "$WORK/app.err")"
+}
+
+# Closes the program with Alt+F4 on window $1 (waiting at most $2 tenths of a second)
+# and fails unless it ended cleanly (e2e_expect_clean_exit); $3 names the case.
+e2e_close_cleanly() {
+  e2e_close_alt_f4 "$1" "${2:-50}"
+  e2e_expect_clean_exit Alt+F4 "${3:-}"
 }
 
 e2e_geometry() {   # window id -> "X Y W H" (client area, root coordinates)
