@@ -169,6 +169,12 @@ e2e_start_app() {
   WIN=$id
 }
 
+# e2e_start_app, then waits until Form1 has the keyboard focus.
+e2e_start_focused_app() {
+  e2e_start_app
+  e2e_wait_focus "$WIN" || fail "Form1 did not get the keyboard focus"
+}
+
 # Waits for the program to end (at most $1 tenths of a second); sets APP_RC.
 # shellcheck disable=SC2034  # APP_RC is for the scripts that source this file
 e2e_wait_exit() {
@@ -197,9 +203,39 @@ e2e_close_alt_f4() {
   xdotool keyup F4 alt 2>/dev/null || true
 }
 
+# After e2e_wait_exit: fails unless the program ended with 0 and wrote nothing on
+# stderr.  $1: what ended it ("Alt+F4"); $2, when given, names the case at the head of
+# the failure.
+e2e_expect_clean_exit() {
+  local what=${2:+$2: }
+  [[ $APP_RC == 0 ]] || fail "${what}exit code $APP_RC after $1: $(cat "$WORK/app.err")"
+  [[ ! -s $WORK/app.err ]] || fail "${what}unexpected output on stderr: $(cat "$WORK/app.err")"
+}
+
+# Closes the program with Alt+F4 on window $1 (waiting at most $2 tenths of a second)
+# and fails unless it ended cleanly (e2e_expect_clean_exit); $3 names the case.
+e2e_close_cleanly() {
+  e2e_close_alt_f4 "$1" "${2:-50}"
+  e2e_expect_clean_exit Alt+F4 "${3:-}"
+}
+
 e2e_geometry() {   # window id -> "X Y W H" (client area, root coordinates)
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
                            /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# Waits up to $4 tenths of a second (50) until window $1's client area is $2 x $3; sets
+# SIZE to the last "WxH" seen.  Fails (returns 1) when the size does not come.
+# shellcheck disable=SC2034  # SIZE is for the scripts that source this file
+e2e_wait_size() {
+  local w h
+  for _ in $(seq "${4:-50}"); do
+    read -r _ _ w h < <(e2e_geometry "$1")
+    SIZE=${w}x$h
+    [[ $w == "$2" && $h == "$3" ]] && return 0
+    sleep 0.1
+  done
+  return 1
 }
 
 # Window $1 with the desktop's frame: "X Y W H" of the outer window in root coordinates;
@@ -257,6 +293,26 @@ e2e_find_window() {
   return 1
 }
 
+# Window $1 -> how many other visible windows the program has (its tips, its menus).
+e2e_other_windows() {
+  local n=0 id
+  for id in $(xdotool search --onlyvisible --classname '^sxdemo$' 2>/dev/null || true); do
+    [[ $id == "$1" ]] || n=$((n + 1))
+  done
+  echo "$n"
+}
+
+# Rests the pointer on window $1's panel (150,15), over neither the tree nor a button,
+# so that nothing in a picture shows the hover look.
+e2e_away() { xdotool mousemove --window "$1" 150 15; }
+
+# Key presses (xdotool key's words) E2E_KEY_DELAY ms apart (30), then E2E_KEY_SETTLE
+# seconds (0.1) for the program to paint; a script that wants a slower hand sets both.
+e2e_keys() {
+  xdotool key --delay "${E2E_KEY_DELAY:-30}" "$@"
+  sleep "${E2E_KEY_SETTLE:-0.1}"
+}
+
 # Waits up to $2 tenths of a second until window $1 has the keyboard focus.
 e2e_wait_focus() {
   for _ in $(seq "${2:-50}"); do
@@ -270,6 +326,18 @@ e2e_wait_focus() {
 e2e_count() {
   local crop=${3:-}
   convert "$1" ${crop:+-crop "$crop" +repage} -fx "$2" -format '%[fx:int(mean*w*h+0.5)]' info:
+}
+
+# file, #RRGGBB [, crop WxH+X+Y] -> number of pixels of just that colour
+e2e_count_colour() {
+  local c=${2#\#}
+  e2e_count "$1" "abs(r*255-$((16#${c:0:2})))<0.5&&abs(g*255-$((16#${c:2:2})))<0.5&&abs(b*255-$((16#${c:4:2})))<0.5" "${3:-}"
+}
+
+# fileA cropA fileB cropB (crops "WxH+X+Y" of one size) -> number of pixels that differ
+e2e_crop_diff() {
+  convert \( "$1" -crop "$2" +repage \) \( "$3" -crop "$4" +repage \) \
+    -metric AE -compare -format '%[distortion]' info: 2>/dev/null
 }
 
 # file, crop WxH+X+Y -> "W H X Y": the box around what differs from the crop's corner

@@ -45,6 +45,5 @@ done
 
 wmctrl -c Form1
 e2e_wait_exit 100
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after the close box: $(cat "$WORK/app.err")"
-[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+e2e_expect_clean_exit "the close box"
 echo "PASS"

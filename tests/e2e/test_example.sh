@@ -83,7 +83,6 @@ read -r bw _ _ _ < <(e2e_ink_box "$WORK/renewed.png" "96x21+134+6")
 
 wmctrl -c Notes
 e2e_wait_exit 100
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after the close box: $(cat "$WORK/app.err")"
-[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+e2e_expect_clean_exit "the close box"
 [[ -n ${SX_SCREENSHOT_DIR:-} ]] && cp "$WORK/renewed.png" "$SX_SCREENSHOT_DIR/example-notes.png"
 echo "PASS"

@@ -10,12 +10,7 @@ win=$WIN
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$APP_PID/status"; }
 hwm_kb() { awk '/^VmHWM:/ {print $2}' "/proc/$APP_PID/status"; }
 await_size() {   # w h
-  for _ in $(seq 100); do
-    read -r _ _ w h < <(e2e_geometry "$win")
-    [[ $w == "$1" && $h == "$2" ]] && return 0
-    sleep 0.1
-  done
-  fail "the window did not take the size $1x$2 (it is ${w}x$h)"
+  e2e_wait_size "$win" "$1" "$2" 100 || fail "the window did not take the size $1x$2 (it is $SIZE)"
 }
 
 base=$(rss_kb)

@@ -4,6 +4,7 @@
 # caret of the label editor, underlined; each letter is committed once and in order, so
 # "cafe'" then Return makes the label "café", as the same word typed without ibus does.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/rows.sh"
 if [[ -z ${SX_E2E_SESSION_BUS:-} ]]; then
   SX_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
@@ -24,18 +25,9 @@ use_engine() {
 }
 use_engine "$ENGINE"
 export XMODIFIERS=@im=ibus
-e2e_start_app
+e2e_start_focused_app
 win=$WIN
-e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus"
 
-readonly ROW0=34 ROWH=18
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
-select_row() { xdotool mousemove --window "$win" 70 "$(row_y "$1")" click 1; sleep 0.3; }
-row_crop() { echo "150x$ROWH+30+$((ROW0 + ROWH * $1))"; }
-row_diff() {   # file rowA rowB -> number of differing pixels
-  convert \( "$1" -crop "$(row_crop "$2")" +repage \) \( "$1" -crop "$(row_crop "$3")" +repage \) \
-    -metric AE -compare -format '%[distortion]' info: 2>/dev/null
-}
 # The widest run of dark pixels on one line of the crop: "length x y" (crop coordinates).
 widest_run() {
   convert "$1" -crop "$2" +repage -threshold 40% txt:- | awk -F'[,: ]+' '
@@ -77,14 +69,12 @@ xdotool type --delay 80 café
 sleep 0.2
 xdotool key Return
 sleep 0.3
-xdotool mousemove --window "$win" 150 15
+e2e_away "$win"
 select_row 7
 e2e_settled_shot "$win" "$WORK/after.png"
 d=$(row_diff "$WORK/after.png" 1 3)
 [[ $d == 0 ]] || fail "the word typed through ibus does not read café ($d pixels differ from the reference row)"
 [[ $(row_diff "$WORK/after.png" 1 2) != 0 ]] || fail "the label typed through ibus did not change"
 
-e2e_close_alt_f4 "$win"
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
-[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+e2e_close_cleanly "$win"
 echo "PASS"

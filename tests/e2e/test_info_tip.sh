@@ -6,9 +6,8 @@
 # pressed or its time runs out.  The X event stream (xev on the root window) shows the
 # tip's window map and unmap; a picture of the screen shows the end of the label.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/rows.sh"
 
-readonly ROW0=34 ROWH=18
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
 # Row 10 holds "00003-00001-0000000001", cut off at the tree's right edge; row 9 fits.
 readonly LONG_ROW=10 SHORT_ROW=9
 
@@ -112,7 +111,7 @@ for run in "${runs[@]}"; do
   e2e_start_app
   win=$WIN
   e2e_wait_focus "$win" || fail "$look: Form1 did not get the keyboard focus"
-  xdotool mousemove --window "$win" 150 15
+  e2e_away "$win"
   xev -root -event substructure >"$WORK/xev.log" 2>&1 &
   xev_pid=$!
   E2E_PIDS+=("$xev_pid")
@@ -125,9 +124,7 @@ for run in "${runs[@]}"; do
   "case_$case"
 
   kill "$xev_pid" 2>/dev/null || true
-  e2e_close_alt_f4 "$win"
-  [[ $APP_RC == 0 ]] || fail "$look: exit code $APP_RC: $(cat "$WORK/app.err")"
-  [[ ! -s $WORK/app.err ]] || fail "$look: unexpected output on stderr: $(cat "$WORK/app.err")"
+  e2e_close_cleanly "$win" 50 "$look"
   e2e_stop_display
 done
 echo "PASS"

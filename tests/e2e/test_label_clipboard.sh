@@ -6,15 +6,13 @@
 # Shift+F10) copies, pastes and selects, and the box widens as it is typed into; with
 # a clipboard manager running, the text copied last stays after the program ends.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/rows.sh"
 command -v xclip >/dev/null || fail "xclip is missing: scripts/install-deps.sh test installs it"
 e2e_start_display openbox
-e2e_start_app
+e2e_start_focused_app
 win=$WIN
-e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus"
 
-readonly ROW0=34 ROWH=18
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
-keys() { xdotool key --delay 40 "$@"; sleep 0.2; }
+E2E_KEY_DELAY=40 E2E_KEY_SETTLE=0.2
 held() {   # selection -> its text as another program reads it
   timeout 5 xclip -o -selection "$1" 2>/dev/null || true
 }
@@ -39,7 +37,7 @@ menu_up() {   # what opened it
     import -window root "$WORK/menu.png" 2>/dev/null
     read -r x y _ _ < <(e2e_geometry "$win")
     geo="300x180+$((x + 40))+$((y + 40))"
-    n=$(e2e_count "$WORK/menu.png" "abs(r*255-242)<0.5&&abs(g*255-242)<0.5&&abs(b*255-242)<0.5" "$geo")
+    n=$(e2e_count_colour "$WORK/menu.png" '#F2F2F2' "$geo")
     ((n > 3000)) && return 0
     sleep 0.1
   done
@@ -52,23 +50,23 @@ box_right() {   # file row -> the right edge of what is drawn in the row (the ed
 }
 
 # Row 1 holds 00001-00001; F2 opens its editor with the whole label selected.
-keys Down F2
+e2e_keys Down F2
 expect_held primary "00001-00001" "the label selected in its editor"
-keys ctrl+c
+e2e_keys ctrl+c
 expect_held clipboard "00001-00001" "Ctrl+C"
 
 offer clipboard "pasted in"
-keys ctrl+v ctrl+a ctrl+Insert
+e2e_keys ctrl+v ctrl+a ctrl+Insert
 expect_held clipboard "pasted in" "Ctrl+V, then Ctrl+A and Ctrl+Insert"
-keys ctrl+z ctrl+c
+e2e_keys ctrl+z ctrl+c
 expect_held clipboard "00001-00001" "Ctrl+Z after the paste"
 
 # The middle button pastes the primary selection where it is pressed: past the text's end.
-keys End
+e2e_keys End
 offer primary "+mid"
 xdotool mousemove --window "$win" 148 "$(row_y 1)" click 2
 sleep 0.3
-keys ctrl+a ctrl+c
+e2e_keys ctrl+a ctrl+c
 expect_held clipboard "00001-00001+mid" "a middle click"
 
 # The context menu: by the right button, Copy by its mnemonic.
@@ -76,21 +74,21 @@ offer clipboard "elsewhere"
 xdotool mousemove --window "$win" 60 "$(row_y 1)" click 3
 menu_up "the right button"
 cp "$WORK/menu.png" "$WORK/menu-mouse.png"
-keys c
+e2e_keys c
 expect_held clipboard "00001-00001+mid" "Copy in the menu of the right button"
 # By the Menu key: Paste replaces the selection; by Shift+F10: Select All, then copied.
 offer clipboard "from the menu"
-keys Menu
+e2e_keys Menu
 menu_up "the Menu key"
-keys p
-keys shift+F10
+e2e_keys p
+e2e_keys shift+F10
 menu_up "Shift+F10"
-keys a ctrl+c
+e2e_keys a ctrl+c
 expect_held clipboard "from the menu" "Paste from the Menu key's menu, Select All from Shift+F10's"
-keys Escape
+e2e_keys Escape
 
 # Row 2: the box grows with what is typed, up to the client area's edge.
-keys Down F2
+e2e_keys Down F2
 e2e_settled_shot "$win" "$WORK/opened.png"
 opened=$(box_right "$WORK/opened.png" 2)
 xdotool type --delay 30 "00001-00002 grows"
@@ -101,11 +99,9 @@ xdotool type --delay 30 " and grows to the edge"
 e2e_settled_shot "$win" "$WORK/edge.png"
 edge=$(box_right "$WORK/edge.png" 2)
 ((edge > grown && edge <= 184)) || fail "the label editor did not stop at the client edge ($grown -> $edge)"
-keys Escape
+e2e_keys Escape
 
-e2e_close_alt_f4 "$win"
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
-[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+e2e_close_cleanly "$win"
 
 # With a clipboard manager running, what was copied last outlives the program.
 note "with a clipboard manager"
@@ -116,7 +112,7 @@ grep -q ready "$WORK/manager.out" || fail "the clipboard manager did not start: 
 e2e_start_app
 win=$WIN
 e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus again"
-keys Down Down Down F2 ctrl+c
+e2e_keys Down Down Down F2 ctrl+c
 expect_held clipboard "00001-00003" "Ctrl+C before the exit"
 e2e_close_alt_f4 "$win"
 [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"

@@ -3,10 +3,10 @@
 # "hello", then a click on another node, on Button1 or on another window.  Each edited
 # label must then read "hello", as one committed with Return does.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/rows.sh"
 e2e_start_display openbox
-e2e_start_app
+e2e_start_focused_app
 win=$WIN
-e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus"
 # Another program's window, away from Form1; then Form1 is given the focus back.
 xmessage -geometry 260x80+900+100 "another window" >"$WORK/xmessage.log" 2>&1 &
 E2E_PIDS+=($!)
@@ -15,26 +15,16 @@ e2e_wait_focus "$other" 30 || true
 xdotool mousemove --window "$win" 150 15 click 1
 e2e_wait_focus "$win" || fail "Form1 did not get the focus back from the other window"
 
-readonly ROW0=34 ROWH=18
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
-away() { xdotool mousemove --window "$win" 150 15; }
-keys() { xdotool key --delay 30 "$@"; sleep 0.1; }
-select_row() { xdotool mousemove --window "$win" 70 "$(row_y "$1")" click 1; sleep 0.3; }
 edit_hello() {   # opens the edit on the selected node and types
-  keys F2
+  e2e_keys F2
   xdotool type --delay 30 hello
   sleep 0.2
 }
-row_crop() { echo "150x$ROWH+30+$((ROW0 + ROWH * $1))"; }
-row_diff() {   # file rowA rowB -> number of differing pixels
-  convert \( "$1" -crop "$(row_crop "$2")" +repage \) \( "$1" -crop "$(row_crop "$3")" +repage \) \
-    -metric AE -compare -format '%[distortion]' info: 2>/dev/null
-}
 
 # Row 1 (00001-00001) committed with Return: what "hello" looks like on a child row.
-keys Down
+e2e_keys Down
 edit_hello
-keys Return
+e2e_keys Return
 
 # Row 2 (00001-00002): a click on another node ends the edit.
 select_row 2
@@ -47,7 +37,7 @@ edit_hello
 e2e_click "$win" 47 15
 sleep 0.3
 # The focus went to Button1, not to no window: Space presses it and the bars come back.
-keys space
+e2e_keys space
 
 # Row 5 (00002-00001): a click on another window ends it.
 select_row 5
@@ -58,8 +48,8 @@ sleep 0.3
 # Back in Form1 the keyboard reaches the tree again: Home selects 00001.
 xdotool mousemove --window "$win" 150 15 click 1
 e2e_wait_focus "$win" || fail "Form1 did not get the focus back"
-keys Home
-away
+e2e_keys Home
+e2e_away "$win"
 e2e_settled_shot "$win" "$WORK/after.png"
 
 [[ $(row_diff "$WORK/after.png" 1 7) != 0 ]] || fail "Return did not change the label of row 1"
@@ -75,10 +65,8 @@ done
 ((failed == 0)) || exit 1
 # The bars are back (Space reached Button1) and Home selected the first row.
 [[ $(e2e_pixel "$WORK/after.png" 192 120) != "255,255,255" ]] || fail "Space on Button1 did not bring the bars back"
-sel=$(convert "$WORK/after.png" -crop 60x$ROWH+20+$ROW0 -fill black +opaque '#CCE8FF' -format '%[fx:int(mean*w*h)]' info:)
+sel=$(convert "$WORK/after.png" -crop 60x$ROWH+20+$ROW0 -fill black +opaque "$SELECTED" -format '%[fx:int(mean*w*h)]' info:)
 ((sel < 60 * ROWH - 100)) || fail "Home did not select 00001: the keyboard does not reach the tree"
 
-e2e_close_alt_f4 "$win"
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
-[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+e2e_close_cleanly "$win"
 echo "PASS"

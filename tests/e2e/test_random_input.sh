@@ -6,9 +6,8 @@
 # wall time; SX_E2E_SEED repeats a run.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display openbox
-e2e_start_app
+e2e_start_focused_app
 win=$WIN
-e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus"
 
 SEED=${SX_E2E_SEED:-${3:-4711}}
 readonly ACTIONS=1500 BATCH=100
@@ -98,7 +97,5 @@ sleep 0.3
 e2e_shot "$win" "$WORK/press2.png"
 [[ $(bar press2) == "$before" ]] || fail "after the load, a second press of Button1 did not toggle back"
 
-e2e_close_alt_f4 "$win" 100
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
-[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+e2e_close_cleanly "$win" 100
 echo "PASS"

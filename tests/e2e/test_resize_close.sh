@@ -7,12 +7,7 @@ e2e_start_app
 win=$WIN
 
 xdotool windowsize "$win" 400 300
-for _ in $(seq 100); do
-  read -r x y w h < <(e2e_geometry "$win")
-  [[ $w == 400 && $h == 300 ]] && break
-  sleep 0.1
-done
-[[ $w == 400 && $h == 300 ]] || fail "resize gave ${w}x$h"
+e2e_wait_size "$win" 400 300 100 || fail "resize gave $SIZE"
 e2e_settled_shot "$win" "$WORK/resized.png"
 # The panel's raised bevel: white at its top, grey at its bottom line (y = 31), across
 # the whole width; the tree's sunken edge begins right below it.
@@ -26,12 +21,7 @@ bottom=$(e2e_pixel "$WORK/resized.png" 390 31)
 # where it is read, and the next resize neither overflows nor goes astray.
 xprop -id "$win" -f _NET_FRAME_EXTENTS 32c -set _NET_FRAME_EXTENTS 2147483647,2147483647,2147483647,2147483647
 xdotool windowsize "$win" 300 250
-for _ in $(seq 50); do
-  read -r _ _ w h < <(e2e_geometry "$win")
-  [[ $w == 300 && $h == 250 ]] && break
-  sleep 0.1
-done
-[[ $w == 300 && $h == 250 ]] || fail "resize after the hostile frame extents gave ${w}x$h"
+e2e_wait_size "$win" 300 250 || fail "resize after the hostile frame extents gave $SIZE"
 kill -0 "$APP_PID" 2>/dev/null || fail "program ended after the hostile frame extents: $(cat "$WORK/app.err")"
 [[ ! -s $WORK/app.err ]] || fail "stderr after the hostile frame extents: $(cat "$WORK/app.err")"
 

@@ -11,15 +11,6 @@ glyph_rows() {
   convert "$1" -crop "17x$4+$2+$3" +repage -fill white +opaque "$5" -fill black -opaque "$5" \
     -colorspace gray -scale "1x$4!" -depth 8 txt:- | awk -F'[(,)]' 'NR > 1 && $3 + 0 < 255 { print NR - 2 }'
 }
-wait_size() {   # w h: waits (up to 5 s) until the client area has that size
-  local w h
-  for _ in $(seq 50); do
-    read -r _ _ w h < <(e2e_geometry "$win")
-    [[ $w == "$1" && $h == "$2" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 for look in themed classic; do
   if [[ $look == classic ]]; then export SX_THEME=classic glyph='#000000'; else unset SX_THEME; glyph='#606060'; fi
   e2e_start_display openbox
@@ -44,15 +35,15 @@ for look in themed classic; do
     ((w == min_w && h == min_h)) && break
     sleep 0.1
   done
-  wait_size $min_w $min_h || fail "$look: dragged small, the client area is $(e2e_geometry "$win" | cut -d' ' -f3,4), expected ${min_w} ${min_h}"
+  e2e_wait_size "$win" $min_w $min_h || fail "$look: dragged small, the client area is $(e2e_geometry "$win" | cut -d' ' -f3,4), expected ${min_w} ${min_h}"
   xdotool mouseup 1
-  wait_size $min_w $min_h || fail "$look: letting go of the corner, the client area became $(e2e_geometry "$win" | cut -d' ' -f3,4)"
+  e2e_wait_size "$win" $min_w $min_h || fail "$look: letting go of the corner, the client area became $(e2e_geometry "$win" | cut -d' ' -f3,4)"
 
   # Client heights that leave the vertical bar 11, 7 and 5 pixels: tree from 32, its
   # edge 2, the horizontal bar 17.
   for ch in 64 60 58; do
     xdotool windowsize "$win" 160 $ch
-    wait_size 160 $ch || fail "$look: the window did not take 160x$ch"
+    e2e_wait_size "$win" 160 $ch || fail "$look: the window did not take 160x$ch"
     xdotool mousemove --window "$win" 120 15
     e2e_settled_shot "$win" "$WORK/$look-$ch.png"
     len=$((ch - 34 - 2 - 17)) arrow=$(((ch - 34 - 2 - 17) / 2))

@@ -39,7 +39,5 @@ if [[ ${SX_E2E_SANITIZED:-0} != 1 ]]; then
   ((rss[STORMS] - rss[2] < 1024)) || fail "memory grew by $((rss[STORMS] - rss[2])) kB over storm $STORMS"
 fi
 
-e2e_close_alt_f4 "$win"
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after the storms: $(cat "$WORK/app.err")"
-[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+e2e_close_cleanly "$win" 50 "after the storms"
 echo "PASS"

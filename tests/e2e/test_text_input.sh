@@ -4,21 +4,13 @@
 # the keyboard's own é.  Each edited label must read "é": the three rows look alike, and
 # unlike a row that reads "e".
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/rows.sh"
 e2e_start_display openbox
 # A layout with dead keys and a Compose key, as a person in many countries has.
 setxkbmap -layout us -variant intl -option compose:ralt || fail "setxkbmap could not set the international layout"
-e2e_start_app
+e2e_start_focused_app
 win=$WIN
-e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus"
 
-readonly ROW0=34 ROWH=18
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
-select_row() { xdotool mousemove --window "$win" 70 "$(row_y "$1")" click 1; sleep 0.3; }
-row_crop() { echo "150x$ROWH+30+$((ROW0 + ROWH * $1))"; }
-row_diff() {   # file rowA rowB -> number of differing pixels
-  convert \( "$1" -crop "$(row_crop "$2")" +repage \) \( "$1" -crop "$(row_crop "$3")" +repage \) \
-    -metric AE -compare -format '%[distortion]' info: 2>/dev/null
-}
 edit_row() {   # row, then the xdotool words that type the label
   select_row "$1"
   shift
@@ -34,7 +26,7 @@ edit_row 1 key --delay 60 dead_acute e
 edit_row 2 key --delay 60 Multi_key apostrophe e
 edit_row 3 type --delay 60 é
 edit_row 5 type --delay 60 e
-xdotool mousemove --window "$win" 150 15
+e2e_away "$win"
 select_row 7
 e2e_settled_shot "$win" "$WORK/after.png"
 
@@ -44,7 +36,5 @@ d=$(row_diff "$WORK/after.png" 1 3)
 d=$(row_diff "$WORK/after.png" 2 3)
 [[ $d == 0 ]] || fail "Compose ' e did not give é ($d pixels differ from the row that reads é)"
 
-e2e_close_alt_f4 "$win"
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
-[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+e2e_close_cleanly "$win"
 echo "PASS"

@@ -6,39 +6,30 @@
 #   range   - with 00003 collapsed every label fits: the horizontal bar has no thumb and
 #             its arrow scrolls nothing into blank space
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/rows.sh"
 e2e_start_display openbox
-e2e_start_app
+e2e_start_focused_app
 win=$WIN
-e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus"
 
-readonly ROW0=34 ROWH=18
 readonly TREE_CROP=199x223+2+34 HBAR_TRACK=140x4+22+246
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
-away() { xdotool mousemove --window "$win" 150 15; }
-keys() { xdotool key --delay 30 "$@"; sleep 0.1; }
-shot() { away; e2e_settled_shot "$win" "$WORK/$1.png"; }
+shot() { e2e_away "$win"; e2e_settled_shot "$win" "$WORK/$1.png"; }
 failed=0
 case_fail() { echo "FAIL: $*" >&2; failed=1; }
 # file row -> pixels of the selection highlight in the row
-highlight() {
-  e2e_count "$WORK/$1.png" "abs(r*255-204)<1&&abs(g*255-232)<1&&abs(b*255-255)<1" "170x$ROWH+4+$((ROW0 + ROWH * $2))"
-}
-differ() {   # fileA fileB crop -> differing pixels
-  convert \( "$WORK/$1.png" -crop "$3" +repage \) \( "$WORK/$2.png" -crop "$3" +repage \) \
-    -metric AE -compare -format '%[distortion]' info: 2>/dev/null
-}
+highlight() { row_count "$WORK/$1.png" "$2" "$SELECTED" 170 4; }
+differ() { e2e_crop_diff "$WORK/$1.png" "$3" "$WORK/$2.png" "$3"; }   # nameA nameB crop
 
 note "typing"
 shot start
-keys Home
+e2e_keys Home
 xdotool type --delay 40 00001-00002
 shot typed
 (($(highlight typed 2) > 100)) || case_fail "typing 00001-00002 did not select 00001-00002 (row 2)"
-[[ $(differ start typed "150x$ROWH+30+$((ROW0 + ROWH))") == 0 ]] || case_fail "typing collapsed or moved the rows"
+[[ $(same_row start 1 typed 1) == 0 ]] || case_fail "typing collapsed or moved the rows"
 sleep 1.2   # the search starts afresh after a pause
 
 note "toggles"
-keys End
+e2e_keys End
 shot end
 for press in 1 2; do
   e2e_click "$win" 47 15
@@ -49,13 +40,13 @@ for press in 1 2; do
     sleep 0.2
   done
 done
-keys Tab   # from Button1 back to the tree, whose selection then shows as at the start
+e2e_keys Tab   # from Button1 back to the tree, whose selection then shows as at the start
 shot back
 d=$(differ end back "$TREE_CROP")
 [[ $d == 0 ]] || case_fail "after End and two presses of Button1 the tree looks different ($d pixels)"
 
 note "range"
-keys Home
+e2e_keys Home
 shot fits-before
 [[ $(e2e_ink_box "$WORK/fits-before.png" "$HBAR_TRACK") != "0 0 0 0" ]] || case_fail "at the start the horizontal bar shows no thumb"
 # 00003 is row 8: its glyph collapses it.
@@ -72,7 +63,5 @@ shot expanded
 [[ $(e2e_ink_box "$WORK/expanded.png" "$HBAR_TRACK") != "0 0 0 0" ]] || case_fail "expanding 00003 again brought no thumb back"
 
 ((failed == 0)) || exit 1
-e2e_close_alt_f4 "$win"
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4: $(cat "$WORK/app.err")"
-[[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
+e2e_close_cleanly "$win"
 echo "PASS"

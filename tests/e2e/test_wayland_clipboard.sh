@@ -4,13 +4,15 @@
 # editor (and is copied back out the same); what is no text, or does not come, or is too
 # large, pastes nothing.
 source "$(dirname "$0")/wl_lib.sh"
+source "$(dirname "$0")/rows.sh"
 wl_start_compositor 1
 wl_start_app
 
-readonly ROW0=34 ROWH=18
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
 # The editor on row 1 (00001-00001), its whole label selected.
 edit_row1() { wl_find Form1 10 || fail "Form1 is gone"; wl_click 70 "$(row_y 1)"; wl_keys f2; }
+# Pastes into row 1's label and commits it, then copies the label out; sets got to what
+# the clipboard then holds.
+paste_and_copy_back() { edit_row1; wl_keys ctrl+v return; edit_row1; wl_keys ctrl+c esc; got=$(paste_out); }
 paste_out() { timeout 5 wl-paste --no-newline 2>"$WORK/paste.err" || true; }
 
 edit_row1
@@ -41,11 +43,7 @@ got=$(paste_out)
 [[ $got == from-outside ]] || fail "after pasting 'from-outside' into the label, Ctrl+C gave '$got'"
 # Something that is no text pastes nothing: the label stays as it was.
 timeout 5 wl-copy --type image/png 'not text' 2>>"$WORK/copy.err" || fail "wl-copy failed: $(cat "$WORK/copy.err")"
-edit_row1
-wl_keys ctrl+v return
-edit_row1
-wl_keys ctrl+c esc
-got=$(paste_out)
+paste_and_copy_back
 [[ $got == from-outside ]] || fail "after pasting an image into the label, it reads '$got'"
 ! grep -q . "$WORK/app.err" || fail "the program complained: $(cat "$WORK/app.err")"
 
@@ -58,11 +56,7 @@ for mode in silent huge; do
   OWNER_PID=$!
   E2E_PIDS+=("$OWNER_PID")
   wl_find owner 50 || fail "the $mode owner's window did not show: $(cat "$WORK/owner.err")"
-  edit_row1
-  wl_keys ctrl+v return
-  edit_row1
-  wl_keys ctrl+c esc
-  got=$(paste_out)
+  paste_and_copy_back
   [[ $got == from-outside ]] || fail "pasting from the $mode owner left the label '$got'"
   lines=$((lines + 1))
   [[ $(wc -l <"$WORK/app.err") == "$lines" ]] || fail "after the $mode owner the program said: $(cat "$WORK/app.err")"

@@ -7,20 +7,12 @@ source "$(dirname "$0")/wl_lib.sh"
 wl_start_compositor 1
 wl_start_app
 read -r w0 h0 <<<"$CW $CH"
-await_size() {   # w h (client area)
-  for _ in $(seq 50); do
-    wl_find Form1 10
-    [[ $CW == "$1" && $CH == "$2" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 wl_away
 wl_settled_shot "$WORK/before.png"
 
 wl_cmd size 0 0 Form1
 sleep 0.5
-await_size "$w0" "$h0" || fail "a 0x0 configure changed the client area to ${CW}x$CH"
+wl_await_size "$w0" "$h0" || fail "a 0x0 configure changed the client area to ${CW}x$CH"
 
 wl_cmd size 16000 16000 Form1
 for _ in $(seq 50); do
@@ -37,7 +29,7 @@ note "client ${CW}x$CH, buffer ${VBW}x$VBH"
   fail "the window of ${VW}x$VH has a buffer of ${VBW}x$VBH"
 
 wl_cmd size $((w0 + FL + FR)) $((h0 + FT + FB)) Form1
-await_size "$w0" "$h0" || fail "the window did not shrink back (client ${CW}x$CH)"
+wl_await_size "$w0" "$h0" || fail "the window did not shrink back (client ${CW}x$CH)"
 wl_away
 wl_settled_shot "$WORK/after.png"
 diff=$(compare -metric AE "$WORK/before.png" "$WORK/after.png" null: 2>&1 || true)

@@ -3,6 +3,7 @@
 # and the OK button, in a fixed classic frame (the helper asks for no themed controls);
 # Return and a click on OK close it with IDOK (1).
 source "$(dirname "$0")/wl_lib.sh"
+source "$(dirname "$0")/msgbox.sh"
 wl_frame classic fixed
 HELPER=${SX_E2E_MSGBOX:?SX_E2E_MSGBOX names the message box helper}
 wl_start_compositor 1
@@ -14,9 +15,7 @@ open_box() {   # $1: name of the round
   sleep 0.3
 }
 closed_with_ok() {   # $1: name of the round, $2: what closed it
-  e2e_wait_exit 30
-  [[ $APP_RC == 1 ]] || fail "$1: $2 ended the box with exit code $APP_RC, expected IDOK (1): $(cat "$WORK/$1.err")"
-  [[ ! -s $WORK/$1.err ]] || fail "$1: unexpected output on stderr: $(cat "$WORK/$1.err")"
+  msgbox_expect_ok "$1" "$2"
   wl_find sxdemo 5 && fail "$1: the box is still shown"
   return 0
 }
@@ -25,12 +24,8 @@ open_box return
 wl_away
 wl_shot "$WORK/box.png" sxdemo
 note "box ${CW}x$CH"
-red=$(e2e_count "$WORK/box.png" 'r>0.75&&g<0.3&&b<0.3' "60x$((CH / 2))+0+0")
-((red > 300)) || fail "no red stop icon at the left of the box ($red strongly red pixels)"
-read -r tw th _ _ < <(e2e_ink_box "$WORK/box.png" "$((CW - 60))x$((CH / 2))+60+0")
-((tw > 80 && th > 6 && th < 20)) || fail "no line of text beside the icon (ink ${tw}x$th)"
-read -r bw bh bx by < <(e2e_ink_box "$WORK/box.png" "${CW}x36+0+$((CH - 36))")
-[[ $bw == 75 && $bh == 23 ]] || fail "no 75x23 OK button in the bottom strip (found ${bw}x$bh at $bx,$by)"
+msgbox_expect_face "$WORK/box.png" "$CW" "$CH"
+read -r bw bh bx by <<<"$OK"
 # Its classic frame: the active caption's colour across the caption, the title in it,
 # and the close box, a push button, at its right.
 wl_shot_window "$WORK/framed.png" sxdemo

@@ -4,10 +4,9 @@
 # arrow over the frame's right border; each the theme's own image, by its hotspot and size,
 # at the desktop's scale (at 2 the image of twice the size, its hotspot in logical pixels).
 source "$(dirname "$0")/wl_lib.sh"
+source "$(dirname "$0")/rows.sh"
 export XCURSOR_THEME=DMZ-White XCURSOR_SIZE=24
 
-readonly ROW0=34 ROWH=18
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
 # The theme's image of cursor $1 nearest the size asked for at the scale: "HX HY W H".
 theme_cursor() {
   python3 - "/usr/share/icons/$XCURSOR_THEME/cursors/$1" "$XCURSOR_SIZE" "$WL_SCALE" <<'PY'

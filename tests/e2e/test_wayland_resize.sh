@@ -14,14 +14,7 @@ drag_corner() {   # dx dy: the bottom-right corner by as much, in steps
   for i in 1 2 3 4; do wl_move $((x + $1 * i / 4)) $((y + $2 * i / 4)); done
   wl_cmd button $BTN_LEFT 0; sleep 0.3
 }
-await_size() {   # w h
-  for _ in $(seq 30); do
-    wl_find Form1 10
-    [[ $CW == "$1" && $CH == "$2" ]] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+await_size() { wl_await_size "$1" "$2" 30; }   # w h
 
 drag_corner 60 40
 await_size $((w0 + 60)) $((h0 + 40)) || fail "a drag of the corner by +60,+40 left the client area at ${CW}x$CH (was ${w0}x$h0)"

@@ -3,6 +3,7 @@
 # weston starts): its panel stands at the label editor's caret and follows it, what it
 # composes shows at the caret, and what it commits is typed into the label.
 source "$(dirname "$0")/wl_lib.sh"
+source "$(dirname "$0")/rows.sh"
 export SX_IM_FIFO="$WORK/im"
 mkfifo "$SX_IM_FIFO"
 WL_INPUT_METHOD=${SX_E2E_INPUT_METHOD:?the test input method: SX_E2E_INPUT_METHOD=path/to/sxtest_input_method}
@@ -10,8 +11,6 @@ wl_start_compositor 1
 wl_start_app
 exec 8<>"$SX_IM_FIFO"
 
-readonly ROW0=34 ROWH=18
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
 # The input method's panel (8x8, untitled) as "X Y" on the desktop; empty when none shows.
 panel() { wl_untitled | awk '$3 == 8 && $4 == 8 { print $1, $2; exit }'; }
 # Waits until the panel stands elsewhere than "$1"; prints where.

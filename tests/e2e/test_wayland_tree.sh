@@ -4,28 +4,11 @@
 # place and Return keeps it; the pointer resting on a cut-off label shows the whole label
 # in a tip (a surface of its own over the window) that goes when the pointer leaves.
 source "$(dirname "$0")/wl_lib.sh"
+source "$(dirname "$0")/rows.sh"
 wl_start_compositor 1
 wl_start_app
 
-readonly ROW0=34 ROWH=18 ROWS=11 SELECTED='#CCE8FF'
-row_y() { echo $((ROW0 + ROWH * $1 + ROWH / 2)); }
 shot() { wl_away; wl_settled_shot "$WORK/$1.png"; }
-# file -> the row that holds the selection highlight, -1 when none does.
-selected_row() {
-  convert "$1" -crop "160x$((ROWH * ROWS))+4+$ROW0" +repage -fill black +opaque "$SELECTED" \
-    -fill white -opaque "$SELECTED" -colorspace gray -scale "1x$ROWS!" -depth 8 txt:- |
-    awk -F'[(,)]' 'NR > 1 { if ($3 + 0 > best) { best = $3 + 0; row = NR - 2 } }
-                   END { print (best > 8 ? row : -1) }'
-}
-expect_selected() {   # name row what-was-done
-  local got; got=$(selected_row "$WORK/$1.png")
-  [[ $got == "$2" ]] || fail "after $3 the highlight is on row $got, expected row $2"
-}
-row_crop() { echo "150x$ROWH+30+$((ROW0 + ROWH * $1))"; }
-same_row() {   # fileA rowA fileB rowB -> number of differing pixels
-  convert \( "$WORK/$1.png" -crop "$(row_crop "$2")" +repage \) \( "$WORK/$3.png" -crop "$(row_crop "$4")" +repage \) \
-    -metric AE -compare -format '%[distortion]' info: 2>/dev/null
-}
 
 shot start
 expect_selected start 0 "start-up"

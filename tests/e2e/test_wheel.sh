@@ -5,9 +5,8 @@
 # with the bars shown and hidden, and the window keeps its size.
 source "$(dirname "$0")/lib.sh"
 e2e_start_display openbox
-e2e_start_app
+e2e_start_focused_app
 win=$WIN
-e2e_wait_focus "$win" || fail "Form1 did not get the keyboard focus"
 
 # Points on the tree and on the strip right of Button1, in the form's client area.
 readonly TREE_X=100 TREE_Y=150 STRIP_X=150 STRIP_Y=15

@@ -114,6 +114,15 @@ wl_find() {
   return 1
 }
 
+# Waits up to $3 tenths of a second (50) until Form1's client area is $1 x $2 (CW CH).
+wl_await_size() {
+  for _ in $(seq "${3:-50}"); do
+    wl_find Form1 10
+    [[ $CW == "$1" && $CH == "$2" ]] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 wl_wait_view() {   # title x y w h: until a view of that title has that place
   for _ in $(seq 50); do
     wl_list | grep -qE "^$2 $3 $4 $5 [0-9]+ [0-9]+ $1\$" && return 0
