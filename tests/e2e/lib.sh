@@ -57,6 +57,40 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Runs this script again on a session bus of its own, on which only the named services
+# (file names in /usr/share/dbus-1/services, without ".service") can be started: a
+# service the desktop's packages add (a portal backend asked for by ibus, say) would
+# otherwise start, outlive the test and hold its output open.  Call it before anything
+# is started: e2e_session_bus [service...] -- "$@"
+e2e_session_bus() {
+  [[ -n ${SX_E2E_SESSION_BUS:-} ]] && return 0
+  local services=$WORK/xdg/bus-services
+  mkdir -p "$services"
+  while (($#)) && [[ $1 != -- ]]; do
+    [[ -f /usr/share/dbus-1/services/$1.service ]] || fail "no D-Bus service $1 on this machine"
+    ln -sf "/usr/share/dbus-1/services/$1.service" "$services/"
+    shift
+  done
+  (($#)) && shift
+  cat >"$WORK/xdg/session-bus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <keep_umask/>
+  <listen>unix:tmpdir=/tmp</listen>
+  <auth>EXTERNAL</auth>
+  <servicedir>$services</servicedir>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  SX_E2E_SESSION_BUS=1 exec dbus-run-session --config-file="$WORK/xdg/session-bus.conf" -- bash "$0" "$@"
+}
 note() { echo "-- $*"; }
 
 # Starts a private Xvfb (it picks a free display number itself); exports DISPLAY.

@@ -4,9 +4,7 @@
 # The private home and XDG folders come first, so that the session bus and the
 # accessibility bus it starts live in them too.
 source "$(dirname "$0")/lib.sh"
-if [[ -z ${SX_E2E_SESSION_BUS:-} ]]; then
-  SX_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+e2e_session_bus org.a11y.Bus -- "$@"
 PY=/usr/bin/python3   # Debian's pyatspi is for the system's interpreter
 HERE=$(dirname "$0")
 unset SX_ACCESSIBILITY

@@ -5,9 +5,7 @@
 # "cafe'" then Return makes the label "café", as the same word typed without ibus does.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/rows.sh"
-if [[ -z ${SX_E2E_SESSION_BUS:-} ]]; then
-  SX_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+e2e_session_bus -- "$@"
 command -v ibus-daemon >/dev/null || fail "ibus is not installed (scripts/install-deps.sh test)"
 readonly ENGINE=m17n:t:latn-post
 e2e_start_display openbox

@@ -5,9 +5,7 @@
 # The private home and XDG folders come first (lib.sh), so that the session bus and the
 # services it starts (the accessibility bus among them) live in them too.
 source "$(dirname "$0")/lib.sh"
-if [[ -z ${SX_E2E_SESSION_BUS:-} ]]; then
-  SX_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+e2e_session_bus org.a11y.Bus ca.desrt.dconf -- "$@"
 HERE=$(dirname "$0")
 # Orca runs once per user: a run beside this one (the other build's, at once) waits.
 exec 9>"${TMPDIR:-/tmp}/sx-e2e-orca.lock"

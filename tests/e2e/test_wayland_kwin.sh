@@ -9,9 +9,7 @@
 # for 1.5 is test_wayland_decorations' to show, on weston.)
 # The private home and XDG folders come first, so that the session bus lives in them.
 source "$(dirname "$0")/lib.sh"
-if [[ -z ${SX_E2E_SESSION_BUS:-} ]]; then
-  SX_E2E_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
+e2e_session_bus -- "$@"
 unset DISPLAY
 KWIN_INPUT=${SX_E2E_KWIN_INPUT:?the test helper: SX_E2E_KWIN_INPUT=path/to/sxtest_kwin_input}
 KWIN_SHOT=${SX_E2E_KWIN_SHOT:?the test helper: SX_E2E_KWIN_SHOT=path/to/sxtest_kwin_shot}
