@@ -283,7 +283,10 @@ void Register(const std::string& Mode, const std::string& Shape, int Nodes, int 
   }
   Register("key", "wide", 1'000'000, 3);
   for (const char* shape : {"blocks", "wide"}) Register("scroll", shape, 1'000'000, 3);
-  for (const char* mode : {"toggle", "hover-highlight"}) Register(mode, "blocks", 21, 5, true);
+  for (const char* mode : {"toggle", "hover-highlight"}) {
+    Register(mode, "blocks", 21, 5, true);
+    Register(mode, "blocks", 1'000'000, 3, true);
+  }
   return true;
 }();
 
