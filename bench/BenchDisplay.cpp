@@ -100,7 +100,7 @@ void BenchDisplay::Use(Kind Display, double Scale) {
   platform::headless::Use(options);
   if (Display == Kind::Headless) return;
   if (Display == Kind::X11) Server();
-  else Compositor();
+  else if (!g_environmentDisplay) Compositor();
   // The desktop presenters read the desktop's scale once, when they connect.
   setenv("SX_SCALE", std::to_string(Scale).c_str(), 1);
   auto presenter = std::make_unique<CountingPresenter>(Display == Kind::X11 ? platform::MakeX11Presenter()

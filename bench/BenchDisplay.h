@@ -18,7 +18,8 @@ class BenchDisplay {
   // std::runtime_error when no X server or compositor could be started.
   static void Use(Kind Display, double Scale = 1.0);
   static Kind Current();
-  // From now on the X11 kind uses the server of $DISPLAY instead of starting its own.
+  // From now on the X11 kind uses the server of $DISPLAY instead of starting its own, and
+  // the Wayland kind the compositor of $WAYLAND_DISPLAY (input then comes from elsewhere).
   static void UseDisplayOfEnvironment();
   // Frames presented so far for Window's top-level window.
   static long Frames(HWND Window);

@@ -1,14 +1,16 @@
 // Ours beside Qt 5 and GTK 3, measured in the same run: the three window programs of
 // bench/peers/Workload.h (ours is this binary started with --window; start-up is the real
-// program, also on a private weston) on one private Xvfb without a window manager, started in turn round by round
-// so that a slow spell of the machine falls on all three.  Each gets the same
-// environment: this process's, with DISPLAY the private server, a private empty
-// XDG_RUNTIME_DIR, the session bus disabled (DBUS_SESSION_BUS_ADDRESS=disabled:), no
-// WAYLAND_DISPLAY (the Wayland figures leave this process's naming a compositor that is
-// gone, which ours and GTK would try first), Qt's GL integration off, desktop scale 1
-// and no SX_THEME.  A program that does not end a
-// workload in time (or fails it) is recorded as such, and not started again for that
-// tree.
+// program) started in turn round by round so that a slow spell of the machine falls on all
+// three, on one private Xvfb without a window manager, and again on one private weston
+// (headless, pixman, no X server) for start-up, the toggle and hover with its highlight.
+// Each gets the same environment: this process's, with the desktop named (DISPLAY, or
+// WAYLAND_DISPLAY and XDG_RUNTIME_DIR of the compositor and no DISPLAY), else a private
+// empty XDG_RUNTIME_DIR, the session bus disabled (DBUS_SESSION_BUS_ADDRESS=disabled:),
+// each toolkit on the desktop's backend (on X11 no WAYLAND_DISPLAY: the in-process Wayland
+// figures leave this process's naming a compositor that is gone, which ours and GTK would
+// try first; Qt's GL integration off), desktop scale 1 and no SX_THEME.  A program that does
+// not end a workload in time (or fails it) is recorded as such, and not started again for
+// that tree on that desktop.
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -20,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -62,13 +65,20 @@ const std::string& RuntimeDir() {
   return dir.Path;
 }
 
+// Where a workload's programs show their windows, and the environment they all get: a
+// private Xvfb, or a private weston (headless, pixman) with no X server and the tests' seat
+// where its module is built (the pointer workloads need it; start-up runs without).
+struct Desktop {
+  std::unique_ptr<XvfbServer> X;
+  std::unique_ptr<WestonServer> Weston;
+  std::map<std::string, std::string> Env;
+  const char* Name() const { return Weston ? "wayland" : "x11"; }
+};
+
 // The real program ends after its first frame only in the start-up runs.
-std::map<std::string, std::string> Environment(const XvfbServer& Server, bool StartUp) {
-  return {{"DISPLAY", Server.Display()},
-          {"XDG_RUNTIME_DIR", RuntimeDir()},
+std::map<std::string, std::string> Environment(bool StartUp) {
+  return {{"XDG_RUNTIME_DIR", RuntimeDir()},
           {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-          {"WAYLAND_DISPLAY", ""},
-          {"QT_XCB_GL_INTEGRATION", "none"},
           {"SX_SCALE", "1"},
           {"SX_THEME", ""},
           {"SX_EXIT_AFTER_FIRST_FRAME", StartUp ? "1" : ""},
@@ -97,19 +107,50 @@ std::vector<std::string> Command(int Program, const std::string& Mode, int Nodes
   return argv;
 }
 
-std::unique_ptr<XvfbServer> StartServer(benchmark::State& State) {
+// Each program on the desktop's own backend: Qt's Wayland one is Debian's qtwayland5.
+// On X11 Qt's GL integration is off, as no program here draws with GL.  On Wayland it
+// stays on: Qt draws its window's frame only with a client buffer integration (its EGL
+// one, which loads Mesa at start-up), and without a frame it would do less than the
+// other two.
+std::unique_ptr<Desktop> StartDesktop(benchmark::State& State, bool Wayland, bool StartUp) {
   for (int p = 1; p < kPrograms; ++p)
     if (!*kPaths[p]) {
       State.SkipWithError(
           (std::string("the ") + kProgramNames[p] + " peer program is not built: run scripts/bench.sh").c_str());
       return nullptr;
     }
+  auto desktop = std::make_unique<Desktop>();
+  desktop->Env = Environment(StartUp);
   try {
-    return std::make_unique<XvfbServer>();
+    if (!Wayland) {
+      desktop->X = std::make_unique<XvfbServer>();
+      desktop->Env.insert({{"DISPLAY", desktop->X->Display()},
+                           {"WAYLAND_DISPLAY", ""},
+                           {"QT_XCB_GL_INTEGRATION", "none"},
+                           {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", ""},
+                           {"GDK_BACKEND", ""},
+                           {"QT_QPA_PLATFORM", ""}});
+      return desktop;
+    }
+#ifdef SX_WESTON_TEST_MODULE
+    desktop->Weston = std::make_unique<WestonServer>(true);
+#else
+    if (!StartUp) throw std::runtime_error("the pointer on Wayland needs the tests' weston module (SX_BUILD_TESTS)");
+    desktop->Weston = std::make_unique<WestonServer>(false);
+#endif
   } catch (const std::exception& e) {
     State.SkipWithError(e.what());
     return nullptr;
   }
+  desktop->Env["XDG_RUNTIME_DIR"] = desktop->Weston->RuntimeDir();
+  desktop->Env.insert({{"DISPLAY", ""},
+                       {"WAYLAND_DISPLAY", desktop->Weston->Socket()},
+                       {"SX_WESTON_FIFO", desktop->Weston->Fifo()},
+                       {"GDK_BACKEND", "wayland"},
+                       {"QT_QPA_PLATFORM", "wayland"},
+                       {"QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", ""},
+                       {"QT_XCB_GL_INTEGRATION", ""}});
+  return desktop;
 }
 
 // Whether peer P's first run was more than three times slower than the other peer's in
@@ -127,18 +168,19 @@ bool FarBehind(int P, const std::vector<double> (&Wall)[kPrograms], const std::v
   return behind(Wall) && behind(Cpu) && behind(Step);
 }
 
-void Workload(benchmark::State& State, const std::string& Mode, const std::string& Shape, int Rounds) {
+void Workload(benchmark::State& State, const std::string& Mode, const std::string& Shape, int Rounds, bool Wayland) {
   const int nodes = static_cast<int>(State.range(0));
-  auto server = StartServer(State);
-  if (!server) return;
-  const auto env = Environment(*server, false);
+  const auto desktop = StartDesktop(State, Wayland, false);
+  if (!desktop) return;
+  const auto& env = desktop->Env;
   std::vector<double> wall[kPrograms], cpu[kPrograms], step[kPrograms], grown[kPrograms];
   int steps = 1;
   for (auto _ : State) {
     for (int round = 0; round < Rounds; ++round)
       for (int turn = 0; turn < kPrograms; ++turn) {
         const int p = InTurn(round, turn);
-        const std::string tree = std::string(kProgramNames[p]) + "/" + Shape + "/" + std::to_string(nodes);
+        const std::string tree =
+            std::string(desktop->Name()) + "/" + kProgramNames[p] + "/" + Shape + "/" + std::to_string(nodes);
         if (DidNotEnd().count(tree)) continue;
         if (round > 0 && FarBehind(p, wall, cpu, step)) continue;
         ChildProcess child(Command(p, Mode, nodes, Shape), env, true);
@@ -207,45 +249,13 @@ void StartUpIn(benchmark::State& State, const std::map<std::string, std::string>
   }
 }
 
-void StartUp(benchmark::State& State) {
-  auto server = StartServer(State);
-  if (!server) return;
-  StartUpIn(State, Environment(*server, true));
+void StartUp(benchmark::State& State, bool Wayland) {
+  if (const auto desktop = StartDesktop(State, Wayland, true)) StartUpIn(State, desktop->Env);
 }
 
-// The same on a private weston (headless, pixman) with no X server: each program on its
-// native Wayland backend (GDK_BACKEND, QT_QPA_PLATFORM; Qt's needs qtwayland5), with the
-// tests' seat where the module is built, as a desktop has one.
-void StartUpOnWayland(benchmark::State& State) {
-  if (!StartServer(State)) return;  // the peers' check; the Xvfb goes unused
-  std::unique_ptr<WestonServer> weston;
-  try {
-#ifdef SX_WESTON_TEST_MODULE
-    weston = std::make_unique<WestonServer>(true);
-#else
-    weston = std::make_unique<WestonServer>(false);
-#endif
-  } catch (const std::exception& e) {
-    State.SkipWithError(e.what());
-    return;
-  }
-  std::map<std::string, std::string> env = {{"DISPLAY", ""},
-                                            {"WAYLAND_DISPLAY", weston->Socket()},
-                                            {"XDG_RUNTIME_DIR", weston->RuntimeDir()},
-                                            {"DBUS_SESSION_BUS_ADDRESS", "disabled:"},
-                                            {"GDK_BACKEND", "wayland"},
-                                            {"QT_QPA_PLATFORM", "wayland"},
-                                            {"SX_SCALE", "1"},
-                                            {"SX_THEME", ""},
-                                            {"SX_EXIT_AFTER_FIRST_FRAME", "1"},
-                                            {"GDK_SCALE", ""},
-                                            {"QT_SCALE_FACTOR", ""}};
-  StartUpIn(State, env);
-}
-
-void Register(const std::string& Mode, const std::string& Shape, int Nodes, int Rounds) {
-  benchmark::RegisterBenchmark(("BM_SideBySide_" + Mode + "/" + Shape).c_str(),
-                               [=](benchmark::State& s) { Workload(s, Mode, Shape, Rounds); })
+void Register(const std::string& Mode, const std::string& Shape, int Nodes, int Rounds, bool Wayland = false) {
+  benchmark::RegisterBenchmark(("BM_SideBySide_" + Mode + (Wayland ? "_wayland/" : "/") + Shape).c_str(),
+                               [=](benchmark::State& s) { Workload(s, Mode, Shape, Rounds, Wayland); })
       ->Arg(Nodes)
       ->Iterations(1)
       ->Repetitions(1)
@@ -254,13 +264,13 @@ void Register(const std::string& Mode, const std::string& Shape, int Nodes, int 
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-  benchmark::RegisterBenchmark("BM_SideBySide_start/sample", StartUp)
+  benchmark::RegisterBenchmark("BM_SideBySide_start/sample", [](benchmark::State& s) { StartUp(s, false); })
       ->Arg(21)
       ->Iterations(1)
       ->Repetitions(1)
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_SideBySide_start_wayland/sample", StartUpOnWayland)
+  benchmark::RegisterBenchmark("BM_SideBySide_start_wayland/sample", [](benchmark::State& s) { StartUp(s, true); })
       ->Arg(21)
       ->Iterations(1)
       ->Repetitions(1)
@@ -273,6 +283,10 @@ void Register(const std::string& Mode, const std::string& Shape, int Nodes, int 
   }
   Register("key", "wide", 1'000'000, 3);
   for (const char* shape : {"blocks", "wide"}) Register("scroll", shape, 1'000'000, 3);
+  for (const char* mode : {"toggle", "hover-highlight"}) {
+    Register(mode, "blocks", 21, 5, true);
+    Register(mode, "blocks", 1'000'000, 3, true);
+  }
   return true;
 }();
 

@@ -236,6 +236,17 @@ void TargetReporter::Finalize() {
   for (const char* shape : {"blocks", "wide"})
     SideBySide(("scroll to anywhere, painted, 1M " + std::string(shape)).c_str(),
                std::string("BM_SideBySide_scroll/") + shape + "/1000000", "step_ms", 1.0, "ms");
+  std::printf("  on Wayland (weston headless, each program on its Wayland backend)\n");
+  const std::string startWayland = "BM_SideBySide_start_wayland/sample/21";
+  SideBySide("start-up to first frame, CPU", startWayland, "cpu_ms", 0.6, "ms");
+  SideBySide("start-up to first frame, wall", startWayland, "ms", 0.6, "ms");
+  SideBySide("start-up peak RSS", startWayland, "rss_kib", 0.6, "KiB");
+  for (const char* at : {"blocks/21", "blocks/1000000"}) {
+    SideBySide(("toggle to its frame, " + std::string(at)).c_str(), std::string("BM_SideBySide_toggle_wayland/") + at,
+               "step_ms", 0.5, "ms");
+    SideBySide(("hover, highlight, CPU per move, " + std::string(at)).c_str(),
+               std::string("BM_SideBySide_hover-highlight_wayland/") + at, "cpu_us_per_step", 1.0, "us");
+  }
   std::printf("\nOur own limits\n");
   for (const char* shape : kShapes) {
     const std::string key = std::string("BM_NodeMemory/") + shape + "/1000000";

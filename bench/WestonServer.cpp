@@ -35,6 +35,7 @@ WestonServer::WestonServer(bool WithSeat) {
 #ifdef SX_WESTON_TEST_MODULE
     args.push_back(std::string("--modules=") + SX_WESTON_TEST_MODULE);
     mkfifo(fifo.c_str(), 0600);
+    FFifo = fifo;
     // Read and write: opening does not wait for the compositor, and it never reads an end.
     FInput = open(fifo.c_str(), O_RDWR | O_CLOEXEC);
 #else

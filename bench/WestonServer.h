@@ -22,6 +22,8 @@ class WestonServer {
 
   const std::string& RuntimeDir() const { return FRuntimeDir; }
   const std::string& Socket() const { return FSocket; }
+  // With a seat: the module's FIFO, for a program that gives the seat its input itself.
+  const std::string& Fifo() const { return FFifo; }
   // With a seat: the pointer to (X, Y) of the desktop (logical pixels).
   void MovePointer(int X, int Y);
   // With a seat: the desktop position of the mapped window whose size (frame included)
@@ -32,6 +34,7 @@ class WestonServer {
   pid_t FPid = -1;
   std::string FRuntimeDir;
   std::string FSocket = "sxbench";
+  std::string FFifo;
   int FInput = -1;  // the module's FIFO
   int FAnswers = 0;
 };

@@ -36,6 +36,13 @@ class OurWindow final : public peers::Window {
   void TreeToRoot(int X, int Y, int& RootX, int& RootY) override {
     POINT p{X, Y};
     ClientToScreen(FView, &p);
+    if (peers::OnWayland()) {
+      // The surface is the whole window, the frame the window system draws included.
+      RECT outer{};
+      GetWindowRect(GetAncestor(FView, GA_ROOT), &outer);
+      p.x -= outer.left;
+      p.y -= outer.top;
+    }
     RootX = p.x;
     RootY = p.y;
   }
@@ -73,15 +80,18 @@ int RunWindowProgram(int Argc, char** Argv) {
   // The classic look shows no change under the pointer, as the peers' plain looks do not.
   if (args.mode == peers::Mode::Hover) setenv("SX_THEME", "classic", 1);
   BenchDisplay::UseDisplayOfEnvironment();
+  const BenchDisplay::Kind desktop = peers::OnWayland() ? BenchDisplay::Kind::Wayland : BenchDisplay::Kind::X11;
   const TreeShape shape = ShapeOf(args.shape);
   if (args.mode != peers::Mode::Fill) {
-    BenchTree host(args.nodes, shape, BenchDisplay::Kind::X11);
+    BenchTree host(args.nodes, shape, desktop);
+    host.Form()->SetCaption(peers::kTitle);
     OurWindow window(host);
     window.RunUntilFrame(0, 10'000);
     return peers::Run(args.mode, args.nodes, window);
   }
   // An empty tree shown first, as the peers show theirs.
-  BenchTree host(1, shape, BenchDisplay::Kind::X11);
+  BenchTree host(1, shape, desktop);
+  host.Form()->SetCaption(peers::kTitle);
   OurWindow window(host);
   TsxTreeView* tree = host.Tree();
   tree->Items()->Clear();

@@ -7,7 +7,8 @@
 # takes at most a few hundred microseconds but the set-up of a million nodes, paid per
 # run, a second), the runs of all figures in a shuffled order, so that a slow spell of
 # the machine falls on small and large trees alike instead of on whichever sizes ran
-# during it.  About 12 minutes on 15 cores, most of it the peers' trees of a million.
+# during it.  About 16 minutes on 15 cores, most of it the peers' trees of a million and
+# the paced Wayland steps.
 # Exits 1 when a measured figure misses its target.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -3,6 +3,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,20 +37,67 @@ std::string Padded(int Value, int Width) {
   return text;
 }
 
-// The person at the keyboard and mouse: a connection of its own.
+// The person at the keyboard and mouse: on X11 a connection of its own; on Wayland the
+// compositor's test seat, fed through its FIFO, and the compositor's list of the windows
+// to know where the program's is.
 class Person {
  public:
-  Person() : FDisplay(XOpenDisplay(nullptr)) {
+  Person() {
+    if (OnWayland()) {
+      const char* fifo = std::getenv("SX_WESTON_FIFO");
+      FSeat = fifo && *fifo ? open(fifo, O_WRONLY | O_CLOEXEC) : -1;
+      if (FSeat < 0) {
+        std::fprintf(stderr, "no weston test seat: SX_WESTON_FIFO names no FIFO to write to\n");
+        std::exit(1);
+      }
+      return;
+    }
+    FDisplay = XOpenDisplay(nullptr);
     if (!FDisplay) {
       std::fprintf(stderr, "cannot open the X display for the input\n");
       std::exit(1);
     }
   }
-  ~Person() { XCloseDisplay(FDisplay); }
+  ~Person() {
+    if (FDisplay) XCloseDisplay(FDisplay);
+    if (FSeat >= 0) close(FSeat);
+  }
   Person(const Person&) = delete;
   Person& operator=(const Person&) = delete;
 
+  // On Wayland: where the compositor shows Target's window.  The window may still be
+  // mapping, so the program's event loop runs between the looks.
+  void Locate(Window& Target) {
+    if (FSeat < 0) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    for (int tries = 0; tries < 40; ++tries) {
+      const std::string answer = std::string(runtime ? runtime : "/tmp") + "/sxpeer-list." + std::to_string(getpid()) +
+                                 "." + std::to_string(tries);
+      Say("list " + answer + "\n");
+      for (int waits = 0; waits < 100 && access(answer.c_str(), F_OK) != 0; ++waits) usleep(2000);
+      std::ifstream in(answer);
+      int x = 0, y = 0, w = 0, h = 0, bw = 0, bh = 0;
+      std::string title;
+      bool found = false;
+      while (!found && in >> x >> y >> w >> h >> bw >> bh && std::getline(in, title))
+        found = title == std::string(" ") + kTitle;
+      in.close();
+      std::remove(answer.c_str());
+      if (found) {
+        FOriginX = x;
+        FOriginY = y;
+        return;
+      }
+      Target.RunUntilFrame(Target.Frames(), 50);
+    }
+    std::fprintf(stderr, "the window \"%s\" did not show on the compositor\n", kTitle);
+    std::exit(1);
+  }
   void MoveTo(int X, int Y) {
+    if (FSeat >= 0) {
+      Say("move " + std::to_string(FOriginX + X) + " " + std::to_string(FOriginY + Y) + "\n");
+      return;
+    }
     XWarpPointer(FDisplay, 0, DefaultRootWindow(FDisplay), 0, 0, 0, 0, X, Y);
     XSync(FDisplay, False);
   }
@@ -61,8 +109,25 @@ class Person {
   }
 
  private:
-  Display* FDisplay;
+  void Say(const std::string& Line) {
+    // A line is far shorter than PIPE_BUF: written whole or not at all.
+    if (write(FSeat, Line.data(), Line.size()) != static_cast<ssize_t>(Line.size())) {
+      std::fprintf(stderr, "cannot write to the weston test seat's FIFO\n");
+      std::exit(1);
+    }
+  }
+
+  Display* FDisplay = nullptr;
+  int FSeat = -1;
+  int FOriginX = 0, FOriginY = 0;
 };
+
+// The program's own event loop for Ms, whatever it draws meanwhile.
+void RunFor(Window& Target, int Ms) {
+  const double end = WallSeconds() + Ms * 1e-3;
+  for (double now = WallSeconds(); now < end; now = WallSeconds())
+    Target.RunUntilFrame(Target.Frames(), static_cast<int>((end - now) * 1e3) + 1);
+}
 
 double Median(std::vector<double> Values) {
   if (Values.empty()) return 0;
@@ -71,6 +136,12 @@ double Median(std::vector<double> Values) {
 }
 
 }  // namespace
+
+bool OnWayland() {
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* x11 = std::getenv("DISPLAY");
+  return wayland && *wayland && !(x11 && *x11);
+}
 
 Args Parse(int argc, char** argv) {
   if (argc != 4) Usage(argv[0]);
@@ -87,6 +158,10 @@ Args Parse(int argc, char** argv) {
   a.nodes = std::atoi(argv[2]);
   a.shape = argv[3];
   if (a.nodes < 1 || (a.shape != "blocks" && a.shape != "wide" && a.shape != "deep")) Usage(argv[0]);
+  if (OnWayland() && (a.mode == Mode::Key || a.mode == Mode::Hover || a.mode == Mode::Scroll)) {
+    std::fprintf(stderr, "%s: on Wayland only first-frame, fill, hover-highlight and toggle\n", argv[0]);
+    std::exit(2);
+  }
   return a;
 }
 
@@ -143,6 +218,8 @@ void Report(int Steps, double Wall, double Cpu, double MedianStep, double GrownK
 
 int Run(Mode Workload, int Nodes, Window& Target) {
   Person person;
+  const bool wayland = OnWayland();
+  person.Locate(Target);
   const int row = Target.RowHeight();
   int x = 0, y = 0;
   Target.TreeToRoot(40, row * 8, x, y);
@@ -162,14 +239,17 @@ int Run(Mode Workload, int Nodes, Window& Target) {
     person.MoveTo(x, rootY[1]);
     Target.RunUntilFrame(Target.Frames(), Workload == Mode::Hover ? kPlainHoverMs : kPaintWaitMs);
   }
+  if (wayland) RunFor(Target, kCompositorPauseMs);
   // A tree shorter than the presses is held until its first row.
-  const int steps = Workload == Mode::Key      ? std::min(kPresses, Nodes - 2)
+  const int steps = wayland                    ? kWaylandSteps
+                    : Workload == Mode::Key    ? std::min(kPresses, Nodes - 2)
                     : Workload == Mode::Toggle ? kToggles
                     : Workload == Mode::Scroll ? kScrolls
                                                : kMoves;
   const int targets[2] = {Nodes / 2, Nodes / 4};
   std::vector<double> each;
   each.reserve(static_cast<std::size_t>(steps));
+  int unpainted = 0;
   const double wall = WallSeconds(), cpu = CpuSeconds(), resident = ResidentKib();
   for (int i = 0; i < steps; ++i) {
     const double start = WallSeconds();
@@ -195,8 +275,14 @@ int Run(Mode Workload, int Nodes, Window& Target) {
       default: return 2;
     }
     each.push_back(WallSeconds() - start);
+    if (Target.Frames() <= before) ++unpainted;
+    if (wayland) RunFor(Target, kCompositorPauseMs);
   }
   Report(steps, WallSeconds() - wall, CpuSeconds() - cpu, Median(each), ResidentKib() - resident);
+  if (Workload != Mode::Hover && unpainted * 2 > steps) {
+    std::fprintf(stderr, "%d of %d steps drew no frame: did the input reach the window?\n", unpainted, steps);
+    return 3;
+  }
   return 0;
 }
 

@@ -21,8 +21,16 @@
 //   scroll           the first visible row set to the node in the middle and to the one at a
 //                    quarter (in pre-order) in turn, 20 times, each waited for until painted
 //
-// Input comes as a person gives it: through a second X connection, the pointer warped and
-// keys pressed with XTest.  The program prints one line,
+// Input comes as a person gives it: on X11 through a second X connection, the pointer
+// warped and keys pressed with XTest; on Wayland (WAYLAND_DISPLAY set, no DISPLAY) through
+// the seat of the tests' weston module, whose FIFO SX_WESTON_FIFO names: the pointer moved
+// there by the compositor, which a client cannot do.  On Wayland each step waits for the
+// compositor to have answered the frame before (kCompositorPauseMs of the program's own
+// event loop), as a person's clicks and moves are far apart: a frame asked for while the
+// compositor still holds the one before waits for weston's next repaint, which would
+// measure the compositor's clock instead of the program; weston headless repaints at
+// 60 Hz.  Wayland runs only the pointer moves and the toggle, and makes fewer steps of
+// them (kWaylandSteps).  The program prints one line,
 //   "<steps> <wall seconds> <CPU seconds> <median wall seconds of a step> <KiB grown>",
 // the CPU being the whole process's (every thread) over the measured part and the growth
 // that of its resident size, and exits 0.
@@ -47,6 +55,13 @@ inline constexpr int kSampleNodes = 21;
 inline constexpr int kTreeWidth = 203;
 inline constexpr int kTreeHeight = 227;
 inline constexpr int kStripHeight = 32;
+inline constexpr int kCompositorPauseMs = 40;
+inline constexpr int kWaylandSteps = 60;
+// Every program's window is titled so: on Wayland the person finds it by its title.
+inline constexpr const char* kTitle = "Form1";
+
+// Whether the program runs on the Wayland compositor of WAYLAND_DISPLAY (and no X display).
+bool OnWayland();
 
 // The nodes in pre-order: Add(parentIndex or -1, text) returns the new node's index.
 void BuildTree(int Nodes, const std::string& Shape, const std::function<int(int, const std::string&)>& Add);
@@ -63,7 +78,9 @@ class Window {
   virtual long Frames() = 0;
   // Runs the program's event loop until it presented a frame more than Before, or Ms passed.
   virtual void RunUntilFrame(long Before, int Ms) = 0;
-  // The tree's client point (X, Y) on the root window.
+  // The tree's client point (X, Y) on the root window; on Wayland, where a client is not
+  // told where its windows are, on its top-level window's surface (frame and shadow
+  // included, as the toolkit draws them).
   virtual void TreeToRoot(int X, int Y, int& RootX, int& RootY) = 0;
   virtual int RowHeight() = 0;
   // Selects the last row, scrolls it into view and gives the tree the focus.
@@ -74,7 +91,8 @@ class Window {
 };
 
 // Runs key, hover, hover-highlight, toggle or scroll on Target, a tree of Nodes, and prints
-// the line.  Returns the exit code.
+// the line.  Returns the exit code: 3, with a line on stderr, when most of the steps that
+// wait for a frame got none (input that missed the window, a toolkit that stopped drawing).
 int Run(Mode Workload, int Nodes, Window& Target);
 void Report(int Steps, double Wall, double Cpu, double MedianStep, double GrownKib);
 

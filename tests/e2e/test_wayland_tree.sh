@@ -2,7 +2,8 @@
 # The tree under a person's keyboard and mouse on a Wayland desktop: Down and a click
 # move the selection, Left collapses, the wheel scrolls by notches, F2 edits a label in
 # place and Return keeps it; the pointer resting on a cut-off label shows the whole label
-# in a tip (a surface of its own over the window) that goes when the pointer leaves.
+# in a tip (a surface of its own over the window) that goes when the pointer leaves; the
+# hot row moving is one frame, however far apart the two rows that change.
 source "$(dirname "$0")/wl_lib.sh"
 source "$(dirname "$0")/rows.sh"
 wl_start_compositor 1
@@ -12,6 +13,16 @@ shot() { wl_away; wl_settled_shot "$WORK/$1.png"; }
 
 shot start
 expect_selected start 0 "start-up"
+
+# The hot row going from row 1 to row 5 changes two rows apart: one frame, one commit,
+# not the second row a repaint of the compositor after the first.
+wl_move 70 "$(row_y 1)"
+sleep 0.3
+before=$(wl_commits Form1)
+wl_move 70 "$(row_y 5)"
+sleep 0.5
+after=$(wl_commits Form1)
+((after == before + 1)) || fail "moving the hot row from row 1 to row 5 made $((after - before)) commits, not 1"
 wl_keys down down
 shot down
 expect_selected down 2 "Down twice"

@@ -93,6 +93,8 @@ wl_ask() {
 }
 
 wl_list() { cat "$(wl_ask list)"; }
+# The commits the surface of the window titled $1 has made so far.
+wl_commits() { awk -v t="$1" '{ n = $1; sub(/^[^ ]+ /, "") } $0 == t { print n; exit }' "$(wl_ask commits)"; }
 # The views that are tips or menus (no title), as "X Y W H BW BH -" lines.
 wl_untitled() { wl_list | awk '$7 == "-" && !($1 == 0 && $2 == 0 && $3 == 1280 && $4 == 1024)'; }
 

@@ -19,6 +19,8 @@
  *   decoration MODE   server or client: what the compositor configures each window's
  *                     decoration to from now on, told to the windows at once
  *   scale N           the preferred scale of every surface, in 120ths (180 = 1.5)
+ *   commits FILE      one line a titled window: "N TITLE", the commits of its surface so
+ *                     far (what a client sends as one frame)
  * Where SX_WESTON_DECORATION is server or client, the compositor offers the windows
  * their decorations (zxdg_decoration_manager_v1) and configures them so, whatever a
  * window asks for (weston draws none: a server-side window shows without a frame); where
@@ -63,6 +65,8 @@ struct sxtest {
 	int fd;
 	struct wl_event_source *source;
 	struct wl_listener destroy;
+	struct wl_listener surface_created;
+	struct wl_list counted; /* struct counted::link */
 	char line[4096];
 	size_t used;
 	/* The decorations and fractional scales handed out: their resources' links. */
@@ -72,6 +76,71 @@ struct sxtest {
 	uint32_t scale120;
 	bool resizing; /* told with each switch of decorations, so that weston configures */
 };
+
+static FILE *open_answer(const char *path, char *part, size_t size);
+static void close_answer(FILE *f, const char *part, const char *path);
+
+/* The commits of one surface, for as long as it lives. */
+struct counted {
+	struct weston_surface *surface;
+	unsigned long commits;
+	struct wl_listener commit;
+	struct wl_listener gone;
+	struct wl_list link;
+};
+
+static void on_commit(struct wl_listener *listener, void *data)
+{
+	struct counted *c = wl_container_of(listener, c, commit);
+	(void)data;
+	++c->commits;
+}
+
+static void forget(struct counted *c)
+{
+	wl_list_remove(&c->commit.link);
+	wl_list_remove(&c->gone.link);
+	wl_list_remove(&c->link);
+	free(c);
+}
+
+static void on_surface_gone(struct wl_listener *listener, void *data)
+{
+	struct counted *c = wl_container_of(listener, c, gone);
+	(void)data;
+	forget(c);
+}
+
+static void on_surface_created(struct wl_listener *listener, void *data)
+{
+	struct sxtest *t = wl_container_of(listener, t, surface_created);
+	struct weston_surface *surface = data;
+	struct counted *c = calloc(1, sizeof *c);
+	if (!c)
+		return;
+	c->surface = surface;
+	c->commit.notify = on_commit;
+	wl_signal_add(&surface->commit_signal, &c->commit);
+	c->gone.notify = on_surface_gone;
+	wl_signal_add(&surface->destroy_signal, &c->gone);
+	wl_list_insert(&t->counted, &c->link);
+}
+
+static void tell_commits(struct sxtest *t, const char *path)
+{
+	char part[4200];
+	FILE *f = open_answer(path, part, sizeof part);
+	struct counted *c;
+	if (!f)
+		return;
+	wl_list_for_each(c, &t->counted, link) {
+		struct weston_desktop_surface *desktop = weston_surface_get_desktop_surface(c->surface);
+		const char *title = desktop ? weston_desktop_surface_get_title(desktop) : NULL;
+		if (title && *title)
+			fprintf(f, "%lu %s\n", c->commits, title);
+	}
+	close_answer(f, part, path);
+}
 
 static FILE *open_answer(const char *path, char *part, size_t size)
 {
@@ -385,6 +454,8 @@ static void run(struct sxtest *t, char *line)
 								: ZXDG_TOPLEVEL_DECORATION_V1_MODE_CLIENT_SIDE);
 	} else if (strcmp(word, "scale") == 0 && sscanf(line, "%*s %lf", &a) == 1 && a >= 1) {
 		prefer_scale(t, (uint32_t)a);
+	} else if (strcmp(word, "commits") == 0 && sscanf(line, "%*s %4095s", arg) == 1) {
+		tell_commits(t, arg);
 	} else {
 		weston_log("sxtest: unknown command: %s\n", line);
 	}
@@ -417,9 +488,13 @@ static int on_readable(int fd, uint32_t mask, void *data)
 static void on_destroy(struct wl_listener *listener, void *data)
 {
 	struct sxtest *t = wl_container_of(listener, t, destroy);
+	struct counted *c, *next;
 	(void)data;
 	wl_event_source_remove(t->source);
 	close(t->fd);
+	wl_list_remove(&t->surface_created.link);
+	wl_list_for_each_safe(c, next, &t->counted, link)
+		forget(c);
 	weston_seat_release(&t->seat);
 	free(t);
 }
@@ -468,5 +543,8 @@ WL_EXPORT int wet_module_init(struct weston_compositor *compositor, int *argc, c
 					 WL_EVENT_READABLE, on_readable, t);
 	t->destroy.notify = on_destroy;
 	wl_signal_add(&compositor->destroy_signal, &t->destroy);
+	wl_list_init(&t->counted);
+	t->surface_created.notify = on_surface_created;
+	wl_signal_add(&compositor->create_surface_signal, &t->surface_created);
 	return 0;
 }

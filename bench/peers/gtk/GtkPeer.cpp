@@ -34,7 +34,7 @@ class Form final : public peers::Window {
  public:
   explicit Form(const peers::Args& A) {
     FWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(FWindow), "Form1");
+    gtk_window_set_title(GTK_WINDOW(FWindow), peers::kTitle);
     gtk_window_set_default_size(GTK_WINDOW(FWindow), peers::kTreeWidth, peers::kStripHeight + peers::kTreeHeight);
     g_signal_connect(FWindow, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -107,6 +107,8 @@ class Form final : public peers::Window {
     g_main_loop_unref(FLoop);
     FLoop = nullptr;
   }
+  // On Wayland the toplevel's position is 0, 0: the point on its surface, the shadow and
+  // title bar GTK draws included.
   void TreeToRoot(int X, int Y, int& RootX, int& RootY) override {
     gdk_window_get_root_coords(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(FTree)), X, Y, &RootX, &RootY);
   }

@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 #include <vector>
 
 #include "Workload.h"
@@ -49,7 +50,7 @@ QList<QTreeWidgetItem*> Build(int Nodes, const std::string& Shape, std::vector<Q
 class Form final : public peers::Window {
  public:
   explicit Form(const peers::Args& A) {
-    FForm.setWindowTitle("Form1");
+    FForm.setWindowTitle(peers::kTitle);
     auto* layout = new QVBoxLayout(&FForm);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -91,7 +92,11 @@ class Form final : public peers::Window {
     FTree.Waiting = nullptr;
   }
   void TreeToRoot(int X, int Y, int& RootX, int& RootY) override {
-    const QPoint p = FTree.viewport()->mapToGlobal(QPoint(X, Y));
+    // On Wayland the surface holds the decoration Qt draws around the window's contents.
+    const QMargins frame = FForm.windowHandle()->frameMargins();
+    const QPoint p = peers::OnWayland()
+                         ? FTree.viewport()->mapTo(&FForm, QPoint(X, Y)) + QPoint(frame.left(), frame.top())
+                         : FTree.viewport()->mapToGlobal(QPoint(X, Y));
     RootX = p.x();
     RootY = p.y();
   }
@@ -101,7 +106,9 @@ class Form final : public peers::Window {
     while (last && last->childCount() > 0) last = last->child(last->childCount() - 1);
     FTree.setCurrentItem(last);
     FTree.scrollToItem(last);
-    FForm.activateWindow();
+    // A Wayland client cannot ask for activation (Qt says so on stderr): the compositor
+    // activated the window as it mapped it.
+    if (!peers::OnWayland()) FForm.activateWindow();
     FTree.setFocus();
   }
   void ToggleScrollBars() override {

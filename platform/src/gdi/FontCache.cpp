@@ -59,17 +59,23 @@ std::string Lower(std::string_view s) {
 
 LONG Pixels(int pangoUnits) { return static_cast<LONG>(std::lround(static_cast<double>(pangoUnits) / PANGO_SCALE)); }
 
-// Whether fontconfig lists a font of the family (of any family for null).
+// Whether some font fontconfig has is of `family`, ignoring case as fontconfig does when
+// it lists the fonts of a family; null: whether it has any font.  One pass over the fonts
+// without a listing's set of results, which costs more than the pass on a machine with
+// thousands of fonts (2,600 here: five listings were 9 % of the start-up's instructions).
 bool FontListed(FcConfig* config, const char* family) {
-  FcPattern* pattern = FcPatternCreate();
-  if (family) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-  FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(config, pattern, objects);
-  const bool found = set && set->nfont > 0;
-  if (set) FcFontSetDestroy(set);
-  FcObjectSetDestroy(objects);
-  FcPatternDestroy(pattern);
-  return found;
+  const auto* name = reinterpret_cast<const FcChar8*>(family);
+  for (const FcSetName which : {FcSetSystem, FcSetApplication}) {
+    const FcFontSet* set = FcConfigGetFonts(config, which);
+    if (!set || set->nfont <= 0) continue;
+    if (!family) return true;
+    for (int i = 0; i < set->nfont; ++i) {
+      FcChar8* got = nullptr;
+      for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &got) == FcResultMatch; ++n)
+        if (FcStrCmpIgnoreCase(got, name) == 0) return true;
+    }
+  }
+  return false;
 }
 
 // Without a single font every text would be drawn as boxes over rows of no height: the

@@ -71,6 +71,9 @@ class WaylandPresenter final : public Presenter {
   void SetSurfaceState(HWND top, SurfaceState state) override;
   SurfaceState GetSurfaceState(HWND top) override;
   void Present(HWND top, const PixelBuffer& frame, const RECT& dirty) override;
+  // All parts in one commit: presented one by one, the second would wait for the frame
+  // callback of the first, a repaint of the compositor later.
+  void PresentAreas(HWND top, const PixelBuffer& frame, std::span<const RECT> dirty) override;
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override;
@@ -159,6 +162,9 @@ class WaylandPresenter final : public Presenter {
   void SetSizeBounds(Surface& s);
   // The compositor prefers `factor` for a surface: the desktop's scale follows it.
   void OnPreferredScale(double factor);
+  // Copies the dirty part of `frame` to the kept copy of `top`'s surface and marks it
+  // damaged; the surface, or null when there is nothing to present.
+  Surface* Keep(HWND top, const PixelBuffer& frame, const RECT& dirty);
   // Hands the kept frame to the compositor when it may take one.
   void Commit(Surface& s);
   void OnFrameDone(Surface& s);

@@ -26,8 +26,19 @@ const wl_callback_listener WaylandPresenter::kFrameListener = {
 };
 
 void WaylandPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& dirty) {
+  if (Surface* s = Keep(top, frame, dirty)) Commit(*s);
+}
+
+void WaylandPresenter::PresentAreas(HWND top, const PixelBuffer& frame, std::span<const RECT> dirty) {
+  Surface* kept = nullptr;
+  for (const RECT& area : dirty)
+    if (Surface* s = Keep(top, frame, area)) kept = s;
+  if (kept) Commit(*kept);
+}
+
+WaylandPresenter::Surface* WaylandPresenter::Keep(HWND top, const PixelBuffer& frame, const RECT& dirty) {
   Surface* s = Find(top);
-  if (!s || !frame.data || frame.width <= 0 || frame.height <= 0) return;
+  if (!s || !frame.data || frame.width <= 0 || frame.height <= 0) return nullptr;
   const std::size_t stride = static_cast<std::size_t>(frame.width) * 4;
   RECT area = Offset(dirty, -frame.x, -frame.y);
   if (s->frameWidth != frame.width || s->frameHeight != frame.height) {
@@ -39,14 +50,14 @@ void WaylandPresenter::Present(HWND top, const PixelBuffer& frame, const RECT& d
     s->stale = {area, area};
   }
   area = Intersect(area, RECT{0, 0, frame.width, frame.height});
-  if (IsEmpty(area)) return;
+  if (IsEmpty(area)) return nullptr;
   const std::size_t bytes = static_cast<std::size_t>(Width(area)) * 4;
   for (int y = area.top; y < area.bottom; ++y)
     std::memcpy(s->kept.data() + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(area.left) * 4,
                 frame.data + static_cast<std::ptrdiff_t>(y) * frame.stride + area.left * 4, bytes);
   s->damage = Union(s->damage, area);
   for (RECT& stale : s->stale) stale = Union(stale, area);
-  Commit(*s);
+  return s;
 }
 
 void WaylandPresenter::Commit(Surface& s) {
