@@ -172,6 +172,7 @@ TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner), FArena(std::ma
 
 TTreeNodes::~TTreeNodes() {
   FIndexes.clear();
+  FCachedIndex = nullptr;
   FArena.reset();
   Registry()[FRegistryIndex] = nullptr;
   FreeRegistrySlots().push_back(FRegistryIndex);
@@ -289,7 +290,11 @@ void TTreeNodes::Link(TTreeNode* Node, TTreeNode* Parent, TTreeNode* Before, boo
     state |= TTreeNode::kChildrenRenumber;
   }
   InvalidateCache();
-  if (Bulk) return;
+  if (Bulk) {
+    // The list's index, if it has one, no longer holds every child: the Recount rebuilds it.
+    state |= TTreeNode::kChildrenRenumber;
+    return;
+  }
   if (appended && !(state & TTreeNode::kChildrenRenumber)) {
     if (TSiblingIndex* index = IndexOf(Parent)) index->Append(Node);
     else if (Node->Position() + 1 >= kIndexMin) RefreshCounted(Parent, Node->Position() + 1);
@@ -330,7 +335,17 @@ void TTreeNodes::Unlink(TTreeNode* Node) {
 TSiblingIndex* TTreeNodes::IndexOf(const TTreeNode* Parent) const {
   const std::uint32_t state = StateOf(Parent);
   if (!(state & TTreeNode::kChildrenIndexed) || (state & TTreeNode::kChildrenRenumber)) return nullptr;
-  return FIndexes.find(Parent)->second.get();
+  // A fill appends to one parent after another: the last one asked for spares the look-up.
+  if (!FCachedIndex || FCachedIndexParent != Parent) {
+    FCachedIndex = FIndexes.find(Parent)->second.get();
+    FCachedIndexParent = Parent;
+  }
+  return FCachedIndex;
+}
+
+void TTreeNodes::DropIndex(const TTreeNode* Parent) const {
+  FIndexes.erase(Parent);
+  if (FCachedIndexParent == Parent) FCachedIndex = nullptr;
 }
 
 void TTreeNodes::Refresh(const TTreeNode* Parent) const {
@@ -358,7 +373,7 @@ void TTreeNodes::RefreshCounted(const TTreeNode* Parent, std::uint32_t Children)
     index->Build(*FArena, FirstChildOf(Parent));
     state |= TTreeNode::kChildrenIndexed;
   } else if (indexed) {
-    FIndexes.erase(Parent);
+    DropIndex(Parent);
     state &= ~TTreeNode::kChildrenIndexed;
   }
 }
@@ -420,7 +435,9 @@ void TTreeNodes::PropagateAbove(TTreeNode* Parent, int Delta) {
 
 void TTreeNodes::Recount(TTreeNode* Root) {
   // Reverse pre-order visits every child before its parent.  The walk carries each
-  // node's number, which it read from a link, so that no step has to work it out.
+  // node's number, which it read from a link, so that no step has to work it out.  A list
+  // whose positions and index are current gives its rows from the index without a walk
+  // over it; a child whose rows change sends its list through Renumber instead.
   const TNodeArena& arena = *FArena;
   TId id = Root ? Root->Id() : (FFirstRoot ? arena.At(FFirstRoot)->FPrev : 0);
   const auto deepestLast = [&](TId from) {
@@ -430,13 +447,30 @@ void TTreeNodes::Recount(TTreeNode* Root) {
   if (id) id = deepestLast(id);
   while (id) {
     TTreeNode* n = arena.At(id);
-    const int rows = Renumber(n);
-    n->FVisibleRows = 1 + (n->Expanded() ? rows : 0);
-    if (n == Root) return;
-    const TId first = n->FParent ? arena.At(n->FParent)->FFirstChild : FFirstRoot;
+    int visible = 1;
+    if (n->Expanded()) visible += CountedRows(n);
+    else Refresh(n);
+    if (n == Root) {
+      n->FVisibleRows = visible;
+      return;
+    }
+    TTreeNode* parent = n->FParent ? arena.At(n->FParent) : nullptr;
+    if (visible != n->FVisibleRows) {
+      n->FVisibleRows = visible;
+      StateOf(parent) |= TTreeNode::kChildrenRenumber;
+    }
+    const TId first = parent ? parent->FFirstChild : FFirstRoot;
     id = id != first ? deepestLast(n->FPrev) : n->FParent;
   }
-  FRootRows = Renumber(nullptr);
+  FRootRows = CountedRows(nullptr);
+}
+
+int TTreeNodes::CountedRows(const TTreeNode* Parent) const {
+  const std::uint32_t state = StateOf(Parent);
+  if (!(state & (TTreeNode::kChildrenRenumber | TTreeNode::kChildrenIndexed)))
+    return FirstChildOf(Parent) ? Renumber(Parent) : 0;
+  if (const TSiblingIndex* index = IndexOf(Parent)) return static_cast<int>(index->Total());
+  return Renumber(Parent);
 }
 
 void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {
@@ -518,7 +552,7 @@ void TTreeNodes::DeleteSubtree(TTreeNode* Node, bool RaiseEvents) {
   }
   Unlink(Node);
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-    if ((*it)->Has(TTreeNode::kChildrenIndexed)) FIndexes.erase(*it);
+    if ((*it)->Has(TTreeNode::kChildrenIndexed)) DropIndex(*it);
     FArena->Delete(*it);
   }
 }
