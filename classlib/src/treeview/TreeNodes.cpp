@@ -434,19 +434,18 @@ void TTreeNodes::PropagateAbove(TTreeNode* Parent, int Delta) {
 }
 
 void TTreeNodes::Recount(TTreeNode* Root) {
-  // Reverse pre-order visits every child before its parent.  The walk carries each
-  // node's number, which it read from a link, so that no step has to work it out.  A list
-  // whose positions and index are current gives its rows from the index without a walk
-  // over it; a child whose rows change sends its list through Renumber instead.
+  // Post-order visits every child before its parent, forward through memory as a fill
+  // laid the nodes out.  A list whose positions and index are current gives its rows from
+  // the index without a walk over it; a child whose rows change sends its list through
+  // Renumber instead.
   const TNodeArena& arena = *FArena;
-  TId id = Root ? Root->Id() : (FFirstRoot ? arena.At(FFirstRoot)->FPrev : 0);
-  const auto deepestLast = [&](TId from) {
-    for (TTreeNode* n = arena.At(from); n->FFirstChild; n = arena.At(from)) from = arena.At(n->FFirstChild)->FPrev;
+  TTreeNode* n = Root ? Root : At(FFirstRoot);
+  const auto deepestFirst = [&](TTreeNode* from) {
+    while (from->FFirstChild) from = arena.At(from->FFirstChild);
     return from;
   };
-  if (id) id = deepestLast(id);
-  while (id) {
-    TTreeNode* n = arena.At(id);
+  if (n) n = deepestFirst(n);
+  while (n) {
     int visible = 1;
     if (n->Expanded()) visible += CountedRows(n);
     else Refresh(n);
@@ -459,16 +458,20 @@ void TTreeNodes::Recount(TTreeNode* Root) {
       n->FVisibleRows = visible;
       StateOf(parent) |= TTreeNode::kChildrenRenumber;
     }
-    const TId first = parent ? parent->FFirstChild : FFirstRoot;
-    id = id != first ? deepestLast(n->FPrev) : n->FParent;
+    n = n->FNext ? deepestFirst(arena.At(n->FNext)) : parent;
   }
   FRootRows = CountedRows(nullptr);
 }
 
 int TTreeNodes::CountedRows(const TTreeNode* Parent) const {
   const std::uint32_t state = StateOf(Parent);
-  if (!(state & (TTreeNode::kChildrenRenumber | TTreeNode::kChildrenIndexed)))
-    return FirstChildOf(Parent) ? Renumber(Parent) : 0;
+  if (!(state & (TTreeNode::kChildrenRenumber | TTreeNode::kChildrenIndexed))) {
+    // A short list, positions current: only its rows are wanted.
+    int rows = 0;
+    for (const TTreeNode* c = FirstChildOf(Parent); c; c = c->FNext ? FArena->At(c->FNext) : nullptr)
+      rows += c->FVisibleRows;
+    return rows;
+  }
   if (const TSiblingIndex* index = IndexOf(Parent)) return static_cast<int>(index->Total());
   return Renumber(Parent);
 }
@@ -476,19 +479,33 @@ int TTreeNodes::CountedRows(const TTreeNode* Parent) const {
 void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {
   // By number, half the size of pointers: expanding a deep chain changes every node.
   std::vector<TId> changed;
-  auto visit = [&](TTreeNode* n) {
+  auto visit = [&](TTreeNode* n, TId id) {
     if (!n->FFirstChild || n->Expanded() == Expand) return;
     if (FOwner && !(Expand ? FOwner->CanExpand(n) : FOwner->CanCollapse(n))) return;
     n->Set(TTreeNode::kExpanded, Expand);
-    changed.push_back(n->Id());
+    changed.push_back(id);
+  };
+  // Pre-order by number, through the arena: a walk over every node of a large tree.
+  const TNodeArena& arena = *FArena;
+  const auto walk = [&](TId from, TId end) {
+    for (TId id = from; id != end;) {
+      const TTreeNode* n = arena.At(id);
+      visit(arena.At(id), id);
+      if (n->FFirstChild) {
+        id = n->FFirstChild;
+        continue;
+      }
+      while (!n->FNext && n->FParent) n = arena.At(n->FParent);
+      id = n->FNext;
+    }
   };
   if (!Recurse) {
-    if (Node) visit(Node);
+    if (Node) visit(Node, Node->Id());
   } else if (Node) {
     const TTreeNode* end = SubtreeEnd(Node);
-    for (TTreeNode* n = Node; n != end; n = n->GetNext()) visit(n);
+    walk(Node->Id(), end ? end->Id() : 0);
   } else {
-    for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) visit(n);
+    walk(FFirstRoot, 0);
   }
   if (changed.empty()) return;
 
