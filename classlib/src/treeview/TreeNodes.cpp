@@ -17,13 +17,25 @@
 
 namespace {
 
-// Node data: u8 version, u32 count of top-level nodes, then every node in pre-order:
-// u32 text length, UTF-8 text, i32 image, selected, state and overlay index, i64 data,
-// u8 flags, u32 count of children (whose records follow).
-constexpr std::uint8_t kNodeDataVersion = 1;
+// Node data: u8 version, the count of top-level nodes, then every node in pre-order.
+// Version 2, written: numbers as variable-length integers (7 bits a byte, the low ones
+// first; signed ones zigzagged), so that a typical node takes 3 bytes beside its text:
+//   text length, UTF-8 text, u8 flags, [image, selected, state and overlay index, data:
+//   only with kFlagExtras], count of children (whose records follow).
+// Version 1, still read: u32 count of top-level nodes; per node u32 text length, text,
+// i32 image, selected, state and overlay index, i64 data, u8 flags, u32 count of children.
+constexpr std::uint8_t kNodeDataVersion = 2;
+constexpr std::uint8_t kFixedNodeDataVersion = 1;
 constexpr std::uint8_t kFlagExpanded = 0x01;
 constexpr std::uint8_t kFlagEnabled = 0x02;
-constexpr Int64 kMinNodeRecord = 4 + 4 * 4 + 8 + 1 + 4;
+constexpr std::uint8_t kFlagExtras = 0x04;
+constexpr Int64 kMinFixedNodeRecord = 4 + 4 * 4 + 8 + 1 + 4;
+constexpr Int64 kMinNodeRecord = 3;
+
+std::uint64_t Zigzag(std::int64_t v) {
+  return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v < 0 ? -1 : 0);
+}
+std::int64_t Unzigzag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
 
 // Collects the records in memory and hands them to the stream in large blocks: a
 // million nodes are millions of fields, too many for one stream call each.
@@ -44,8 +56,15 @@ class TNodeDataWriter {
     U32(static_cast<std::uint32_t>(u));
     U32(static_cast<std::uint32_t>(u >> 32));
   }
+  void Number(std::uint64_t v) {
+    while (v >= 0x80) {
+      FBuffer.push_back(static_cast<unsigned char>(v | 0x80));
+      v >>= 7;
+    }
+    FBuffer.push_back(static_cast<unsigned char>(v));
+  }
   void Text(std::string_view v) {
-    U32(static_cast<std::uint32_t>(v.size()));
+    Number(v.size());
     FBuffer.insert(FBuffer.end(), v.begin(), v.end());
   }
   // Call after each record.
@@ -101,17 +120,37 @@ class TNodeDataReader {
     const std::uint64_t hi = U32(What);
     return static_cast<std::int64_t>(lo | (hi << 32));
   }
-  std::string_view Text() {
-    const std::uint32_t length = U32("the length of a node's text");
+  std::uint64_t Number(const char* What) {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      Need(1, What);
+      const unsigned char b = FBytes[FAt++];
+      v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v;
+    }
+    Fail(Format("%s runs on past ten bytes", {What}));
+  }
+  std::uint32_t Number32(const char* What) {
+    const std::uint64_t v = Number(What);
+    if (v > UINT32_MAX) Fail(Format("%s is %u, more than 32 bits hold", {What, v}));
+    return static_cast<std::uint32_t>(v);
+  }
+  std::int32_t Signed32(const char* What) {
+    const std::int64_t v = Unzigzag(Number(What));
+    if (v < INT32_MIN || v > INT32_MAX) Fail(Format("%s is %d, more than 32 bits hold", {What, v}));
+    return static_cast<std::int32_t>(v);
+  }
+  std::string_view Text(bool Fixed) {
+    const std::uint32_t length = Fixed ? U32("the length of a node's text") : Number32("the length of a node's text");
     Need(length, "a node's text");
     const std::string_view text(reinterpret_cast<const char*>(FBytes + FAt), length);
     FAt += length;
     return text;
   }
   // A count of node records that the rest of the data could hold.
-  std::uint32_t Count(const char* What) {
-    const std::uint32_t n = U32(What);
-    if (static_cast<Int64>(n) * kMinNodeRecord > Left())
+  std::uint32_t Count(const char* What, bool Fixed) {
+    const std::uint32_t n = Fixed ? U32(What) : Number32(What);
+    if (static_cast<Int64>(n) * (Fixed ? kMinFixedNodeRecord : kMinNodeRecord) > Left())
       Fail(Format("%s says %u, more than the data holds", {What, n}));
     return n;
   }
@@ -631,16 +670,18 @@ void TTreeNodes::DefineProperties(TFiler* Filer) {
 void TTreeNodes::WriteData(TStream* Stream) const {
   TNodeDataWriter out(Stream);
   out.U8(kNodeDataVersion);
-  out.U32(static_cast<std::uint32_t>(ChildCount(nullptr)));
+  out.Number(static_cast<std::uint32_t>(ChildCount(nullptr)));
   for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) {
     out.Text(n->FText.View());
-    out.I32(n->ImageIndex());
-    out.I32(n->SelectedIndex());
-    out.I32(n->StateIndex());
-    out.I32(n->OverlayIndex());
-    out.I64(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(n->Data())));
-    out.U8(static_cast<std::uint8_t>((n->Expanded() ? kFlagExpanded : 0) | (n->Enabled() ? kFlagEnabled : 0)));
-    out.U32(static_cast<std::uint32_t>(ChildCount(n)));
+    const bool extras = n->Has(TTreeNode::kHasExtra);
+    out.U8(static_cast<std::uint8_t>((n->Expanded() ? kFlagExpanded : 0) | (n->Enabled() ? kFlagEnabled : 0) |
+                                     (extras ? kFlagExtras : 0)));
+    if (extras) {
+      for (const int index : {n->ImageIndex(), n->SelectedIndex(), n->StateIndex(), n->OverlayIndex()})
+        out.Number(Zigzag(index));
+      out.Number(Zigzag(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(n->Data()))));
+    }
+    out.Number(static_cast<std::uint32_t>(ChildCount(n)));
     out.RecordDone();
   }
   out.Flush();
@@ -649,7 +690,9 @@ void TTreeNodes::WriteData(TStream* Stream) const {
 void TTreeNodes::ReadData(TStream* Stream) {
   TNodeDataReader in(Stream);
   const std::uint8_t version = in.U8();
-  if (version != kNodeDataVersion) in.Fail(Format("unknown version %d", {static_cast<int>(version)}));
+  if (version != kNodeDataVersion && version != kFixedNodeDataVersion)
+    in.Fail(Format("unknown version %d", {static_cast<int>(version)}));
+  const bool fixed = version == kFixedNodeDataVersion;
   BeginUpdate();
   struct TLevel {
     TTreeNode* Parent;
@@ -657,7 +700,7 @@ void TTreeNodes::ReadData(TStream* Stream) {
   };
   try {
     Clear();
-    std::vector<TLevel> levels{{nullptr, in.Count("the count of top-level nodes")}};
+    std::vector<TLevel> levels{{nullptr, in.Count("the count of top-level nodes", fixed)}};
     while (!levels.empty()) {
       if (levels.back().Left == 0) {
         levels.pop_back();
@@ -667,17 +710,26 @@ void TTreeNodes::ReadData(TStream* Stream) {
       // chain then keeps one level, not one per node.
       TTreeNode* parent = levels.back().Parent;
       if (--levels.back().Left == 0) levels.pop_back();
-      TTreeNode* node = NewNode(in.Text(), nullptr);
+      TTreeNode* node = NewNode(in.Text(fixed), nullptr);
       Link(node, parent, nullptr, true);
-      node->SetImageIndex(in.I32("an image index"));
-      node->SetSelectedIndex(in.I32("a selected index"));
-      node->SetStateIndex(in.I32("a state index"));
-      node->SetOverlayIndex(in.I32("an overlay index"));
-      node->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(in.I64("a node's data"))));
-      const std::uint8_t flags = in.U8();
+      std::uint8_t flags = 0;
+      if (fixed) {
+        node->SetImageIndex(in.I32("an image index"));
+        node->SetSelectedIndex(in.I32("a selected index"));
+        node->SetStateIndex(in.I32("a state index"));
+        node->SetOverlayIndex(in.I32("an overlay index"));
+        node->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(in.I64("a node's data"))));
+        flags = in.U8();
+      } else if ((flags = in.U8()) & kFlagExtras) {
+        node->SetImageIndex(in.Signed32("an image index"));
+        node->SetSelectedIndex(in.Signed32("a selected index"));
+        node->SetStateIndex(in.Signed32("a state index"));
+        node->SetOverlayIndex(in.Signed32("an overlay index"));
+        node->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(Unzigzag(in.Number("a node's data")))));
+      }
       node->Set(TTreeNode::kExpanded, (flags & kFlagExpanded) != 0);
       node->Set(TTreeNode::kEnabled, (flags & kFlagEnabled) != 0);
-      const std::uint32_t children = in.Count("a node's count of children");
+      const std::uint32_t children = in.Count("a node's count of children", fixed);
       if (children) levels.push_back({node, children});
     }
     Recount(nullptr);
