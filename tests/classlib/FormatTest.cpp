@@ -37,6 +37,14 @@ TEST(FormatTest, Specifiers) {
       {"%1:s %0:s", {"a", "b"}, "b a"},
       {"%d-%s", {1, String("x")}, "1-x"},
       {"%d", {static_cast<long long>(-9223372036854775807LL - 1)}, "-9223372036854775808"},
+      {"%p", {static_cast<const void*>(nullptr)}, "0000000000000000"},
+      {"%8.3d|", {-5}, "    -005|"},
+      {"%-8.3d|", {-5}, "-005    |"},
+      {"%.0s|%s", {"abc", 'z'}, "|z"},
+      {"%.3X%%%4s", {10u, "ab"}, "00A%  ab"},
+      {"a longer text than a string keeps in itself, with %d in the middle and %s at its end",
+       {7, "this"},
+       "a longer text than a string keeps in itself, with 7 in the middle and this at its end"},
   };
   for (const FormatCase& c : cases) EXPECT_EQ(Format(c.Fmt, c.Args), c.Expected) << c.Fmt;
 }

@@ -267,3 +267,46 @@ TEST(StreamingFixtureTest, EveryChildOfAWidgetRootIsWrittenBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Binary data goes straight behind its header, into a stream that already holds bytes
+// before and after: the data's writer sees a stream of its own, from position 0, may seek
+// within it (before its start is its start) and rewrite, and the length in front of it
+// counts what it wrote; the bytes after it stay.
+TEST(BinaryPropertyTest, DataIsWrittenInPlaceBehindItsLength) {
+  TMemoryStream stream;
+  const String before = "before", after = "after that, more bytes than the data";
+  stream.WriteBuffer(before.data(), static_cast<Int64>(before.size()));
+  stream.WriteBuffer(after.data(), static_cast<Int64>(after.size()));
+  stream.SetPosition(static_cast<Int64>(before.size()));
+  TWriter writer(&stream);
+  writer.DefineBinaryProperty(
+      "Data", nullptr,
+      [](TStream* S) {
+        EXPECT_EQ(S->Position(), 0);
+        S->WriteBuffer("abcdef", 6);
+        EXPECT_EQ(S->Size(), 6);
+        S->Seek(-100, soCurrent);
+        EXPECT_EQ(S->Position(), 0);
+        S->SetPosition(2);
+        S->WriteBuffer("XY", 2);
+        char read[2] = {};
+        S->ReadBuffer(read, 2);
+        EXPECT_EQ(String(read, 2), "ef");
+        S->Seek(0, soEnd);
+        S->WriteBuffer("!", 1);
+      },
+      true);
+  const String expected = before +
+                          "\x04"
+                          "Data" +
+                          static_cast<char>(vaBinary) + String("\x07\0\0\0", 4) + "abXYef!";
+  EXPECT_EQ(stream.Position(), static_cast<Int64>(expected.size()));
+  const auto* bytes = static_cast<const char*>(static_cast<const TCustomMemoryStream&>(stream).Memory());
+  const String written(bytes, static_cast<std::size_t>(stream.Size()));
+  EXPECT_EQ(written.substr(0, expected.size()), expected);
+  EXPECT_EQ(written.substr(expected.size()), after.substr(expected.size() - before.size()));
+}
+
+}  // namespace

@@ -127,6 +127,69 @@ TEST_F(TreeRowIndexTest, WideListAppendedWhileExpandedIsIndexedAsItGrows) {
   EXPECT_EQ(root->GetLastChild()->Text(), "c499");
 }
 
+// Whole-tree expansion recounts only what changed: lists with an index whose children's
+// rows stayed keep it, those whose rows changed are rebuilt, at every level and after the
+// nodes were cleared and filled again into the same memory.
+TEST_F(TreeRowIndexTest, ExpandingAndCollapsingEverythingKeepsEveryLevelsIndexRight) {
+  const auto fill = [&] {
+    Items()->BeginUpdate();
+    for (int r = 0; r < 70; ++r) {
+      TTreeNode* root = Items()->Add(nullptr, "r" + std::to_string(r));
+      for (int c = 0; c < (r % 3 == 0 ? 100 : 5); ++c) {
+        TTreeNode* child = Items()->AddChild(root, "c" + std::to_string(c));
+        if (r == 3 && c % 10 == 0)
+          for (int g = 0; g < 80; ++g) Items()->AddChild(child, "g" + std::to_string(g));
+      }
+    }
+    Items()->EndUpdate();
+  };
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    fill();
+    ExpectIndexMatchesRows(Items());
+    View->FullExpand();
+    ExpectIndexMatchesRows(Items());
+    Items()->Item(3)->Collapse(true);
+    ExpectIndexMatchesRows(Items());
+    Items()->GetFirstNode()->GetNextSibling()->GetNextSibling()->GetNextSibling()->Expand(true);
+    ExpectIndexMatchesRows(Items());
+    View->FullCollapse();
+    ExpectIndexMatchesRows(Items());
+    View->FullExpand();
+    ExpectIndexMatchesRows(Items());
+    if (HasFatalFailure()) return;
+    Items()->Clear();
+    EXPECT_EQ(Items()->Count(), 0);
+    EXPECT_EQ(Items()->GetVisibleRowCount(nullptr), 0);
+  }
+}
+
+// Node data read over nodes whose lists had indexes (the top level's stays while it is
+// emptied): the lists read anew are counted and indexed anew, also where no row changed.
+TEST_F(TreeRowIndexTest, NodeDataReadOverIndexedListsIndexesThemAnew) {
+  auto* source = new TTreeView(nullptr);
+  for (int r = 0; r < 90; ++r) {
+    TTreeNode* root = source->Items()->Add(nullptr, "s" + std::to_string(r));
+    for (int c = 0; c < (r % 2 ? 70 : 3); ++c) source->Items()->AddChild(root, "c" + std::to_string(c));
+  }
+  for (int r = 0; r < 200; ++r) {
+    TTreeNode* root = Items()->Add(nullptr, "old" + std::to_string(r));
+    for (int c = 0; c < 100; ++c) Items()->AddChild(root, "o" + std::to_string(c));
+  }
+  View->FullExpand();
+  ExpectIndexMatchesRows(Items());
+  TMemoryStream stream;
+  source->Items()->WriteData(&stream);
+  stream.SetPosition(0);
+  Items()->ReadData(&stream);
+  EXPECT_EQ(Items()->Count(), source->Items()->Count());
+  ExpectIndexMatchesRows(Items());
+  EXPECT_EQ(Items()->GetVisibleRowCount(nullptr), 90);
+  Items()->GetFirstNode()->GetNextSibling()->Expand(false);
+  ExpectIndexMatchesRows(Items());
+  FreeObject(source);
+}
+
 TEST_F(TreeRowIndexTest, LabelsOfEveryLengthAndSideDataSurvive) {
   const std::string texts[] = {"", "a", "00001-00005", "00001-000056", std::string(300, 'x'), "\xC3\xA4\xE2\x82\xAC"};
   std::vector<TTreeNode*> made;

@@ -47,7 +47,7 @@ TEST(TreeViewLargeStreamTest, NodeDataOverSixteenMebibytesReadsBack) {
   for (int r = 0; r < kRoots; ++r) {
     TTreeNode* root = view->Items()->Add(nullptr, "root " + std::to_string(r));
     for (int c = 0; c < kChildren; ++c)
-      view->Items()->AddChild(root, std::to_string(r) + "." + std::to_string(c) + std::string(230, 'x'));
+      view->Items()->AddChild(root, std::to_string(r) + "." + std::to_string(c) + std::string(250, 'x'));
   }
   view->Items()->GetFirstNode()->SetExpanded(true);
   TMemoryStream stream;
@@ -73,7 +73,7 @@ TEST(TreeViewLargeStreamTest, NodeDataOverSixteenMebibytesReadsBack) {
     ASSERT_EQ(copy->Items()->Count(), kRoots * (kChildren + 1));
     EXPECT_EQ(c.Stream->Position(), c.Stream->Size()) << "the reader ends after the component";
     TTreeNode* last = copy->Items()->Item(copy->Items()->Count() - 1);
-    EXPECT_EQ(last->Text(), "69.998" + std::string(230, 'x'));
+    EXPECT_EQ(last->Text(), "69.998" + std::string(250, 'x'));
     EXPECT_EQ(last->Parent()->Text(), "root 69");
     EXPECT_TRUE(copy->Items()->GetFirstNode()->Expanded());
     EXPECT_FALSE(last->Parent()->Expanded());

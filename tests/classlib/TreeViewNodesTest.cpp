@@ -404,6 +404,40 @@ TEST_F(TreeViewNodesTest, NoNodesNoNodeData) {
   EXPECT_NE(more.find("Items.NodeData"), std::string::npos);
 }
 
+// Node data as the first version wrote it (fixed-size numbers) still reads.
+TEST_F(TreeViewNodesTest, NodeDataOfTheFirstVersionReads) {
+  std::vector<unsigned char> bytes{1};
+  const auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(v >> (8 * i)));
+  };
+  const auto node = [&](const std::string& text, int image, std::uint8_t flags, std::uint32_t children) {
+    u32(static_cast<std::uint32_t>(text.size()));
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    for (const int index : {image, -1, -1, -1}) u32(static_cast<std::uint32_t>(index));
+    u32(0), u32(0);
+    bytes.push_back(flags);
+    u32(children);
+  };
+  u32(2);
+  node("abc", 5, 0x03, 1);
+  node("d", -1, 0x00, 0);
+  node("e", -1, 0x02, 0);
+  TMemoryStream stream;
+  stream.WriteBuffer(bytes.data(), static_cast<Int64>(bytes.size()));
+  stream.SetPosition(0);
+  Items()->ReadData(&stream);
+  EXPECT_EQ(stream.Position(), stream.Size());
+  ASSERT_EQ(Items()->Count(), 3);
+  TTreeNode* abc = Items()->GetFirstNode();
+  EXPECT_EQ(abc->Text(), "abc");
+  EXPECT_EQ(abc->ImageIndex(), 5);
+  EXPECT_TRUE(abc->Expanded());
+  EXPECT_EQ(abc->GetFirstChild()->Text(), "d");
+  EXPECT_FALSE(abc->GetFirstChild()->Enabled());
+  EXPECT_EQ(abc->GetNextSibling()->Text(), "e");
+  EXPECT_EQ(Items()->GetVisibleRowCount(nullptr), 3);
+}
+
 TEST_F(TreeViewNodesTest, DamagedNodeDataIsRefusedWithAReason) {
   tvtest::AddSample(View);
   TMemoryStream good;
@@ -415,8 +449,10 @@ TEST_F(TreeViewNodesTest, DamagedNodeDataIsRefusedWithAReason) {
   const Case cases[] = {
       {"cut short", [](std::vector<unsigned char>& b) { b.resize(b.size() / 2); }},
       {"unknown version", [](std::vector<unsigned char>& b) { b[0] = 9; }},
-      {"huge root count", [](std::vector<unsigned char>& b) { b[4] = 0x7F; }},
-      {"huge text length", [](std::vector<unsigned char>& b) { b[8] = 0x7F; }},
+      // Version 2: the count of roots at byte 1, the first text's length after it.
+      {"huge root count", [](std::vector<unsigned char>& b) { b[1] = b[2] = 0xFF, b[3] = 0x7F; }},
+      {"huge text length", [](std::vector<unsigned char>& b) { b[2] = 0xFF, b[3] = 0x7F; }},
+      {"number without end", [](std::vector<unsigned char>& b) { std::fill(b.begin() + 1, b.begin() + 12, 0xFF); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

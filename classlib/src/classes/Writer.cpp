@@ -1,11 +1,12 @@
 #include "classlib/classes/Writer.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "classlib/rtl/ClassBuilder.h"
 #include "classlib/classes/Component.h"
+#include "classlib/classes/Stream.h"
 #include "classlib/rtl/Format.h"
-#include "classlib/classes/MemoryStream.h"
 #include "classlib/rtl/TypInfo.h"
 #include "platform/ScopedValue.h"
 
@@ -28,6 +29,48 @@ class TWritingState {
  private:
   TComponentState& FState;
   bool FWasSet;
+};
+
+// The part of a stream from where it stood on, as a stream of its own, for the data of a
+// binary property: written there directly, it is not copied in memory first (a tree of a
+// million nodes has some 40 MB of it).  Positions are the part's own, clamped at its start
+// as a memory stream's are.
+class TStreamPart final : public TStream {
+ public:
+  explicit TStreamPart(TStream* Whole) : FWhole(Whole), FOrigin(Whole->Position()) {}
+
+  Int64 Read(void* Buffer, Int64 Count) override {
+    Count = std::min(Count, FEnd - FAt);
+    if (Count <= 0) return 0;
+    Place();
+    const Int64 got = FWhole->Read(Buffer, Count);
+    FAt += got;
+    return got;
+  }
+  Int64 Write(const void* Buffer, Int64 Count) override {
+    if (Count <= 0) return 0;
+    Place();
+    const Int64 put = FWhole->Write(Buffer, Count);
+    FAt += put;
+    FEnd = std::max(FEnd, FAt);
+    return put;
+  }
+  Int64 Seek(Int64 Offset, TSeekOrigin Origin) override {
+    const Int64 base = Origin == soCurrent ? FAt : Origin == soEnd ? FEnd : 0;
+    FAt = Offset < -base ? 0 : base + Offset;
+    return FAt;
+  }
+  Int64 Size() override { return FEnd; }
+
+ private:
+  void Place() {
+    if (FWhole->Position() != FOrigin + FAt) FWhole->SetPosition(FOrigin + FAt);
+  }
+
+  TStream* FWhole;
+  Int64 FOrigin;
+  Int64 FAt = 0;
+  Int64 FEnd = 0;
 };
 
 }  // namespace
@@ -146,13 +189,19 @@ void TWriter::DefineProperty(const String& Name, const TReaderProc& /*ReadData*/
 void TWriter::DefineBinaryProperty(const String& Name, const TStreamProc& /*ReadData*/, const TStreamProc& WriteData,
                                    bool HasData) {
   if (!HasData || !WriteData) return;
-  TMemoryStream data;
+  // The length goes in front of the data once the data is written.
+  WriteStr(FDefinePrefix + Name);
+  WriteValue(vaBinary);
+  const Int64 lengthAt = FStream->Position();
+  WriteLength(0);
+  TStreamPart data(FStream);
   WriteData(&data);
   const Int64 size = data.Size();
   if (size > static_cast<Int64>(std::numeric_limits<std::uint32_t>::max()))
     throw EWriteError("Binary data of " + Name + " is too large for a component stream");
-  WriteStr(FDefinePrefix + Name);
-  WriteBinary(data.Memory(), static_cast<std::size_t>(size));
+  FStream->SetPosition(lengthAt);
+  WriteLength(static_cast<std::uint32_t>(size));
+  FStream->SetPosition(lengthAt + 4 + size);
 }
 
 void TWriter::WriteBinary(const void* Data, std::size_t Count) {

@@ -7,26 +7,30 @@
 #include <locale>
 #include <stdexcept>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "platform/TextConv.h"
 
 namespace {
 
-[[noreturn]] void BadFormat(const String& Fmt) {
-  throw EConvertError("Format '" + Fmt + "' invalid or incompatible with argument");
+[[noreturn]] void BadFormat(std::string_view Fmt) {
+  throw EConvertError("Format '" + String(Fmt) + "' invalid or incompatible with argument");
 }
 
-String Digits(std::uint64_t Value, int Base, bool Upper) {
+// Writes Value's digits into the bytes before End; returns where they start.  The bases are
+// constants so that the divisions become multiplications.
+template <unsigned Base>
+char* Digits(std::uint64_t Value, bool Upper, char* End) {
   const char* digits = Upper ? "0123456789ABCDEF" : "0123456789abcdef";
-  char text[64];  // 64 binary digits at most; filled from the end
-  char* at = text + sizeof text;
+  char* at = End;
   do {
-    *--at = digits[Value % static_cast<unsigned>(Base)];
-    Value /= static_cast<unsigned>(Base);
+    *--at = digits[Value % Base];
+    Value /= Base;
   } while (Value != 0);
-  return String(at, static_cast<std::size_t>(text + sizeof text - at));
+  return at;
 }
+
+bool IsDigit(char C) { return C >= '0' && C <= '9'; }
 
 String FormatFloat(char Type, int Precision, double Value) {
   char spec[8] = {'%', '.', '*', Type, 0};
@@ -39,19 +43,19 @@ String FormatFloat(char Type, int Precision, double Value) {
 
 }  // namespace
 
-String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
-  // Read in place: a program formats a label per node, and a copy of the arguments would
-  // cost each call an allocation.
+String Format(std::string_view Fmt, std::initializer_list<TVarRec> Args) {
+  // Read in place and written straight into the result: a program formats a label per
+  // node, and a copy of the arguments, a string per specifier or a block reserved ahead
+  // would each cost every call an allocation (a short result stays within the string).
   const TVarRec* const args = Args.begin();
   const std::size_t argCount = Args.size();
   String out;
-  out.reserve(Fmt.size() + 16);
   std::size_t next = 0;
   std::size_t i = 0;
   const std::size_t n = Fmt.size();
 
   auto takeArg = [&]() -> const TVarRec& {
-    if (next >= argCount) throw EConvertError("No argument for format '" + Fmt + "'");
+    if (next >= argCount) throw EConvertError("No argument for format '" + String(Fmt) + "'");
     return args[next++];
   };
   auto readNumber = [&](int& value) -> bool {
@@ -65,9 +69,9 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
       value = static_cast<int>(v);
       return true;
     }
-    if (i >= n || !std::isdigit(static_cast<unsigned char>(Fmt[i]))) return false;
+    if (i >= n || !IsDigit(Fmt[i])) return false;
     std::int64_t v = 0;
-    while (i < n && std::isdigit(static_cast<unsigned char>(Fmt[i]))) {
+    while (i < n && IsDigit(Fmt[i])) {
       v = v * 10 + (Fmt[i] - '0');
       if (v > 100000) BadFormat(Fmt);
       ++i;
@@ -77,11 +81,14 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
   };
 
   while (i < n) {
-    const char ch = Fmt[i++];
-    if (ch != '%') {
-      out += ch;
+    const std::size_t percent = Fmt.find('%', i);
+    if (percent != i) {
+      const std::size_t stop = percent == std::string_view::npos ? n : percent;
+      out.append(Fmt.data() + i, stop - i);
+      i = stop;
       continue;
     }
+    ++i;
     if (i >= n) BadFormat(Fmt);
     if (Fmt[i] == '%') {
       out += '%';
@@ -93,7 +100,7 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
       std::size_t j = i;
       if (j < n && Fmt[j] == '*') ++j;
       else
-        while (j < n && std::isdigit(static_cast<unsigned char>(Fmt[j]))) ++j;
+        while (j < n && IsDigit(Fmt[j])) ++j;
       if (j > i && j < n && Fmt[j] == ':') {
         int index = 0;
         readNumber(index);
@@ -118,12 +125,17 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
     const bool upper = Fmt[i] == 'X';
     ++i;
     const TVarRec& a = takeArg();
-    String body;
+    // What the specifier shows: a sign, zeros, then the text.
+    char digits[24];
+    char* const digitsEnd = digits + sizeof digits;
+    bool negative = false;
+    std::size_t zeros = 0;
+    std::string_view text;
+    String converted;
     switch (type) {
       case 'd':
       case 'u':
       case 'x': {
-        bool negative = false;
         std::uint64_t magnitude = 0;
         if (a.Kind() == TVarRec::TKind::Integer) {
           const std::int64_t v = a.AsInteger();
@@ -141,17 +153,18 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
         } else {
           BadFormat(Fmt);
         }
-        body = Digits(magnitude, type == 'x' ? 16 : 10, upper);
-        if (precision > 0 && static_cast<int>(body.size()) < precision)
-          body.insert(0, static_cast<std::size_t>(precision) - body.size(), '0');
-        if (negative) body.insert(body.begin(), '-');
+        const char* first =
+            type == 'x' ? Digits<16>(magnitude, upper, digitsEnd) : Digits<10>(magnitude, false, digitsEnd);
+        text = std::string_view(first, static_cast<std::size_t>(digitsEnd - first));
+        if (precision > 0 && text.size() < static_cast<std::size_t>(precision))
+          zeros = static_cast<std::size_t>(precision) - text.size();
         break;
       }
       case 's':
-        if (a.Kind() == TVarRec::TKind::String || a.Kind() == TVarRec::TKind::Char) body = a.AsString();
+        if (a.Kind() == TVarRec::TKind::String || a.Kind() == TVarRec::TKind::Char) text = a.AsString();
         else BadFormat(Fmt);
-        if (precision >= 0 && static_cast<int>(body.size()) > precision)
-          body.resize(static_cast<std::size_t>(precision));
+        if (precision >= 0 && text.size() > static_cast<std::size_t>(precision))
+          text = text.substr(0, static_cast<std::size_t>(precision));
         break;
       case 'f':
       case 'e':
@@ -161,22 +174,31 @@ String Format(const String& Fmt, std::initializer_list<TVarRec> Args) {
         else if (a.Kind() == TVarRec::TKind::Integer) v = static_cast<double>(a.AsInteger());
         else if (a.Kind() == TVarRec::TKind::Unsigned) v = static_cast<double>(a.AsUnsigned());
         else BadFormat(Fmt);
-        body = FormatFloat(type, precision, v);
+        converted = FormatFloat(type, precision, v);
+        text = converted;
         break;
       }
-      case 'p':
+      case 'p': {
         if (a.Kind() != TVarRec::TKind::Pointer) BadFormat(Fmt);
-        body = Digits(reinterpret_cast<std::uintptr_t>(a.AsPointer()), 16, true);
-        body.insert(0, sizeof(void*) * 2 - body.size(), '0');
+        const char* first = Digits<16>(reinterpret_cast<std::uintptr_t>(a.AsPointer()), true, digitsEnd);
+        text = std::string_view(first, static_cast<std::size_t>(digitsEnd - first));
+        zeros = sizeof(void*) * 2 - text.size();
         break;
+      }
       default: BadFormat(Fmt);
     }
-    if (width > 0 && static_cast<int>(body.size()) < width) {
-      const std::size_t pad = static_cast<std::size_t>(width) - body.size();
-      if (left) body.append(pad, ' ');
-      else body.insert(0, pad, ' ');
+    const std::size_t shown = (negative ? 1 : 0) + zeros + text.size();
+    const std::size_t pad =
+        width > 0 && shown < static_cast<std::size_t>(width) ? static_cast<std::size_t>(width) - shown : 0;
+    if (pad == 0 && zeros == 0 && !negative) {
+      out.append(text);
+      continue;
     }
-    out += body;
+    if (!left && pad) out.append(pad, ' ');
+    if (negative) out += '-';
+    if (zeros) out.append(zeros, '0');
+    out.append(text);
+    if (left && pad) out.append(pad, ' ');
   }
   return out;
 }

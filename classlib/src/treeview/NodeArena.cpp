@@ -54,8 +54,9 @@ TTreeNode* TNodeArena::New(TTreeNodes* Owner) {
     const std::size_t slots = FAlive.size();
     if (slots >= (std::size_t{1} << (32 - TTreeNode::kPositionShift)) - 1)
       throw EOutOfResources("A tree view holds at most 67108862 nodes");
-    if (slots % kPerChunk == 0) {
-      FChunks.reserve(FChunks.size() + 1);
+    // An arena emptied keeps its chunks and fills them again from the start.
+    if (slots / kPerChunk == FChunks.size()) {
+      if (FChunks.size() == FChunks.capacity()) FChunks.reserve(FChunks.size() * 2 + 8);
       std::byte* chunk = NewChunk();
       new (chunk) TChunkHeader{this, static_cast<std::uint32_t>(FChunks.size())};
       FChunkBases.insert(reinterpret_cast<std::uintptr_t>(chunk));
@@ -82,7 +83,13 @@ void TNodeArena::Delete(TTreeNode* Node) {
   const TId id = IdOf(Node);
   Node->~TTreeNode();
   FAlive[id - 1] = false;
-  --FLive;
+  if (--FLive == 0) {
+    // Nothing left: the next nodes take the slots in order again, as in a new arena, so
+    // that a tree filled anew lies in memory in the order it is walked.
+    FAlive.clear();
+    FFree = 0;
+    return;
+  }
   std::memcpy(static_cast<void*>(Node), &FFree, sizeof FFree);
   FFree = id;
 }
@@ -97,7 +104,11 @@ bool TNodeArena::Holds(const TTreeNode* Node) const {
   if (!Node) return false;
   const auto address = reinterpret_cast<std::uintptr_t>(Node);
   const auto base = address & ~(kChunkBytes - 1);
-  if (!FChunkBases.count(base)) return false;
+  // Nodes are added next to one another: the chunk found last spares the look-up.
+  if (base != FHeldChunk) {
+    if (!FChunkBases.count(base)) return false;
+    FHeldChunk = base;
+  }
   const std::uintptr_t offset = address - base;
   if (offset < kHeaderBytes || (offset - kHeaderBytes) % sizeof(TTreeNode) != 0) return false;
   return Alive(IdOf(Node));

@@ -64,7 +64,8 @@ class TNodeArena {
   std::byte* FSlabNext = nullptr;
   std::byte* FSlabEnd = nullptr;
   std::unordered_set<std::uintptr_t> FChunkBases;
-  std::vector<bool> FAlive;  // per slot
-  TId FFree = 0;             // first free slot's number; each free slot holds the next
+  mutable std::uintptr_t FHeldChunk = 0;  // the base Holds found last among them
+  std::vector<bool> FAlive;               // per slot
+  TId FFree = 0;                          // first free slot's number; each free slot holds the next
   std::size_t FLive = 0;
 };

@@ -17,13 +17,25 @@
 
 namespace {
 
-// Node data: u8 version, u32 count of top-level nodes, then every node in pre-order:
-// u32 text length, UTF-8 text, i32 image, selected, state and overlay index, i64 data,
-// u8 flags, u32 count of children (whose records follow).
-constexpr std::uint8_t kNodeDataVersion = 1;
+// Node data: u8 version, the count of top-level nodes, then every node in pre-order.
+// Version 2, written: numbers as variable-length integers (7 bits a byte, the low ones
+// first; signed ones zigzagged), so that a typical node takes 3 bytes beside its text:
+//   text length, UTF-8 text, u8 flags, [image, selected, state and overlay index, data:
+//   only with kFlagExtras], count of children (whose records follow).
+// Version 1, still read: u32 count of top-level nodes; per node u32 text length, text,
+// i32 image, selected, state and overlay index, i64 data, u8 flags, u32 count of children.
+constexpr std::uint8_t kNodeDataVersion = 2;
+constexpr std::uint8_t kFixedNodeDataVersion = 1;
 constexpr std::uint8_t kFlagExpanded = 0x01;
 constexpr std::uint8_t kFlagEnabled = 0x02;
-constexpr Int64 kMinNodeRecord = 4 + 4 * 4 + 8 + 1 + 4;
+constexpr std::uint8_t kFlagExtras = 0x04;
+constexpr Int64 kMinFixedNodeRecord = 4 + 4 * 4 + 8 + 1 + 4;
+constexpr Int64 kMinNodeRecord = 3;
+
+std::uint64_t Zigzag(std::int64_t v) {
+  return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v < 0 ? -1 : 0);
+}
+std::int64_t Unzigzag(std::uint64_t v) { return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1); }
 
 // Collects the records in memory and hands them to the stream in large blocks: a
 // million nodes are millions of fields, too many for one stream call each.
@@ -44,8 +56,15 @@ class TNodeDataWriter {
     U32(static_cast<std::uint32_t>(u));
     U32(static_cast<std::uint32_t>(u >> 32));
   }
+  void Number(std::uint64_t v) {
+    while (v >= 0x80) {
+      FBuffer.push_back(static_cast<unsigned char>(v | 0x80));
+      v >>= 7;
+    }
+    FBuffer.push_back(static_cast<unsigned char>(v));
+  }
   void Text(std::string_view v) {
-    U32(static_cast<std::uint32_t>(v.size()));
+    Number(v.size());
     FBuffer.insert(FBuffer.end(), v.begin(), v.end());
   }
   // Call after each record.
@@ -101,17 +120,37 @@ class TNodeDataReader {
     const std::uint64_t hi = U32(What);
     return static_cast<std::int64_t>(lo | (hi << 32));
   }
-  std::string_view Text() {
-    const std::uint32_t length = U32("the length of a node's text");
+  std::uint64_t Number(const char* What) {
+    std::uint64_t v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      Need(1, What);
+      const unsigned char b = FBytes[FAt++];
+      v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) return v;
+    }
+    Fail(Format("%s runs on past ten bytes", {What}));
+  }
+  std::uint32_t Number32(const char* What) {
+    const std::uint64_t v = Number(What);
+    if (v > UINT32_MAX) Fail(Format("%s is %u, more than 32 bits hold", {What, v}));
+    return static_cast<std::uint32_t>(v);
+  }
+  std::int32_t Signed32(const char* What) {
+    const std::int64_t v = Unzigzag(Number(What));
+    if (v < INT32_MIN || v > INT32_MAX) Fail(Format("%s is %d, more than 32 bits hold", {What, v}));
+    return static_cast<std::int32_t>(v);
+  }
+  std::string_view Text(bool Fixed) {
+    const std::uint32_t length = Fixed ? U32("the length of a node's text") : Number32("the length of a node's text");
     Need(length, "a node's text");
     const std::string_view text(reinterpret_cast<const char*>(FBytes + FAt), length);
     FAt += length;
     return text;
   }
   // A count of node records that the rest of the data could hold.
-  std::uint32_t Count(const char* What) {
-    const std::uint32_t n = U32(What);
-    if (static_cast<Int64>(n) * kMinNodeRecord > Left())
+  std::uint32_t Count(const char* What, bool Fixed) {
+    const std::uint32_t n = Fixed ? U32(What) : Number32(What);
+    if (static_cast<Int64>(n) * (Fixed ? kMinFixedNodeRecord : kMinNodeRecord) > Left())
       Fail(Format("%s says %u, more than the data holds", {What, n}));
     return n;
   }
@@ -172,6 +211,7 @@ TTreeNodes::TTreeNodes(TCustomTreeView* AOwner) : FOwner(AOwner), FArena(std::ma
 
 TTreeNodes::~TTreeNodes() {
   FIndexes.clear();
+  FCachedIndex = nullptr;
   FArena.reset();
   Registry()[FRegistryIndex] = nullptr;
   FreeRegistrySlots().push_back(FRegistryIndex);
@@ -289,7 +329,11 @@ void TTreeNodes::Link(TTreeNode* Node, TTreeNode* Parent, TTreeNode* Before, boo
     state |= TTreeNode::kChildrenRenumber;
   }
   InvalidateCache();
-  if (Bulk) return;
+  if (Bulk) {
+    // The list's index, if it has one, no longer holds every child: the Recount rebuilds it.
+    state |= TTreeNode::kChildrenRenumber;
+    return;
+  }
   if (appended && !(state & TTreeNode::kChildrenRenumber)) {
     if (TSiblingIndex* index = IndexOf(Parent)) index->Append(Node);
     else if (Node->Position() + 1 >= kIndexMin) RefreshCounted(Parent, Node->Position() + 1);
@@ -330,7 +374,17 @@ void TTreeNodes::Unlink(TTreeNode* Node) {
 TSiblingIndex* TTreeNodes::IndexOf(const TTreeNode* Parent) const {
   const std::uint32_t state = StateOf(Parent);
   if (!(state & TTreeNode::kChildrenIndexed) || (state & TTreeNode::kChildrenRenumber)) return nullptr;
-  return FIndexes.find(Parent)->second.get();
+  // A fill appends to one parent after another: the last one asked for spares the look-up.
+  if (!FCachedIndex || FCachedIndexParent != Parent) {
+    FCachedIndex = FIndexes.find(Parent)->second.get();
+    FCachedIndexParent = Parent;
+  }
+  return FCachedIndex;
+}
+
+void TTreeNodes::DropIndex(const TTreeNode* Parent) const {
+  FIndexes.erase(Parent);
+  if (FCachedIndexParent == Parent) FCachedIndex = nullptr;
 }
 
 void TTreeNodes::Refresh(const TTreeNode* Parent) const {
@@ -358,7 +412,7 @@ void TTreeNodes::RefreshCounted(const TTreeNode* Parent, std::uint32_t Children)
     index->Build(*FArena, FirstChildOf(Parent));
     state |= TTreeNode::kChildrenIndexed;
   } else if (indexed) {
-    FIndexes.erase(Parent);
+    DropIndex(Parent);
     state &= ~TTreeNode::kChildrenIndexed;
   }
 }
@@ -419,42 +473,78 @@ void TTreeNodes::PropagateAbove(TTreeNode* Parent, int Delta) {
 }
 
 void TTreeNodes::Recount(TTreeNode* Root) {
-  // Reverse pre-order visits every child before its parent.  The walk carries each
-  // node's number, which it read from a link, so that no step has to work it out.
+  // Post-order visits every child before its parent, forward through memory as a fill
+  // laid the nodes out.  A list whose positions and index are current gives its rows from
+  // the index without a walk over it; a child whose rows change sends its list through
+  // Renumber instead.
   const TNodeArena& arena = *FArena;
-  TId id = Root ? Root->Id() : (FFirstRoot ? arena.At(FFirstRoot)->FPrev : 0);
-  const auto deepestLast = [&](TId from) {
-    for (TTreeNode* n = arena.At(from); n->FFirstChild; n = arena.At(from)) from = arena.At(n->FFirstChild)->FPrev;
+  TTreeNode* n = Root ? Root : At(FFirstRoot);
+  const auto deepestFirst = [&](TTreeNode* from) {
+    while (from->FFirstChild) from = arena.At(from->FFirstChild);
     return from;
   };
-  if (id) id = deepestLast(id);
-  while (id) {
-    TTreeNode* n = arena.At(id);
-    const int rows = Renumber(n);
-    n->FVisibleRows = 1 + (n->Expanded() ? rows : 0);
-    if (n == Root) return;
-    const TId first = n->FParent ? arena.At(n->FParent)->FFirstChild : FFirstRoot;
-    id = id != first ? deepestLast(n->FPrev) : n->FParent;
+  if (n) n = deepestFirst(n);
+  while (n) {
+    int visible = 1;
+    if (n->Expanded()) visible += CountedRows(n);
+    else Refresh(n);
+    if (n == Root) {
+      n->FVisibleRows = visible;
+      return;
+    }
+    TTreeNode* parent = n->FParent ? arena.At(n->FParent) : nullptr;
+    if (visible != n->FVisibleRows) {
+      n->FVisibleRows = visible;
+      StateOf(parent) |= TTreeNode::kChildrenRenumber;
+    }
+    n = n->FNext ? deepestFirst(arena.At(n->FNext)) : parent;
   }
-  FRootRows = Renumber(nullptr);
+  FRootRows = CountedRows(nullptr);
+}
+
+int TTreeNodes::CountedRows(const TTreeNode* Parent) const {
+  const std::uint32_t state = StateOf(Parent);
+  if (!(state & (TTreeNode::kChildrenRenumber | TTreeNode::kChildrenIndexed))) {
+    // A short list, positions current: only its rows are wanted.
+    int rows = 0;
+    for (const TTreeNode* c = FirstChildOf(Parent); c; c = c->FNext ? FArena->At(c->FNext) : nullptr)
+      rows += c->FVisibleRows;
+    return rows;
+  }
+  if (const TSiblingIndex* index = IndexOf(Parent)) return static_cast<int>(index->Total());
+  return Renumber(Parent);
 }
 
 void TTreeNodes::ChangeExpansion(TTreeNode* Node, bool Expand, bool Recurse) {
   // By number, half the size of pointers: expanding a deep chain changes every node.
   std::vector<TId> changed;
-  auto visit = [&](TTreeNode* n) {
+  auto visit = [&](TTreeNode* n, TId id) {
     if (!n->FFirstChild || n->Expanded() == Expand) return;
     if (FOwner && !(Expand ? FOwner->CanExpand(n) : FOwner->CanCollapse(n))) return;
     n->Set(TTreeNode::kExpanded, Expand);
-    changed.push_back(n->Id());
+    changed.push_back(id);
+  };
+  // Pre-order by number, through the arena: a walk over every node of a large tree.
+  const TNodeArena& arena = *FArena;
+  const auto walk = [&](TId from, TId end) {
+    for (TId id = from; id != end;) {
+      const TTreeNode* n = arena.At(id);
+      visit(arena.At(id), id);
+      if (n->FFirstChild) {
+        id = n->FFirstChild;
+        continue;
+      }
+      while (!n->FNext && n->FParent) n = arena.At(n->FParent);
+      id = n->FNext;
+    }
   };
   if (!Recurse) {
-    if (Node) visit(Node);
+    if (Node) visit(Node, Node->Id());
   } else if (Node) {
     const TTreeNode* end = SubtreeEnd(Node);
-    for (TTreeNode* n = Node; n != end; n = n->GetNext()) visit(n);
+    walk(Node->Id(), end ? end->Id() : 0);
   } else {
-    for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) visit(n);
+    walk(FFirstRoot, 0);
   }
   if (changed.empty()) return;
 
@@ -518,7 +608,7 @@ void TTreeNodes::DeleteSubtree(TTreeNode* Node, bool RaiseEvents) {
   }
   Unlink(Node);
   for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
-    if ((*it)->Has(TTreeNode::kChildrenIndexed)) FIndexes.erase(*it);
+    if ((*it)->Has(TTreeNode::kChildrenIndexed)) DropIndex(*it);
     FArena->Delete(*it);
   }
 }
@@ -580,16 +670,18 @@ void TTreeNodes::DefineProperties(TFiler* Filer) {
 void TTreeNodes::WriteData(TStream* Stream) const {
   TNodeDataWriter out(Stream);
   out.U8(kNodeDataVersion);
-  out.U32(static_cast<std::uint32_t>(ChildCount(nullptr)));
+  out.Number(static_cast<std::uint32_t>(ChildCount(nullptr)));
   for (TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) {
     out.Text(n->FText.View());
-    out.I32(n->ImageIndex());
-    out.I32(n->SelectedIndex());
-    out.I32(n->StateIndex());
-    out.I32(n->OverlayIndex());
-    out.I64(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(n->Data())));
-    out.U8(static_cast<std::uint8_t>((n->Expanded() ? kFlagExpanded : 0) | (n->Enabled() ? kFlagEnabled : 0)));
-    out.U32(static_cast<std::uint32_t>(ChildCount(n)));
+    const bool extras = n->Has(TTreeNode::kHasExtra);
+    out.U8(static_cast<std::uint8_t>((n->Expanded() ? kFlagExpanded : 0) | (n->Enabled() ? kFlagEnabled : 0) |
+                                     (extras ? kFlagExtras : 0)));
+    if (extras) {
+      for (const int index : {n->ImageIndex(), n->SelectedIndex(), n->StateIndex(), n->OverlayIndex()})
+        out.Number(Zigzag(index));
+      out.Number(Zigzag(static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(n->Data()))));
+    }
+    out.Number(static_cast<std::uint32_t>(ChildCount(n)));
     out.RecordDone();
   }
   out.Flush();
@@ -598,7 +690,9 @@ void TTreeNodes::WriteData(TStream* Stream) const {
 void TTreeNodes::ReadData(TStream* Stream) {
   TNodeDataReader in(Stream);
   const std::uint8_t version = in.U8();
-  if (version != kNodeDataVersion) in.Fail(Format("unknown version %d", {static_cast<int>(version)}));
+  if (version != kNodeDataVersion && version != kFixedNodeDataVersion)
+    in.Fail(Format("unknown version %d", {static_cast<int>(version)}));
+  const bool fixed = version == kFixedNodeDataVersion;
   BeginUpdate();
   struct TLevel {
     TTreeNode* Parent;
@@ -606,7 +700,7 @@ void TTreeNodes::ReadData(TStream* Stream) {
   };
   try {
     Clear();
-    std::vector<TLevel> levels{{nullptr, in.Count("the count of top-level nodes")}};
+    std::vector<TLevel> levels{{nullptr, in.Count("the count of top-level nodes", fixed)}};
     while (!levels.empty()) {
       if (levels.back().Left == 0) {
         levels.pop_back();
@@ -616,17 +710,26 @@ void TTreeNodes::ReadData(TStream* Stream) {
       // chain then keeps one level, not one per node.
       TTreeNode* parent = levels.back().Parent;
       if (--levels.back().Left == 0) levels.pop_back();
-      TTreeNode* node = NewNode(in.Text(), nullptr);
+      TTreeNode* node = NewNode(in.Text(fixed), nullptr);
       Link(node, parent, nullptr, true);
-      node->SetImageIndex(in.I32("an image index"));
-      node->SetSelectedIndex(in.I32("a selected index"));
-      node->SetStateIndex(in.I32("a state index"));
-      node->SetOverlayIndex(in.I32("an overlay index"));
-      node->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(in.I64("a node's data"))));
-      const std::uint8_t flags = in.U8();
+      std::uint8_t flags = 0;
+      if (fixed) {
+        node->SetImageIndex(in.I32("an image index"));
+        node->SetSelectedIndex(in.I32("a selected index"));
+        node->SetStateIndex(in.I32("a state index"));
+        node->SetOverlayIndex(in.I32("an overlay index"));
+        node->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(in.I64("a node's data"))));
+        flags = in.U8();
+      } else if ((flags = in.U8()) & kFlagExtras) {
+        node->SetImageIndex(in.Signed32("an image index"));
+        node->SetSelectedIndex(in.Signed32("a selected index"));
+        node->SetStateIndex(in.Signed32("a state index"));
+        node->SetOverlayIndex(in.Signed32("an overlay index"));
+        node->SetData(reinterpret_cast<void*>(static_cast<std::intptr_t>(Unzigzag(in.Number("a node's data")))));
+      }
       node->Set(TTreeNode::kExpanded, (flags & kFlagExpanded) != 0);
       node->Set(TTreeNode::kEnabled, (flags & kFlagEnabled) != 0);
-      const std::uint32_t children = in.Count("a node's count of children");
+      const std::uint32_t children = in.Count("a node's count of children", fixed);
       if (children) levels.push_back({node, children});
     }
     Recount(nullptr);

@@ -52,7 +52,7 @@ class TVarRec {
   const void* FPtr = nullptr;
 };
 
-String Format(const String& Fmt, std::initializer_list<TVarRec> Args);
+String Format(std::string_view Fmt, std::initializer_list<TVarRec> Args);
 
 // Conversions of the original's SysUtils that the layers above use.
 String IntToStr(std::int64_t Value);

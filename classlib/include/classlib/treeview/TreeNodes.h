@@ -110,14 +110,17 @@ class TTreeNodes : public TPersistent, public ITreeViewModel {
   void PropagateRows(TTreeNode* Node, int Delta);
   void PropagateAbove(TTreeNode* Parent, int Delta);
   // Recounts the rows of Root's subtree (every node when null) bottom-up, renumbering the
-  // children and rebuilding their indexes on the way.
+  // lists of children that need it and rebuilding their indexes on the way.
   void Recount(TTreeNode* Root);
+  // The rows of Parent's children, their positions and index made current.
+  int CountedRows(const TTreeNode* Parent) const;
   // Positions (and the index, for a long list) of Parent's children made current, when
   // they are stale; Renumber makes them so in any case, and returns the children's rows.
   void Refresh(const TTreeNode* Parent) const;
   int Renumber(const TTreeNode* Parent) const;
   void RefreshCounted(const TTreeNode* Parent, std::uint32_t Children) const;
   TSiblingIndex* IndexOf(const TTreeNode* Parent) const;
+  void DropIndex(const TTreeNode* Parent) const;
   // Rows of Node's earlier siblings; the child of Parent holding Row (made relative).
   int RowsBefore(const TTreeNode* Node) const;
   const TTreeNode* ChildAtRow(const TTreeNode* Parent, int& Row) const;
@@ -134,6 +137,8 @@ class TTreeNodes : public TPersistent, public ITreeViewModel {
   std::uint32_t FRegistryIndex;
   std::unique_ptr<TNodeArena> FArena;
   mutable std::unordered_map<const TTreeNode*, std::unique_ptr<TSiblingIndex>> FIndexes;  // null key: top level
+  mutable const TTreeNode* FCachedIndexParent = nullptr;  // the entry IndexOf found last
+  mutable TSiblingIndex* FCachedIndex = nullptr;
   TId FFirstRoot = 0;
   mutable std::uint32_t FRootState = 0;
   int FRootRows = 0;
