@@ -23,7 +23,8 @@ if [[ ${SX_E2E_SANITIZED:-0} == 1 ]]; then
   exit 0
 fi
 status=0
-bash -c 'ulimit -n 64; for ((fd = 3; fd < 63; fd++)); do eval "exec $fd</dev/null"; done; exec "$0"' "$SXDEMO" \
+# shellcheck disable=SC2016 # $fd and $0 belong to the inner shell
+timeout 60 bash -c 'ulimit -n 64; for ((fd = 3; fd < 63; fd++)); do eval "exec $fd</dev/null"; done; exec "$0"' "$SXDEMO" \
   >"$WORK/app.out" 2>"$WORK/app.err" || status=$?
 [[ $status == 1 ]] || fail "exit code $status without a file descriptor: $(cat "$WORK/app.err")"
 grep -q "^sxdemo: no usable font: fontconfig could not open its files: Too many open files$" "$WORK/app.err" ||
