@@ -215,6 +215,8 @@ void WaylandPresenter::OnGlobal(std::uint32_t name, const char* interface, std::
     textInput_->Bind(registry_, name, version);
   } else if (i == wl_data_device_manager_interface.name) {
     selections_->Bind(registry_, name, version);
+  } else if (i == zwp_primary_selection_device_manager_v1_interface.name) {
+    selections_->BindPrimary(registry_, name);
   } else if (i == wl_seat_interface.name && !seat_) {
     // Version 8 tells a high-resolution wheel's 120ths of a notch instead of notches.
     seat_ = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, 8);
