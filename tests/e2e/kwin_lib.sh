@@ -15,9 +15,12 @@ command -v kwin_wayland >/dev/null || fail "kwin_wayland is not installed (Debia
 # shellcheck disable=SC2034  # for the scripts that source this file
 readonly BTN_LEFT=272 BTN_MIDDLE=274
 
-# Starts kwin with one 1280x1024 output of scale $1 on the socket "sxkwin", exports
-# WAYLAND_DISPLAY and opens the fake input on descriptor 7.
+# Starts kwin with one 1280x1024 output of scale $1 on the socket "sxkwin", the rest of
+# the arguments kwin's own; exports WAYLAND_DISPLAY and opens the fake input on
+# descriptor 7.
 kwin_start() {
+  local scale=$1
+  shift
   # Debian's kwin_wayland carries a file capability (cap_sys_resource, for its real-time
   # thread), which a container without it may not execute; a copy without it is the same
   # program.
@@ -36,7 +39,7 @@ scaleEnabled=false
 Placement=Centered
 INI
   QT_QPA_PLATFORM=offscreen KWIN_WAYLAND_NO_PERMISSION_CHECKS=1 KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 \
-    "$WORK/kwin_wayland" --virtual --socket=sxkwin --width 1280 --height 1024 --scale "$1" >"$WORK/kwin.log" 2>&1 &
+    "$WORK/kwin_wayland" --virtual --socket=sxkwin --width 1280 --height 1024 --scale "$scale" "$@" >"$WORK/kwin.log" 2>&1 &
   E2E_PIDS+=($!)
   for _ in $(seq 100); do
     [[ -S $XDG_RUNTIME_DIR/sxkwin ]] && break
