@@ -1,5 +1,6 @@
 /* An input method for the Wayland end-to-end tests, started by weston ([input-method]
- * path).  It shows a small panel that weston places at the caret of the text input it
+ * path) or by kwin (--inputmethod PATH; kwin places the panel at the cursor rectangle's
+ * bottom left corner and moves it with the caret).  It shows a small panel that weston places at the caret of the text input it
  * serves (an overlay panel: at the cursor rectangle's bottom right corner, as weston has it
  * when the panel commits, so it commits again at each state the text input commits), and does what
  * the test asks, one command a line on the FIFO named by SX_IM_FIFO:

@@ -5,7 +5,9 @@
  * writes the window's surface without kwin's decoration as a PPM in device pixels, and
  * prints the window's place with kwin's decoration, as kwin tells it (getWindowInfo):
  * "X Y W H", logical pixels of the desktop.  (kwin's picture of the whole screen is no
- * help for the place: a window at a fractional device position is resampled there.) */
+ * help for the place: a window at a fractional device position is resampled there.)
+ *   sxtest_kwin_shot --screen FILE
+ * writes the whole screen as kwin composes it (device pixels), panels and all. */
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
 #include <stdint.h>
@@ -119,14 +121,22 @@ int main(int argc, char **argv)
 	struct picture window = {0};
 	char *id = NULL;
 	GVariant *reply, *info;
-	if (argc != 2) {
-		fprintf(stderr, "usage: sxtest_kwin_shot FILE\n");
+	const int screen = argc == 3 && strcmp(argv[1], "--screen") == 0;
+	if (argc != 2 && !screen) {
+		fprintf(stderr, "usage: sxtest_kwin_shot [--screen] FILE\n");
 		return 2;
 	}
 	bus = g_bus_get_sync(G_BUS_TYPE_SESSION, NULL, &error);
 	if (!bus) {
 		fprintf(stderr, "sxtest_kwin_shot: no session bus: %s\n", error->message);
 		return 1;
+	}
+	if (screen) {
+		struct picture all = {0};
+		const int failed = capture(bus, "CaptureActiveScreen", FALSE, &all, NULL) != 0 || write_ppm(&all, argv[2]) != 0;
+		free(all.pixels);
+		g_object_unref(bus);
+		return failed;
 	}
 	if (capture(bus, "CaptureActiveWindow", FALSE, &window, &id) != 0 || write_ppm(&window, argv[1]) != 0)
 		return 1;

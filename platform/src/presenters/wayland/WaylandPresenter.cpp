@@ -131,6 +131,7 @@ WaylandPresenter::WaylandPresenter() {
     throw std::runtime_error(std::string("the Wayland compositor offers no ") + missing + ", which windows need");
   }
   selections_->SetSeat(seat_);
+  textInput_->SetSeat(seat_);
 
   int outputScale = 1;
   for (const Output& o : outputs_) outputScale = std::max(outputScale, o.scale);
@@ -213,8 +214,12 @@ void WaylandPresenter::OnGlobal(std::uint32_t name, const char* interface, std::
     outputs_.push_back(o);
   } else if (i == "zwp_text_input_manager_v1") {
     textInput_->Bind(registry_, name, version);
+  } else if (i == "zwp_text_input_manager_v3") {
+    textInput_->BindV3(registry_, name);
   } else if (i == wl_data_device_manager_interface.name) {
     selections_->Bind(registry_, name, version);
+  } else if (i == zwp_primary_selection_device_manager_v1_interface.name) {
+    selections_->BindPrimary(registry_, name);
   } else if (i == wl_seat_interface.name && !seat_) {
     // Version 8 tells a high-resolution wheel's 120ths of a notch instead of notches.
     seat_ = Bind<wl_seat>(registry_, name, &wl_seat_interface, version, 8);
@@ -227,6 +232,7 @@ void WaylandPresenter::OnGlobalRemove(std::uint32_t name) {
   if (seat_ && name == seatName_) {
     OnSeatCapabilities(0);
     selections_->SetSeat(nullptr);
+    textInput_->SetSeat(nullptr);
     wl_seat_destroy(seat_);
     seat_ = nullptr;
     return;

@@ -77,8 +77,8 @@ class WaylandPresenter final : public Presenter {
 
   bool DispatchEvents(EventSink& sink, int timeoutMs, ExtraWait* extra = nullptr) override;
   DWORD Now() override;
-  // The clipboard through the compositor's data device (WaylandSelections), taken with
-  // the serial of the latest input event.
+  // The clipboard and the primary selection through the compositor's devices for them
+  // (WaylandSelections), taken with the serial of the latest input event.
   void OwnSelection(Selection which, const std::string& utf8) override { selections_->Own(which, utf8, inputSerial_); }
   std::optional<std::string> ReadSelection(Selection which) override { return selections_->Read(which); }
   bool SelectionHasText(Selection which) override { return selections_->HasText(which); }

@@ -1,66 +1,13 @@
 #include "presenters/wayland/WaylandSelections.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 
-#include "base/ProgramName.h"
+#include "presenters/wayland/SelectionTransfer.h"
 
 namespace platform {
-
-namespace {
-
-// The types text goes by, the one we prefer first.
-constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING", "TEXT", "STRING", "text/plain"};
-constexpr std::size_t kMaxText = 16u << 20;
-constexpr auto kPatience = std::chrono::milliseconds(1000);
-
-int MsLeft(std::chrono::steady_clock::time_point deadline) {
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
-}
-
-// Writes all of `text` to a reader that may go away: its going must not end the program
-// with SIGPIPE, and a reader that stops reading is given up on after a while.
-void WriteAll(int fd, const std::string& text) {
-  sigset_t pipe{}, old{};
-  sigemptyset(&pipe);
-  sigaddset(&pipe, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe, &old);
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  std::size_t done = 0;
-  bool broken = false;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      if (poll(&p, 1, MsLeft(deadline)) > 0) continue;
-    }
-    broken = n < 0 && errno == EPIPE;
-    break;
-  }
-  if (broken) {
-    // The SIGPIPE raised while blocked is taken here, so that it does not come later.
-    const timespec none{};
-    sigtimedwait(&pipe, nullptr, &none);
-  }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-}
-
-}  // namespace
 
 const wl_data_offer_listener WaylandSelections::kOfferListener = {
     .offer =
@@ -132,6 +79,7 @@ void WaylandSelections::Bind(wl_registry* registry, std::uint32_t name, std::uin
 }
 
 void WaylandSelections::SetSeat(wl_seat* seat) {
+  primary_.SetSeat(seat);
   DropDevice();
   if (!seat || !manager_) return;
   device_ = wl_data_device_manager_get_data_device(manager_, seat);
@@ -171,15 +119,12 @@ const WaylandSelections::Offer* WaylandSelections::FindOffer(wl_data_offer* offe
 
 const char* WaylandSelections::TextType() const {
   const Offer* o = selection_ ? FindOffer(selection_) : nullptr;
-  if (!o) return nullptr;
-  for (const char* type : kTextTypes)
-    if (std::find(o->types.begin(), o->types.end(), type) != o->types.end()) return type;
-  return nullptr;
+  return o ? PreferredTextType(o->types) : nullptr;
 }
 
 void WaylandSelections::Own(Selection which, const std::string& utf8, std::uint32_t serial) {
   if (which == Selection::Primary) {
-    primary_ = utf8;
+    primary_.Own(utf8, serial);
     return;
   }
   owned_ = utf8;
@@ -187,7 +132,7 @@ void WaylandSelections::Own(Selection which, const std::string& utf8, std::uint3
   DropSource();
   source_ = wl_data_device_manager_create_data_source(manager_);
   wl_data_source_add_listener(source_, &kSourceListener, this);
-  for (const char* type : kTextTypes) wl_data_source_offer(source_, type);
+  for (const char* type : kSelectionTextTypes) wl_data_source_offer(source_, type);
   wl_data_device_set_selection(device_, source_, serial);
   wl_display_flush(display_);
 }
@@ -195,18 +140,18 @@ void WaylandSelections::Own(Selection which, const std::string& utf8, std::uint3
 void WaylandSelections::OnSend(const char* type, int fd) {
   // Every type we offer is the same UTF-8 text.
   (void)type;
-  if (owned_) WriteAll(fd, *owned_);
-  close(fd);
+  if (owned_) WriteSelection(fd, *owned_);
+  else close(fd);
 }
 
 bool WaylandSelections::HasText(Selection which) {
-  if (which == Selection::Primary) return primary_.has_value();
+  if (which == Selection::Primary) return primary_.HasText();
   if (source_ || !device_) return owned_.has_value();
   return TextType() != nullptr;
 }
 
 std::optional<std::string> WaylandSelections::Read(Selection which) {
-  if (which == Selection::Primary) return primary_;
+  if (which == Selection::Primary) return primary_.Read();
   // Our own offer is answered here: the compositor would ask us to write it to
   // ourselves while we wait.
   if (source_ || !device_) return owned_;
@@ -217,37 +162,7 @@ std::optional<std::string> WaylandSelections::Read(Selection which) {
   wl_data_offer_receive(selection_, type, ends[1]);
   close(ends[1]);
   wl_display_flush(display_);
-  const auto deadline = std::chrono::steady_clock::now() + kPatience;
-  std::string text;
-  const char* fault = nullptr;
-  char chunk[65536];
-  for (;;) {
-    pollfd p{ends[0], POLLIN, 0};
-    const int ready = poll(&p, 1, MsLeft(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      fault = "gave no text within a second";
-      break;
-    }
-    const ssize_t n = read(ends[0], chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      fault = "could not be read";
-      break;
-    }
-    if (n == 0) break;
-    if (text.size() + static_cast<std::size_t>(n) > kMaxText) {
-      fault = "is larger than 16 MiB";
-      break;
-    }
-    text.append(chunk, static_cast<std::size_t>(n));
-  }
-  close(ends[0]);
-  if (fault) {
-    std::fprintf(stderr, "%s: the clipboard %s; nothing is pasted\n", ProgramName().c_str(), fault);
-    return std::nullopt;
-  }
-  return text;
+  return ReadSelection(ends[0], "the clipboard");
 }
 
 }  // namespace platform

@@ -2,30 +2,32 @@
 // The clipboard on a Wayland desktop, through the compositor's data device: what the
 // program copies is offered to every other client as a wl_data_source, what another
 // client offers is read through a pipe, within a second and up to 16 MiB (as on X11).
-// The primary selection is kept within the program: the compositors this is tested on
-// offer no protocol for it.
+// The primary selection beside it (WaylandPrimarySelection) follows the same rules
+// where the compositor has a protocol for it.
 
 #include <wayland-client.h>
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/Presenter.h"
+#include "presenters/wayland/WaylandPrimarySelection.h"
 
 namespace platform {
 
 class WaylandSelections {
  public:
-  explicit WaylandSelections(wl_display* display) : display_(display) {}
+  explicit WaylandSelections(wl_display* display) : display_(display), primary_(display) {}
   ~WaylandSelections();
   WaylandSelections(const WaylandSelections&) = delete;
   WaylandSelections& operator=(const WaylandSelections&) = delete;
 
   // The compositor's wl_data_device_manager global, when it offers one.
   void Bind(wl_registry* registry, std::uint32_t name, std::uint32_t version);
+  // The compositor's zwp_primary_selection_device_manager_v1 global, when it offers one.
+  void BindPrimary(wl_registry* registry, std::uint32_t name) { primary_.Bind(registry, name); }
   // The seat the clipboard goes through (nullptr when it is gone).
   void SetSeat(wl_seat* seat);
 
@@ -61,7 +63,7 @@ class WaylandSelections {
   wl_data_source* source_ = nullptr;    // ours, while the clipboard is the program's
   // What source_ offers; without a data device (no seat) the clipboard itself.
   std::optional<std::string> owned_;
-  std::optional<std::string> primary_;
+  WaylandPrimarySelection primary_;
 };
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
+#include "presenters/wayland/WaylandTextInputV3.h"
 #include "text-input-unstable-v1-client-protocol.h"
+#include "text-input-unstable-v3-client-protocol.h"
 
 namespace platform {
 
@@ -18,7 +20,10 @@ int CharactersBefore(std::string_view text, std::size_t bytes) {
 
 }  // namespace
 
+WaylandTextInput::WaylandTextInput(Handlers handlers) : handlers_(std::move(handlers)) {}
+
 WaylandTextInput::~WaylandTextInput() {
+  v3_.reset();
   if (input_) zwp_text_input_v1_destroy(input_);
   if (manager_) zwp_text_input_manager_v1_destroy(manager_);
 }
@@ -43,6 +48,17 @@ void WaylandTextInput::OnKeysym(void* data, zwp_text_input_v1*, std::uint32_t, s
                                 std::uint32_t state, std::uint32_t) {
   auto* self = static_cast<WaylandTextInput*>(data);
   if (self->handlers_.key) self->handlers_.key(sym, state == WL_KEYBOARD_KEY_STATE_PRESSED);
+}
+
+void WaylandTextInput::BindV3(wl_registry* registry, std::uint32_t name) {
+  if (v3_) return;
+  v3_ = std::make_unique<WaylandTextInputV3>(static_cast<zwp_text_input_manager_v3*>(wl_registry_bind(
+                                                 registry, name, &zwp_text_input_manager_v3_interface, 1)),
+                                             handlers_);
+}
+
+void WaylandTextInput::SetSeat(wl_seat* seat) {
+  if (v3_) v3_->SetSeat(seat);
 }
 
 void WaylandTextInput::Bind(wl_registry* registry, std::uint32_t name, std::uint32_t) {
@@ -70,6 +86,12 @@ void WaylandTextInput::Bind(wl_registry* registry, std::uint32_t name, std::uint
 }
 
 void WaylandTextInput::Focus(wl_seat* seat, wl_surface* surface, const std::optional<RECT>& caret) {
+  if (v3_) {
+    // Version 3 is enabled by the compositor's text-input focus, which follows the
+    // keyboard's by itself.
+    v3_->SetCaret(surface ? caret : std::nullopt);
+    return;
+  }
   if (!input_) return;
   if (seat_) zwp_text_input_v1_deactivate(input_, seat_);
   seat_ = nullptr;
@@ -82,6 +104,10 @@ void WaylandTextInput::Focus(wl_seat* seat, wl_surface* surface, const std::opti
 }
 
 void WaylandTextInput::SetCaret(const RECT& caret) {
+  if (v3_) {
+    v3_->SetCaret(caret);
+    return;
+  }
   if (caret_ && caret.left == caret_->left && caret.top == caret_->top && caret.right == caret_->right &&
       caret.bottom == caret_->bottom)
     return;
