@@ -10,7 +10,7 @@ packages=(build-essential cmake ninja-build pkg-config libcairo2-dev libpango1.0
           libatk-bridge2.0-dev fonts-liberation fonts-dejavu-core)
 if [[ $mode == test || $mode == bench ]]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xdotool x11-utils x11-xserver-utils imagemagick openbox
-             wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin orca
+             git wmctrl clang libclang-rt-14-dev clang-format clang-tidy shellcheck dbus at-spi2-core python3-pyatspi libglib2.0-bin orca
              weston libweston-10-dev wl-clipboard
              kwin-wayland kwin-style-breeze plasma-wayland-protocols   # the kwin test: ~480 packages, about a minute
              xclip xsettingsd dmz-cursor-theme ibus ibus-m17n
