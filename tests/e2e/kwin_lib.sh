@@ -72,15 +72,15 @@ shot() {   # file: sets FX FY FW FH
   convert "$WORK/shot.ppm" "$1"
 }
 
-settled_shot() {   # file
-  shot "$1.prev.png" || return 1
-  for _ in $(seq 25); do
-    sleep 0.2
-    shot "$1" || return 1
-    [[ $(compare -metric AE "$1.prev.png" "$1" null: 2>&1 || true) == 0 ]] && return 0
-    cp "$1" "$1.prev.png"
-  done
-  return 1
+settled_shot() { e2e_settle "$1" shot; }   # file
+
+# Alt+F4 to the window, which has kwin's keyboard focus: the program must end with code
+# 0, and kwin's fake input must have taken every event.
+kwin_close() {
+  kwin_key 62 56
+  e2e_wait_exit 50
+  [[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
+  ! grep -q . "$WORK/input.err" || fail "fake input: $(cat "$WORK/input.err")"
 }
 
 # Waits until the program's window is shown with a surface $1 device pixels wide.

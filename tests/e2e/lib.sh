@@ -384,17 +384,21 @@ e2e_ink_box() {
   echo "$w $h $((ox + ${x#+})) $((oy + ${y#+}))"
 }
 
-# A screenshot once the picture has settled: two shots in a row alike (at most ~5 s),
-# so that a loaded machine gives the same result as an idle one.
-e2e_settled_shot() {   # window id, file
-  local prev="$2.prev.png" diff
-  e2e_shot "$1" "$prev"
+# Takes a picture into FILE with `CAPTURE... FILE` until two in a row are alike (at most
+# ~5 s), so that a loaded machine gives the same result as an idle one; returns 1 when
+# the picture never settles, fails when a picture cannot be taken.
+e2e_settle() {   # file capture-command...
+  local file=$1 prev="$1.prev.png"
+  shift
+  "$@" "$prev" || fail "no picture from: $*"
   for _ in $(seq 25); do
     sleep 0.2
-    e2e_shot "$1" "$2"
-    diff=$(compare -metric AE "$prev" "$2" null: 2>&1 || true)
-    [[ $diff == 0 ]] && { rm -f "$prev"; return 0; }
-    cp "$2" "$prev"
+    "$@" "$file" || fail "no picture from: $*"
+    [[ $(compare -metric AE "$prev" "$file" null: 2>&1 || true) == 0 ]] && { rm -f "$prev"; return 0; }
+    cp "$file" "$prev"
   done
   rm -f "$prev"
+  return 1
 }
+# A screenshot once the picture has settled (or the last one, if it never does).
+e2e_settled_shot() { e2e_settle "$2" e2e_shot "$1" || true; }   # window id, file

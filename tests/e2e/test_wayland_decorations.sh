@@ -24,17 +24,7 @@ wl_ask_pixels() {
   for _ in $(seq 100); do [[ -e $file ]] && { convert "$file" "$1"; return 0; }; sleep 0.05; done
   fail "the compositor did not answer 'pixels'"
 }
-settled_pixels() {
-  local prev="$1.prev.png"
-  wl_ask_pixels "$prev"
-  for _ in $(seq 25); do
-    sleep 0.2
-    wl_ask_pixels "$1"
-    [[ $(compare -metric AE "$prev" "$1" null: 2>&1 || true) == 0 ]] && return 0
-    cp "$1" "$prev"
-  done
-  fail "the window's picture did not settle"
-}
+settled_pixels() { e2e_settle "$1" wl_ask_pixels || fail "the window's picture did not settle"; }
 # The vertical bar's place at scale $2, logical 192,120.
 is_bar() {
   local x y; read -r x y < <(awk -v s="$2" 'BEGIN { printf "%d %d\n", 192 * s, 120 * s }')

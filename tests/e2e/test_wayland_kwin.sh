@@ -38,9 +38,5 @@ for _ in $(seq 25); do
   sleep 0.2
 done
 is_bar pressed && fail "Button1 did not hide the bars on kwin"
-# Alt+F4 to the window, which has kwin's keyboard focus: the program ends with code 0.
-kwin_key 62 56
-e2e_wait_exit 50
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
-grep -q . "$WORK/input.err" && fail "fake input: $(cat "$WORK/input.err")"
+kwin_close
 echo "PASS"

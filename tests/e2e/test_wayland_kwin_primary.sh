@@ -59,8 +59,5 @@ expect_held --clipboard "00001-00001+mid00001-00001+mid" "a middle click on the 
 kwin_key $KEY_ESC
 
 [[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
-kwin_key 62 56
-e2e_wait_exit 50
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
-grep -q . "$WORK/input.err" && fail "fake input: $(cat "$WORK/input.err")"
+kwin_close
 echo "PASS"

@@ -80,8 +80,5 @@ done
 [[ $got == typed ]] || fail "after the input method committed 'typed' the label reads '$got'"
 
 [[ ! -s $WORK/app.err ]] || fail "unexpected output on stderr: $(cat "$WORK/app.err")"
-kwin_key 62 56
-e2e_wait_exit 50
-[[ $APP_RC == 0 ]] || fail "exit code $APP_RC after Alt+F4"
-grep -q . "$WORK/input.err" && fail "fake input: $(cat "$WORK/input.err")"
+kwin_close
 echo "PASS"

@@ -152,17 +152,7 @@ wl_shot_area() {
 wl_shot() { wl_find "${2:-Form1}" 10 || fail "${2:-Form1} is gone"; wl_shot_area "$CX" "$CY" "$CW" "$CH" "$1"; }
 wl_shot_window() { wl_find "${2:-Form1}" 10 || fail "${2:-Form1} is gone"; wl_shot_area "$VX" "$VY" "$VW" "$VH" "$1"; }
 # A picture once it has settled: two in a row alike (at most ~5 s).
-wl_settled_shot() {
-  local prev="$1.prev.png"
-  wl_shot "$prev"
-  for _ in $(seq 25); do
-    sleep 0.2
-    wl_shot "$1"
-    [[ $(compare -metric AE "$prev" "$1" null: 2>&1 || true) == 0 ]] && { rm -f "$prev"; return 0; }
-    cp "$1" "$prev"
-  done
-  rm -f "$prev"
-}
+wl_settled_shot() { e2e_settle "$1" wl_shot || true; }
 
 # The pointer to (x, y) of the last found window's client area (logical; negative y is
 # on its caption); a click there.

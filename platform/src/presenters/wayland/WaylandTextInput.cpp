@@ -9,16 +9,13 @@
 
 namespace platform {
 
-namespace {
-
-// Characters of UTF-8 `text` before byte `bytes`: the bytes that begin one.
-int CharactersBefore(std::string_view text, std::size_t bytes) {
+int WaylandTextInput::PreeditCaret(std::string_view text, int cursorBytes) {
+  const std::size_t bytes = cursorBytes < 0 ? text.size() : static_cast<std::size_t>(cursorBytes);
   const std::string_view head = text.substr(0, std::min(bytes, text.size()));
+  // A character is a byte that does not continue one.
   return static_cast<int>(
       std::count_if(head.begin(), head.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
 }
-
-}  // namespace
 
 WaylandTextInput::WaylandTextInput(Handlers handlers) : handlers_(std::move(handlers)) {}
 
@@ -31,8 +28,7 @@ WaylandTextInput::~WaylandTextInput() {
 void WaylandTextInput::OnPreeditString(void* data, zwp_text_input_v1*, std::uint32_t, const char* text, const char*) {
   auto* self = static_cast<WaylandTextInput*>(data);
   const std::string_view t(text ? text : "");
-  const int caret = self->preeditCursor_ < 0 ? CharactersBefore(t, t.size())
-                                             : CharactersBefore(t, static_cast<std::size_t>(self->preeditCursor_));
+  const int caret = PreeditCaret(t, self->preeditCursor_);
   self->preeditCursor_ = -1;
   if (self->handlers_.preedit) self->handlers_.preedit(std::string(t), caret);
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Presenter.h"
 
@@ -44,6 +45,10 @@ class WaylandTextInput {
   void Focus(wl_seat* seat, wl_surface* surface, const std::optional<RECT>& caret);
   // The caret, in logical coordinates of the focused surface.
   void SetCaret(const RECT& caret);
+
+  // The caret of a composition in characters, as `Handlers::preedit` takes it, for a
+  // cursor the input method gives in bytes of the UTF-8 text (negative: at its end).
+  static int PreeditCaret(std::string_view text, int cursorBytes);
 
  private:
   static void OnPreeditString(void* data, zwp_text_input_v1*, std::uint32_t, const char* text, const char*);

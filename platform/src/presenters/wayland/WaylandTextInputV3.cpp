@@ -1,22 +1,10 @@
 #include "presenters/wayland/WaylandTextInputV3.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "text-input-unstable-v3-client-protocol.h"
 
 namespace platform {
-
-namespace {
-
-// Characters of UTF-8 `text` before byte `bytes`: the bytes that begin one.
-int CharactersBefore(std::string_view text, std::size_t bytes) {
-  const std::string_view head = text.substr(0, std::min(bytes, text.size()));
-  return static_cast<int>(
-      std::count_if(head.begin(), head.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0u) != 0x80u; }));
-}
-
-}  // namespace
 
 const zwp_text_input_v3_listener WaylandTextInputV3::kListener = {
     // The text-input focus follows the keyboard's, so it only ever enters our surfaces
@@ -107,8 +95,7 @@ void WaylandTextInputV3::OnDone(std::uint32_t serial) {
     if (!done.commit->empty() && handlers_.commit) handlers_.commit(*done.commit);
   }
   const std::string_view text(done.preedit);
-  const int caret =
-      CharactersBefore(text, done.preeditCursor < 0 ? text.size() : static_cast<std::size_t>(done.preeditCursor));
+  const int caret = WaylandTextInput::PreeditCaret(text, done.preeditCursor);
   ShowPreedit(done.preedit, caret);
   behind_ = serial != commits_;
   if (!behind_ && held_ && enabled_) {
