@@ -96,15 +96,11 @@ int RunWindowProgram(int Argc, char** Argv) {
   TsxTreeView* tree = host.Tree();
   tree->Items()->Clear();
   window.RunUntilFrame(0, 10'000);
-  const double wall = peers::WallSeconds(), cpu = peers::CpuSeconds(), resident = peers::ResidentKib();
-  const long before = window.Frames();
-  tree->Items()->BeginUpdate();
-  BenchTree::AddNodes(tree, args.nodes, shape);
-  tree->FullExpand();
-  tree->Items()->EndUpdate();
-  BenchTree::SelectFirst(tree);
-  window.RunUntilFrame(before, 600'000);
-  const double took = peers::WallSeconds() - wall;
-  peers::Report(1, took, peers::CpuSeconds() - cpu, took, peers::ResidentKib() - resident);
-  return 0;
+  return peers::RunFill(window, [&] {
+    tree->Items()->BeginUpdate();
+    BenchTree::AddNodes(tree, args.nodes, shape);
+    tree->FullExpand();
+    tree->Items()->EndUpdate();
+    BenchTree::SelectFirst(tree);
+  });
 }

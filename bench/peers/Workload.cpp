@@ -216,6 +216,16 @@ void Report(int Steps, double Wall, double Cpu, double MedianStep, double GrownK
   std::fflush(stdout);
 }
 
+int RunFill(Window& Target, const std::function<void()>& Fill) {
+  const double wall = WallSeconds(), cpu = CpuSeconds(), resident = ResidentKib();
+  const long before = Target.Frames();
+  Fill();
+  Target.RunUntilFrame(before, 600'000);
+  const double took = WallSeconds() - wall;
+  Report(1, took, CpuSeconds() - cpu, took, ResidentKib() - resident);
+  return 0;
+}
+
 int Run(Mode Workload, int Nodes, Window& Target) {
   Person person;
   const bool wayland = OnWayland();

@@ -94,6 +94,9 @@ class Window {
 // the line.  Returns the exit code: 3, with a line on stderr, when most of the steps that
 // wait for a frame got none (input that missed the window, a toolkit that stopped drawing).
 int Run(Mode Workload, int Nodes, Window& Target);
+// The fill workload: times Fill, which fills and expands Target's tree, from its start to
+// the frame that shows it, prints the line as one step and returns the exit code.
+int RunFill(Window& Target, const std::function<void()>& Fill);
 void Report(int Steps, double Wall, double Cpu, double MedianStep, double GrownKib);
 
 }  // namespace peers

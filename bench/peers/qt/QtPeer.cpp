@@ -140,14 +140,6 @@ int main(int argc, char** argv) {
     return form.Frames() > 0 ? 0 : 1;
   }
   form.RunUntilFrame(0, 10'000);
-  if (args.mode == peers::Mode::Fill) {
-    const double wall = peers::WallSeconds(), cpu = peers::CpuSeconds(), resident = peers::ResidentKib();
-    const long before = form.Frames();
-    form.Fill(args);
-    form.RunUntilFrame(before, 600'000);
-    const double took = peers::WallSeconds() - wall;
-    peers::Report(1, took, peers::CpuSeconds() - cpu, took, peers::ResidentKib() - resident);
-    return 0;
-  }
+  if (args.mode == peers::Mode::Fill) return peers::RunFill(form, [&] { form.Fill(args); });
   return peers::Run(args.mode, args.nodes, form);
 }
